@@ -1,0 +1,1 @@
+// The benchmark binary; the cases live in the files beside this one.

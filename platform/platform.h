@@ -1,0 +1,154 @@
+// platform: the operating-system services Quorbel uses, behind one header.
+//
+// Events, mutexes, threads, the periodic frame timer, clocks, the per-user
+// runtime folder, the single-instance lock, the message window (a message
+// queue owned by one thread, reachable from other processes of the same user
+// through a Unix-domain socket) and the program folder.
+// Every operation reports failure as a value; none throws.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// ---------------------------------------------------------------------------
+// Events (auto-reset unless created manual-reset)
+
+struct PlatEvent;
+/** A new event, or null. */
+PlatEvent* eventCreate(bool manualReset = false, bool initiallySet = false);
+void eventFree(PlatEvent* ev);
+void eventSet(PlatEvent* ev);
+void eventReset(PlatEvent* ev);
+/** Waits until the event is set or timeoutMs passes (negative: no limit).
+ *  Returns 1 when it was set (an auto-reset event is then cleared), 0 on
+ *  timeout or a null event. */
+int eventWait(PlatEvent* ev, int timeoutMs);
+
+// ---------------------------------------------------------------------------
+// Mutexes (recursive, with timed waits)
+
+struct PlatMutex;
+PlatMutex* mutexCreate();
+void mutexFree(PlatMutex* m);
+/** Takes the mutex, waiting at most timeoutMs (negative: no limit).
+ *  Returns true when taken; false on timeout or a null mutex. */
+bool mutexLock(PlatMutex* m, int timeoutMs = -1);
+void mutexUnlock(PlatMutex* m);
+
+// ---------------------------------------------------------------------------
+// Threads
+
+struct PlatThread;
+using PlatThreadFn = void (*)(void* arg);
+/** Starts fn(arg) on a new thread; `name` is shown by debuggers (max 15
+ *  chars). Returns null when no thread could be started. */
+PlatThread* threadStart(PlatThreadFn fn, void* arg, const char* name);
+/** Waits for the thread to end and frees the handle; null is ignored. */
+void threadJoin(PlatThread* t);
+/** Best effort: raises the calling thread's priority. Never fatal. */
+void threadRaisePriority();
+
+// ---------------------------------------------------------------------------
+// Clocks
+
+/** Monotonic nanoseconds since an arbitrary start. */
+uint64_t platMonotonicNs();
+/** The millisecond tick: monotonic milliseconds truncated to 32 bits. */
+uint32_t platTickMs();
+/** Sleeps at least ms milliseconds. */
+void platSleepMs(int ms);
+
+// ---------------------------------------------------------------------------
+// Periodic timer
+
+using PlatTimerFn = void (*)(void* user);
+/** Calls fn(user) every periodMs milliseconds on a timer thread, paced on the
+ *  monotonic clock with absolute sleeps. Returns the timer id (> 0), or 0 for
+ *  a period of 0 or when no thread could be started. */
+uint32_t timerStartPeriodic(uint32_t periodMs, PlatTimerFn fn, void* user);
+/** Stops the timer and waits until its callback is no longer running; after
+ *  it returns, fn is never called again. Unknown ids are ignored. */
+void timerKill(uint32_t id);
+
+// ---------------------------------------------------------------------------
+// Per-user runtime folder and single instance
+
+/** The per-user folder for sockets and locks: $XDG_RUNTIME_DIR/quorbel when
+ *  that is ours with mode 0700, else /tmp/quorbel-<uid>. Created 0700 when
+ *  missing; refused (empty result) when it is a symlink, not ours or open to
+ *  others. QUORBEL_RUNTIME_DIR overrides the base folder (tests). */
+std::string platRuntimeDir();
+
+struct PlatInstanceLock;
+/** Tries to become the only running instance called `name`.
+ *  Returns 1 and sets *out when this process now holds the lock (it is held
+ *  until instanceLockRelease or exit, and not inherited by children);
+ *  0 when another process holds it; -1 when the lock cannot be made. */
+int instanceLockAcquire(const char* name, PlatInstanceLock** out);
+void instanceLockRelease(PlatInstanceLock* lock);
+
+// ---------------------------------------------------------------------------
+// Message window
+//
+// A message queue owned by one thread. Local threads post or send to it;
+// other processes of the same user reach it through the Unix-domain socket
+// <runtime dir>/<name> (peer credentials are checked: other users are
+// refused). Sent messages wait for the window procedure's result.
+
+struct PlatMessage {
+    uint32_t message;
+    uintptr_t wParam;
+    intptr_t lParam;
+};
+
+enum : uint32_t {
+    kMsgQuit = 0x0012,    // ends msgWindowGet
+    kMsgHotkey = 0x0312,  // wParam: hotkey id, lParam: key code in bits 16-31
+    kMsgKeyDown = 0x0100,
+    kMsgChar = 0x0102,
+};
+
+struct PlatMsgWindow;
+/** Window procedure: runs on the thread that calls msgWindowDispatch. */
+using PlatMsgProc = intptr_t (*)(PlatMsgWindow* w, const PlatMessage& msg, void* user);
+
+/** Creates the window and its socket. Returns null when the socket cannot be
+ *  made (for example another instance owns the name). */
+PlatMsgWindow* msgWindowCreate(const char* name, PlatMsgProc proc, void* user);
+/** Closes the socket, drops queued messages and frees the window. Only the
+ *  owner thread calls it. */
+void msgWindowDestroy(PlatMsgWindow* w);
+/** Waits for the next message (local or from a peer). Returns 1 with *out
+ *  filled, 0 for kMsgQuit. */
+int msgWindowGet(PlatMsgWindow* w, PlatMessage* out);
+/** Runs the window procedure on the message and answers a waiting sender. */
+intptr_t msgWindowDispatch(PlatMsgWindow* w, const PlatMessage& msg);
+/** Queues a message without waiting. Returns 1, 0 for a null window. */
+int msgWindowPost(PlatMsgWindow* w, uint32_t message, uintptr_t wParam, intptr_t lParam);
+/** Queues a message and waits for its result (from another thread of this
+ *  process; on the owner thread the procedure is called directly). */
+intptr_t msgWindowSend(PlatMsgWindow* w, uint32_t message, uintptr_t wParam, intptr_t lParam);
+void msgWindowPostQuit(PlatMsgWindow* w);
+
+struct PlatMsgPeer;
+/** Connects to the window called `name` of another process of this user.
+ *  Null when there is none. */
+PlatMsgPeer* msgPeerFind(const char* name);
+/** Sends a message and waits at most timeoutMs for its result. Returns 1 with
+ *  *result set, 0 on timeout or a broken connection. */
+int msgPeerSend(PlatMsgPeer* peer, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                int timeoutMs, intptr_t* result);
+void msgPeerClose(PlatMsgPeer* peer);
+
+// ---------------------------------------------------------------------------
+// Program folder
+
+/** The folder holding the running program's executable (no trailing slash). */
+std::string platExecutableFolder();
+/** The program folder: the folder that holds "qrbskin/". The executable's
+ *  folder or one of its parents (the build tree), or QUORBEL_HOME when set.
+ *  Empty when none is found. */
+std::string platProgramFolder();
+/** Makes the program folder the working directory. Returns 1, 0 when there
+ *  is none (the working directory is left as it is). */
+int platEnterProgramFolder();
