@@ -1,0 +1,87 @@
+#include "core/actions.h"
+
+#include <cstdio>
+
+#include "core/pages.h"
+#include "core/track_steps.h"
+#include "display/display.h"
+#include "hook/hook.h"
+#include "platform/platform.h"
+
+void scheduleAction(AppState* state, ActionId id, int32_t delayMs) {
+    ActionSlot& slot = state->actions[id];
+    slot.dueTime.store(static_cast<uint64_t>(nowMs(state)) + static_cast<int64_t>(delayMs));
+    slot.pendingCount.fetch_add(1);
+    if (delayMs == 0) eventSet(state->frameReadyEvent);
+}
+
+void armActionOnce(AppState* state, ActionId id, uint64_t due) {
+    ActionSlot& slot = state->actions[id];
+    slot.dueTime.store(due);
+    slot.pendingCount.store(1);
+}
+
+void runDueActions(AppState* state, uint32_t now) {
+    for (ActionSlot& slot : state->actions) {
+        if (!state->running.load()) return;
+        if (slot.pendingCount.load() <= 0 || slot.dueTime.load() > now) continue;
+        slot.pendingCount.fetch_sub(1);
+        if (slot.handler != nullptr) slot.handler(state);
+    }
+}
+
+static void onFrameTimer(void* user) {
+    AppState* state = static_cast<AppState*>(user);
+    if (state->running.load()) eventSet(state->tickEvent);
+}
+
+void startFrameTimer(AppState* state, double rate) {
+    killFrameTimer(state);
+    if (!(rate > 0.0)) return;
+    double period = 1000.0 / rate;
+    if (!(period < 4294967296.0)) return;
+    state->frameTimer.store(timerStartPeriodic(static_cast<uint32_t>(period), onFrameTimer, state));
+}
+
+void killFrameTimer(AppState* state) {
+    uint32_t id = state->frameTimer.exchange(0);
+    if (id != 0) timerKill(id);
+}
+
+void requestQuit(AppState* state, int32_t delayMs) {
+    scheduleAction(state, kActionQuit, delayMs);
+    eventSet(state->tickEvent);
+}
+
+// --- handlers ---------------------------------------------------------------
+
+static void actionOverlayTimeout(AppState* state) {
+    if (state->running.load() && currentPage(state) == kPagePrimaryControl && !kHookGetState()) {
+        showPage(state, kPageVideo);
+    }
+}
+
+static void actionQuit(AppState* state) {
+    // Playback stops with the media engine; until then there is nothing to
+    // release before the loop ends.
+    state->running.store(0);
+}
+
+static void actionPreviousTrack(AppState* state) { trackStepPrevious(state); }
+static void actionNextTrack(AppState* state) { trackStepNext(state); }
+
+void actionsInstall(AppState* state) {
+    for (ActionSlot& slot : state->actions) {
+        slot.pendingCount.store(0);
+        slot.dueTime.store(0);
+        slot.handler = nullptr;
+        slot.spare = 0;
+    }
+    state->actions[kActionOverlayTimeout].handler = actionOverlayTimeout;
+    state->actions[kActionPreviousTrack].handler = actionPreviousTrack;
+    state->actions[kActionNextTrack].handler = actionNextTrack;
+    state->actions[kActionQuit].handler = actionQuit;
+    state->actions[kActionReconnectDisplay].handler = displayReconnect;
+    state->actions[kActionAddVirtualDevice].handler = displayAddVirtual;
+    state->actions[kActionRemoveVirtualDevice].handler = displayRemoveVirtual;
+}

@@ -1,0 +1,32 @@
+// The deferred action table and the frame timer.
+#pragma once
+
+#include <cstdint>
+
+#include "core/app_state.h"
+
+/** Arms an action: its pending count goes up by one and it becomes due at
+ *  nowMs + delayMs. A delay of 0 also sets frameReadyEvent. Any thread; takes
+ *  no lock. The caller passes an id 0..17. */
+void scheduleAction(AppState* state, ActionId id, int32_t delayMs);
+
+/** Arms an action with pending count exactly 1 (not adding), due at `due`. */
+void armActionOnce(AppState* state, ActionId id, uint64_t due);
+
+/** Runs, in id order, every armed action that is due at `now`, once each,
+ *  while `running` is set. Main thread only. */
+void runDueActions(AppState* state, uint32_t now);
+
+/** Fills the table with the program's handlers, nothing armed. */
+void actionsInstall(AppState* state);
+
+/** (Re)starts the periodic frame timer at `rate` frames per second. A rate
+ *  whose period truncates to 0 ms (0, or above 1000) starts no timer and
+ *  leaves frameTimer 0. */
+void startFrameTimer(AppState* state, double rate);
+/** Stops the frame timer if one runs; frameTimer becomes 0. */
+void killFrameTimer(AppState* state);
+
+/** Ends the program through the quit action, as the exit page does: arms it
+ *  with `delayMs` and wakes the main loop. Any thread. */
+void requestQuit(AppState* state, int32_t delayMs);

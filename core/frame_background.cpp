@@ -1,0 +1,15 @@
+#include "core/frame_background.h"
+
+#include <cstring>
+
+// The video picture and the audio background are drawn by the media engine;
+// until it is there the pages draw on black.
+void frameDrawBackground(AppState* state, Frame* frame) {
+    (void)state;
+    std::memset(frame->pixels, 0, frame->bufferLength);
+}
+
+void frameDrawFigures(AppState* state, Frame* frame) {
+    (void)state;
+    (void)frame;
+}

@@ -1,0 +1,127 @@
+#include "core/lifecycle.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+#include "config/settings_apply.h"
+#include "config/settings_file.h"
+#include "core/actions.h"
+#include "core/main_loop.h"
+#include "core/pages.h"
+#include "display/display.h"
+#include "hook/hook.h"
+#include "input/hotkey_thread.h"
+#include "input/input_thread.h"
+#include "platform/platform.h"
+#include "platform/quit_signals.h"
+
+namespace {
+const char* const kInstanceName = "QUORBEL_MMCEUPEVENT";
+const char* const kSettingsPath = "qrbskin/data/config.cfg";
+
+// Another instance runs: wake it and hand it the file, then leave.
+int handOffToRunningInstance(int argc, char** argv) {
+    PlatMsgPeer* peer = msgPeerFind(kMessageWindowName);
+    if (peer == nullptr || argc < 2) {
+        msgPeerClose(peer);
+        return 0;
+    }
+    intptr_t result = 0;
+    if (!msgPeerSend(peer, kMsgWake, 0, 0, 8000, &result))
+        std::fprintf(stderr, "quorbel: the running instance did not answer\n");
+    (void)argv;
+    msgPeerClose(peer);
+    return 0;
+}
+
+void onQuitSignal(void* user) { requestQuit(static_cast<AppState*>(user), 0); }
+
+void shutdown(AppState* state) {
+    killFrameTimer(state);
+    if (kHookGetState()) kHookUninstall();
+    inputThreadsStop(state);
+    quitSignalsStop(state->quitSignals);
+    state->quitSignals = nullptr;
+    displayStop(state);
+
+    if (state->config != nullptr) {
+        settingsStore(state, state->config);
+        settingsWrite(state->config, kSettingsPath);
+        settingsFree(state->config);
+        state->config = nullptr;
+    }
+
+    // No other thread may be inside a page while pages close.
+    if (state->renderMutex != nullptr && mutexLock(state->renderMutex))
+        state->renderHeldAtShutdown = true;
+    pagesCloseAll(state);
+}
+}  // namespace
+
+int appMain(int argc, char** argv) {
+    quitSignalsBlock();
+    std::setlocale(LC_ALL, "");
+
+    PlatInstanceLock* instance = nullptr;
+    int first = instanceLockAcquire(kInstanceName, &instance);
+    if (first == 0) return handOffToRunningInstance(argc, argv);
+    if (first < 0)
+        std::fprintf(stderr, "quorbel: cannot tell whether another instance runs; going on\n");
+
+    // The skin and settings are found relative to the program folder, so it
+    // becomes the working directory before anything is opened.
+    if (!platEnterProgramFolder())
+        std::fprintf(stderr, "quorbel: program folder with qrbskin/ not found; using %s\n",
+                     "the current folder");
+
+    AppState* state = appStateNew();
+    if (state == nullptr) {
+        instanceLockRelease(instance);
+        return 1;
+    }
+    state->instanceLock = instance;
+    if (!displayOpenLibrary(state)) {
+        std::fprintf(stderr, "quorbel: cannot open the display library\n");
+        appStateFree(state);
+        instanceLockRelease(instance);
+        return 1;
+    }
+    threadRaisePriority();
+    if (!displayStart(state)) {
+        std::fprintf(stderr, "quorbel: no panel and no virtual display could be opened\n");
+        displayCloseLibrary(state);
+        appStateFree(state);
+        instanceLockRelease(instance);
+        return 1;
+    }
+
+    state->config = settingsLoad(kSettingsPath);
+    settingsReadSkinName(state, state->config);
+    std::srand(static_cast<unsigned>((platTickMs() % 4096) * 0.3000300030003));
+
+    state->player = &state->session;
+    playerSessionReset(state->player);
+
+    pagesRegisterAll(state, state->mainFrame);
+    actionsInstall(state);
+    state->running.store(1);
+    pagesOpenAll(state);
+    settingsApply(state, state->config);
+    if (!inputThreadsStart(state))
+        std::fprintf(stderr, "quorbel: input threads could not start; touch input is off\n");
+    state->quitSignals = quitSignalsWatch(onQuitSignal, state);
+
+    // Nothing is queued yet on start: show the page launcher.
+    showPage(state, kPageAccess);
+    markActivity(state);
+    startFrameTimer(state, state->fps);
+
+    mainLoopRun(state);
+
+    shutdown(state);
+    displayCloseLibrary(state);
+    appStateFree(state);
+    instanceLockRelease(instance);
+    return 0;
+}

@@ -1,0 +1,52 @@
+#include <cstddef>
+
+#include "core/pages.h"
+#include "pages/video_page.h"
+
+namespace {
+// The pages in registration order. A page whose callbacks are null is known
+// by name but never opened, drawn or offered input.
+struct PageEntry {
+    PageId id;
+    const char* name;
+    PageOpenFn open;
+    PageCloseFn close;
+    PageRenderFn render;
+    PageInputFn input;
+    size_t dataSize;
+};
+
+const PageEntry kPageTable[kPageCount] = {
+    {kPageVideo, "Video", videoPageOpen, videoPageClose, videoPageRender, videoPageInput, 0},
+    {kPagePrimaryControl, "Primary media control", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageAccess, "Page access", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageBrowser, "Browser", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPagePlaylist, "Playlist", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageSecondaryControl, "Secondary media control", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageClock, "Clock", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageImage, "Image", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageChapter, "Chapter", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageExit, "Exit ctrl", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageSubtitle, "Subtitle", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageMeta, "Meta", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageConfig, "Config", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPagePlaylists, "Playlists", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPagePlaylistsShelf, "Playlists Shelf", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageAlbumShelf, "Album Shelf", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageProgramGuide, "Program guide", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageCodecInfo, "Codec and ES info", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageLorenz, "Lorenz", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageParticles, "Particles", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageRide, "RC", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageTetris, "Tetris", nullptr, nullptr, nullptr, nullptr, 0},
+};
+}  // namespace
+
+int pagesRegisterAll(AppState* state, Frame* frame) {
+    int count = 0;
+    for (const PageEntry& page : kPageTable) {
+        count += registerPage(state, page.name, page.id, page.open, page.close, page.render, frame,
+                              page.dataSize, page.input, state);
+    }
+    return count;
+}

@@ -1,0 +1,50 @@
+#include "input/hotkey_thread.h"
+
+#include <cstdio>
+
+#include "core/actions.h"
+#include "hook/hook.h"
+
+intptr_t messageWindowProc(PlatMsgWindow* window, const PlatMessage& msg, void* user) {
+    (void)window;
+    AppState* state = static_cast<AppState*>(user);
+    if (state == nullptr) return 0;
+    switch (msg.message) {
+        case kMsgWake:
+            // A second launch wants the first instance awake before it
+            // hands its file over.
+            markActivity(state);
+            startFrameTimer(state, state->fps);
+            if (state->tickEvent != nullptr) eventSet(state->tickEvent);
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+void hotkeyPostCursorToggle(AppState* state) {
+    PlatMsgWindow* window = state->messageWindow.load();
+    if (window != nullptr)
+        msgWindowPost(window, kMsgHotkey, 0, static_cast<intptr_t>(state->cursorKey) << 16);
+}
+
+void hotkeyThreadMain(void* arg) {
+    AppState* state = static_cast<AppState*>(arg);
+    threadRaisePriority();
+    PlatMsgWindow* window = msgWindowCreate(kMessageWindowName, messageWindowProc, state);
+    if (window == nullptr) {
+        std::fprintf(stderr, "quorbel: cannot create the message window; a second launch "
+                             "cannot reach this one\n");
+        return;
+    }
+    state->messageWindow.store(window);
+    PlatMessage msg;
+    while (state->running.load()) {
+        if (msgWindowGet(window, &msg) == 0) continue;  // quit: re-test running
+        msgWindowDispatch(window, msg);
+    }
+    state->messageWindow.store(nullptr);
+    if (mHookGetState()) mHookUninstall();
+    if (kHookGetState()) kHookUninstall();
+    msgWindowDestroy(window);
+}
