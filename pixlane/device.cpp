@@ -1,21 +1,295 @@
-// Devices: opening drivers by name and handing frames to them.
+// Devices: opening drivers by name, handing frames to them, their options.
+//
+// Every device has a presenter thread and one "newest frame" slot. The
+// caller of lRefreshAsync copies its frame into the slot under a short lock
+// and signals; the presenter swaps the slot with the buffer it showed last
+// and shows the new one outside the lock. A slow panel therefore never holds
+// up the caller, it only misses the frames that came in while it was busy.
+//
+// Lock order: PixLib::devicesLock, then a device's slotLock.
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "pixlane/drivers/driver.h"
 #include "pixlane/internal.h"
 
-void pixCloseAllDevices(PixLib*) {}
-int lSelectDevice(PixLib*, const char*, const char*, int, int, int, int, PixRegion*) {
+struct PixDevice {
+    PixLib* lib = nullptr;
+    int id = 0;
+    const PixDriver* driver = nullptr;
+    void* state = nullptr;
+    PixDeviceCallbacks callbacks;
+    pthread_t presenter{};
+
+    // The slot, guarded by slotLock.
+    std::mutex slotLock;
+    std::condition_variable slotSignal;
+    Frame* pending = nullptr;  // newest frame not shown yet
+    Frame* showing = nullptr;  // the presenter's buffer
+    bool hasPending = false;
+    bool stopping = false;
+    bool started = false;  // start handshake with lSelectDevice
+    int startResult = 0;
+
+    std::atomic<intptr_t> framesShown{0};
+};
+
+namespace {
+
+void* presenterMain(void* arg) {
+    PixDevice* dev = static_cast<PixDevice*>(arg);
+    const PixDriver* drv = dev->driver;
+    const int ok = drv->start ? drv->start(dev->state) : 1;
+    {
+        std::lock_guard<std::mutex> hold(dev->slotLock);
+        dev->started = true;
+        dev->startResult = ok;
+    }
+    dev->slotSignal.notify_all();
+    if (!ok) return nullptr;
+
+    using Clock = std::chrono::steady_clock;
+    const auto idleEvery = std::chrono::milliseconds(drv->idleMs > 0 ? drv->idleMs : 0);
+    auto lastIdle = Clock::now();
+    for (;;) {
+        bool show = false;
+        {
+            std::unique_lock<std::mutex> hold(dev->slotLock);
+            auto ready = [dev] { return dev->hasPending || dev->stopping; };
+            if (drv->idle) {
+                dev->slotSignal.wait_until(hold, lastIdle + idleEvery, ready);
+            } else {
+                dev->slotSignal.wait(hold, ready);
+            }
+            if (dev->stopping) break;
+            if (dev->hasPending) {
+                std::swap(dev->pending, dev->showing);
+                dev->hasPending = false;
+                show = true;
+            }
+        }
+        if (show) {
+            drv->present(dev->state, dev->showing);
+            dev->framesShown.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (drv->idle && Clock::now() - lastIdle >= idleEvery) {
+            drv->idle(dev->state);
+            lastIdle = Clock::now();
+        }
+    }
+    if (drv->stop) drv->stop(dev->state);
+    return nullptr;
+}
+
+void freeDevice(PixDevice* dev) {
+    lDeleteFrame(dev->pending);
+    lDeleteFrame(dev->showing);
+    delete dev;
+}
+
+// Stops the presenter, lets the driver free its state and frees the device.
+// The device is no longer in the library's list.
+void shutDevice(PixDevice* dev) {
+    {
+        std::lock_guard<std::mutex> hold(dev->slotLock);
+        dev->stopping = true;
+    }
+    dev->slotSignal.notify_all();
+    pthread_join(dev->presenter, nullptr);
+    dev->driver->destroy(dev->state);
+    freeDevice(dev);
+}
+
+// Under devicesLock.
+PixDevice* findDevice(PixLib* lib, int id) {
+    for (PixDevice* d : lib->devices) {
+        if (d->id == id) return d;
+    }
+    return nullptr;
+}
+
+// Copies `frame` into the device's slot; called under devicesLock.
+void handFrame(PixDevice* dev, const Frame* frame) {
+    {
+        std::lock_guard<std::mutex> hold(dev->slotLock);
+        Frame*& slot = dev->pending;
+        if (!slot || slot->width != frame->width || slot->height != frame->height) {
+            // Only when the frame size changes; the presenter owns `showing`.
+            lDeleteFrame(slot);
+            slot = lNewFrame(nullptr, frame->width, frame->height, frame->format);
+            if (!slot) return;
+        }
+        slot->format = frame->format;
+        const size_t rowBytes = static_cast<size_t>(frame->width) * 4;
+        if (frame->pitch == slot->pitch) {
+            memcpy(slot->pixels, frame->pixels, rowBytes * frame->height);
+        } else {
+            for (int y = 0; y < frame->height; ++y) {
+                memcpy(frameRow(slot, y), frameRow(frame, y), rowBytes);
+            }
+        }
+        dev->hasPending = true;
+    }
+    dev->slotSignal.notify_one();
+}
+
+}  // namespace
+
+void pixCloseAllDevices(PixLib* lib) {
+    std::vector<PixDevice*> closing;
+    {
+        std::lock_guard<std::mutex> hold(lib->devicesLock);
+        closing.swap(lib->devices);
+    }
+    for (PixDevice* d : closing) shutDevice(d);
+}
+
+int lSelectDevice(PixLib* lib, const char* driverName, const char* portName, int w, int h,
+                  int format, int flags, PixRegion* region) {
+    if (!lib) return 0;
+    const PixDriver* drv = pixFindDriver(driverName);
+    if (!drv) {
+        pixLog("no display driver named \"%s\"", driverName ? driverName : "(null)");
+        return 0;
+    }
+    if (pixFrameBytes(w, h) == 0) {
+        pixLog("%s: refused panel size %d x %d", drv->name, w, h);
+        return 0;
+    }
+    PixDevice* dev = new (std::nothrow) PixDevice;
+    if (!dev) return 0;
+    dev->lib = lib;
+    dev->driver = drv;
+
+    PixDeviceSpec spec{};
+    spec.portName = portName ? portName : "NULL";
+    spec.width = w;
+    spec.height = h;
+    spec.format = format;
+    spec.flags = flags;
+    if (region) spec.region = *region;
+    spec.callbacks = &dev->callbacks;
+    dev->state = drv->create(&spec);
+    if (!dev->state) {
+        freeDevice(dev);
+        return 0;
+    }
+    if (pthread_create(&dev->presenter, nullptr, presenterMain, dev) != 0) {
+        pixLog("%s: no presenter thread", drv->name);
+        drv->destroy(dev->state);
+        freeDevice(dev);
+        return 0;
+    }
+    int ok;
+    {
+        std::unique_lock<std::mutex> hold(dev->slotLock);
+        dev->slotSignal.wait(hold, [dev] { return dev->started; });
+        ok = dev->startResult;
+    }
+    if (!ok) {
+        pthread_join(dev->presenter, nullptr);
+        drv->destroy(dev->state);
+        freeDevice(dev);
+        return 0;
+    }
+    char threadName[16];
+    snprintf(threadName, sizeof threadName, "pix-%s", drv->name);
+    pthread_setname_np(dev->presenter, threadName);
+    std::lock_guard<std::mutex> hold(lib->devicesLock);
+    dev->id = lib->nextDeviceId++;
+    lib->devices.push_back(dev);
+    return dev->id;
+}
+
+int lDriverNameToID(PixLib* lib, const char* driverName, int /*openOnly*/) {
+    // Closed devices have no id, so with or without `openOnly` only open
+    // devices answer; the oldest open one of that driver wins.
+    if (!lib || !driverName) return 0;
+    std::lock_guard<std::mutex> hold(lib->devicesLock);
+    for (PixDevice* d : lib->devices) {
+        if (strcmp(d->driver->name, driverName) == 0) return d->id;
+    }
     return 0;
 }
-int lDriverNameToID(PixLib*, const char*, int) {
-    return 0;
+
+void lCloseDevice(PixLib* lib, int deviceId) {
+    if (!lib) return;
+    PixDevice* dev = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(lib->devicesLock);
+        dev = findDevice(lib, deviceId);
+        if (!dev) return;
+        if (pthread_equal(dev->presenter, pthread_self())) {
+            // A callback closing its own device would join itself.
+            pixLog("%s: a device cannot be closed from its own callback", dev->driver->name);
+            return;
+        }
+        lib->devices.erase(std::find(lib->devices.begin(), lib->devices.end(), dev));
+    }
+    shutDevice(dev);
 }
-void lCloseDevice(PixLib*, int) {}
-int lSetDisplayOption(PixLib*, int, int, intptr_t) {
-    return 0;
+
+int lSetDisplayOption(PixLib* lib, int deviceId, int option, intptr_t value) {
+    if (!lib) return 0;
+    std::lock_guard<std::mutex> hold(lib->devicesLock);
+    PixDevice* dev = findDevice(lib, deviceId);
+    if (!dev) return 0;
+    switch (option) {
+        case kPixOptionTouchCallback:
+            dev->callbacks.touch.store(value);
+            return 1;
+        case kPixOptionCloseCallback:
+            dev->callbacks.close.store(value);
+            return 1;
+        case kPixOptionCallbackUser:
+            dev->callbacks.user.store(value);
+            return 1;
+        case kPixOptionFramesShown:
+            return 0;  // read-only
+        default:
+            return dev->driver->setOption ? dev->driver->setOption(dev->state, option, value) : 0;
+    }
 }
-int lGetDisplayOption(PixLib*, int, int, intptr_t*) {
-    return 0;
+
+int lGetDisplayOption(PixLib* lib, int deviceId, int option, intptr_t* value) {
+    if (!lib || !value) return 0;
+    std::lock_guard<std::mutex> hold(lib->devicesLock);
+    PixDevice* dev = findDevice(lib, deviceId);
+    if (!dev) return 0;
+    switch (option) {
+        case kPixOptionTouchCallback:
+            *value = dev->callbacks.touch.load();
+            return 1;
+        case kPixOptionCloseCallback:
+            *value = dev->callbacks.close.load();
+            return 1;
+        case kPixOptionCallbackUser:
+            *value = dev->callbacks.user.load();
+            return 1;
+        case kPixOptionFramesShown:
+            *value = dev->framesShown.load(std::memory_order_relaxed);
+            return 1;
+        default:
+            return dev->driver->getOption ? dev->driver->getOption(dev->state, option, value) : 0;
+    }
 }
-int lRefreshAsync(const Frame* frame, int) {
-    return frame ? 1 : 0;
+
+int lRefreshAsync(const Frame* frame, int /*flags*/) {
+    if (!frame || !frame->lib || !frame->pixels || pixFrameBytes(frame->width, frame->height) == 0)
+        return 0;
+    PixLib* lib = frame->lib;
+    std::lock_guard<std::mutex> hold(lib->devicesLock);
+    for (PixDevice* d : lib->devices) handFrame(d, frame);
+    return 1;
 }
-void lPumpEvents(PixLib*) {}
+
+void lPumpEvents(PixLib* /*lib*/) {
+    // The virtual window pumps its events on its own thread; nothing is left
+    // for the caller's thread to do.
+}

@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct PixLib;     // library handle, from lOpen
+struct PixLib;  // library handle, from lOpen
 struct Frame;
 
 /** Per-frame pixel operations; coordinates outside the frame are ignored
@@ -29,10 +29,10 @@ struct Frame {
     PixLib* lib;
     int width;
     int height;
-    int pitch;             // bytes per row
-    size_t bufferLength;   // bytes in `pixels`
-    uint8_t* pixels;       // owned by the frame
-    uint8_t format;        // 6 or 7
+    int pitch;            // bytes per row
+    size_t bufferLength;  // bytes in `pixels`
+    uint8_t* pixels;      // owned by the frame
+    uint8_t format;       // 6 or 7
     const FramePixelOps* ops;
 };
 
@@ -82,6 +82,18 @@ int lCopyArea(const Frame* src, Frame* dst, int dx, int dy, int x1, int y1, int 
 // Driver names: "G19" the attached framebuffer panel with soft keys,
 // "DDRAW" the virtual panel window, "NULL" a device that only counts frames.
 // Every open device receives every lRefreshAsync frame.
+//
+// Environment:
+//   QUORBEL_FB_DEVICE  "G19" framebuffer path; else the port name when it
+//                      starts with '/', else /dev/fb1. A regular file stands
+//                      in for the panel: frames are written to its start.
+//   QUORBEL_FB_FORMAT  pixel format of such a file: "xrgb8888" (default) or
+//                      "rgb565".
+//   QUORBEL_FB_KEYS    "G19" soft-key source: an evdev device or any file or
+//                      FIFO delivering struct input_event records.
+//   QUORBEL_ZOOM       "DDRAW" window zoom, 1..8 (default 2).
+//   SDL_VIDEODRIVER    honoured by "DDRAW" ("offscreen" needs no X display).
+// Only one "DDRAW" device is open at a time.
 
 /** Region record handed to lSelectDevice: eight words, normally
  *  {0, h - 1, 0, w - 1, 0, 0, 0, 0} (top, bottom, left, right, spare). */
@@ -115,11 +127,29 @@ enum : int {
     kPixOptionZoom = 5,
     // any device: number of frames the device has shown (read-only).
     kPixOptionFramesShown = 6,
+    // "NULL": reading gives a new Frame* (as intptr_t), a copy of the last
+    // frame shown, which the caller deletes with lDeleteFrame; 0 when no
+    // frame has been shown yet.
+    kPixOptionLastFrame = 7,
+    // "DDRAW": reserved for a key callback fed by the window's keyboard (the
+    // console); not taken yet, setting it returns 0.
+    kPixOptionWindowKeyCallback = 8,
+};
+
+// Soft-key codes of "G19" and the evdev keys they come from.
+enum : int {
+    kPixSoftKey1 = 256,    // KEY_F1
+    kPixSoftKey2 = 512,    // KEY_F2
+    kPixSoftKey3 = 1024,   // KEY_F3
+    kPixSoftKey4 = 2048,   // KEY_F4
+    kPixSoftKey5 = 4096,   // KEY_F5
+    kPixSoftKey6 = 8192,   // KEY_F6
+    kPixSoftKey7 = 16384,  // KEY_F7
 };
 
 struct PixKeyCallbackRecord {
-    void* driver;   // the driver's own word
-    void* user;     // the program's word
+    void* driver;  // the driver's own word
+    void* user;    // the program's word
 };
 /** Soft-key callback: the key code (256, 512, ... 16384) and the record. */
 using PixKeyCallback = int (*)(int keyCode, PixKeyCallbackRecord* record);

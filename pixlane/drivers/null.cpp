@@ -1,0 +1,50 @@
+// "NULL": a device that shows nothing. It keeps a copy of the last frame so
+// tests (and the porting of new drivers) can see what a device receives.
+#include <mutex>
+#include <new>
+
+#include "pixlane/drivers/driver.h"
+#include "pixlane/internal.h"
+
+namespace {
+
+struct NullDevice {
+    std::mutex lock;  // `last` is written by the presenter, read by options
+    Frame* last = nullptr;
+};
+
+void* nullCreate(const PixDeviceSpec*) {
+    return new (std::nothrow) NullDevice;
+}
+
+void nullPresent(void* state, const Frame* frame) {
+    NullDevice* dev = static_cast<NullDevice*>(state);
+    Frame* copy = lCloneFrame(frame);
+    std::lock_guard<std::mutex> hold(dev->lock);
+    lDeleteFrame(dev->last);
+    dev->last = copy;
+}
+
+void nullDestroy(void* state) {
+    NullDevice* dev = static_cast<NullDevice*>(state);
+    lDeleteFrame(dev->last);
+    delete dev;
+}
+
+int nullGetOption(void* state, int option, intptr_t* value) {
+    if (option != kPixOptionLastFrame) return 0;
+    NullDevice* dev = static_cast<NullDevice*>(state);
+    std::lock_guard<std::mutex> hold(dev->lock);
+    if (!dev->last) return 0;
+    Frame* copy = lCloneFrame(dev->last);
+    if (!copy) return 0;
+    *value = reinterpret_cast<intptr_t>(copy);
+    return 1;
+}
+
+}  // namespace
+
+extern const PixDriver kPixNullDriver = {
+    "NULL",  nullCreate,  nullptr, nullPresent,   nullptr,
+    nullptr, nullDestroy, nullptr, nullGetOption, 0,
+};
