@@ -35,6 +35,8 @@ int handOffToRunningInstance(int argc, char** argv) {
     return 0;
 }
 
+bool panelOpen(AppState* state) { return lDriverNameToID(state->displayHandle, "G19", 1) != 0; }
+
 void onQuitSignal(void* user) { requestQuit(static_cast<AppState*>(user), 0); }
 
 void shutdown(AppState* state) {
@@ -111,6 +113,10 @@ int appMain(int argc, char** argv) {
     if (!inputThreadsStart(state))
         std::fprintf(stderr, "quorbel: input threads could not start; touch input is off\n");
     state->quitSignals = quitSignalsWatch(onQuitSignal, state);
+    std::printf("quorbel: running on %s\n", state->virtualDevice.load() == 1 && !panelOpen(state)
+                                                 ? "the virtual panel (DDRAW)"
+                                                 : "the panel (G19)");
+    std::fflush(stdout);
 
     // Nothing is queued yet on start: show the page launcher.
     showPage(state, kPageAccess);

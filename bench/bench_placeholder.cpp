@@ -1,1 +1,0 @@
-// The benchmark binary; the cases live in the files beside this one.

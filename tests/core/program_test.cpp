@@ -1,0 +1,145 @@
+// The real program, started as a user starts it: on the virtual window under
+// a private X server, or on a framebuffer stand-in file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "support/xvfb.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.ok() && runtime.ok());
+        ASSERT_EQ(mkdir(home.file("qrbskin").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(home.file("qrbskin/data").c_str(), 0755), 0);
+    }
+    std::vector<std::pair<std::string, std::string>> env(bool withDisplay) {
+        std::vector<std::pair<std::string, std::string>> e = {
+            {"QUORBEL_HOME", home.path()},
+            {"QUORBEL_RUNTIME_DIR", runtime.path()},
+            {"QUORBEL_ZOOM", "1"},
+            {"QUORBEL_VLC_ARGS", "--aout=adummy"},
+        };
+        if (withDisplay) {
+            const char* display = testXDisplay();
+            if (display != nullptr) e.push_back({"DISPLAY", display});
+        } else {
+            e.push_back({"DISPLAY", ""});
+            e.push_back({"SDL_VIDEODRIVER", "offscreen"});
+        }
+        return e;
+    }
+    bool start(TestProcess* proc, const std::vector<std::pair<std::string, std::string>>& e,
+               const std::string& log) {
+        return testProcessStart(proc, {QUORBEL_BINARY}, e, home.file(log));
+    }
+    static bool running(void* arg) {
+        return testProcessOutput(*static_cast<TestProcess*>(arg)).find("quorbel: running on") !=
+               std::string::npos;
+    }
+    std::string config() { return readFile(home.file("qrbskin/data/config.cfg")); }
+
+    TempDir home;
+    TempDir runtime;
+};
+
+TEST_F(Program, RunsOnTheVirtualWindowAndEndsCleanlyOnSigterm) {
+    if (testXDisplay() == nullptr) GTEST_SKIP() << "no Xvfb";
+    TestProcess proc;
+    ASSERT_TRUE(start(&proc, env(true), "run.log"));
+    ASSERT_TRUE(testWaitFor(20000, running, &proc)) << testProcessOutput(proc);
+    EXPECT_NE(testProcessOutput(proc).find("(DDRAW)"), std::string::npos);
+    EXPECT_EQ(testProcessStop(&proc, SIGTERM, 10000), 0) << testProcessOutput(proc);
+
+    // The first run leaves a complete, commented settings file behind.
+    const std::string cfg = config();
+    for (const char* text : {"[general]", "[hotkeys]", "[browser]", "fps = 25",
+                             "; GUI update rate", "idletimeout = 120", "skin = GlassLite320",
+                             "enablecursor = A", "filterby = audio"})
+        EXPECT_NE(cfg.find(text), std::string::npos) << text << "\n" << cfg;
+}
+
+TEST_F(Program, ASecondLaunchLeavesTheFirstRunning) {
+    if (testXDisplay() == nullptr) GTEST_SKIP() << "no Xvfb";
+    TestProcess first;
+    ASSERT_TRUE(start(&first, env(true), "first.log"));
+    ASSERT_TRUE(testWaitFor(20000, running, &first)) << testProcessOutput(first);
+    for (const bool withFile : {false, true}) {
+        TestProcess second;
+        std::vector<std::string> argv = {QUORBEL_BINARY};
+        if (withFile) argv.push_back(home.file("song.ogg"));
+        ASSERT_TRUE(testProcessStart(&second, argv, env(true), home.file("second.log")));
+        EXPECT_EQ(testProcessWait(&second, 10000), 0) << testProcessOutput(second);
+        EXPECT_EQ(testProcessOutput(second).find("running on"), std::string::npos);
+        EXPECT_EQ(kill(first.pid, 0), 0) << "the first instance keeps running";
+    }
+    EXPECT_EQ(testProcessStop(&first, SIGINT, 10000), 0) << testProcessOutput(first);
+}
+
+TEST_F(Program, AFramebufferStandInGetsTheFrames) {
+    const std::string fb = home.file("fb0");
+    { std::ofstream touch(fb); }
+    auto e = env(false);
+    e.push_back({"QUORBEL_FB_DEVICE", fb});
+    TestProcess proc;
+    ASSERT_TRUE(start(&proc, e, "fb.log"));
+    ASSERT_TRUE(testWaitFor(20000, running, &proc)) << testProcessOutput(proc);
+    EXPECT_NE(testProcessOutput(proc).find("(G19)"), std::string::npos) << testProcessOutput(proc);
+    struct Ctx {
+        std::string path;
+    } ctx{fb};
+    const bool filled = testWaitFor(10000, [](void* arg) {
+        struct stat st {};
+        return stat(static_cast<Ctx*>(arg)->path.c_str(), &st) == 0 && st.st_size == 320 * 240 * 4;
+    }, &ctx);
+    EXPECT_TRUE(filled) << "the stand-in holds one 320 x 240 frame of 32-bit pixels";
+    EXPECT_EQ(testProcessStop(&proc, SIGTERM, 10000), 0) << testProcessOutput(proc);
+}
+
+struct RateCase {
+    const char* written;
+    const char* expected;
+};
+
+class ProgramRates : public Program, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(ProgramRates, FrameRateIsQuantisedAndKnownKeysAndUnknownOnesSurvive) {
+    {
+        std::ofstream out(home.file("qrbskin/data/config.cfg"));
+        out << "[general]\nmykey = kept\nfps = " << GetParam().written
+            << "\n\n[mysection]\nz = 1\na = 2\n";
+    }
+    TestProcess proc;
+    ASSERT_TRUE(start(&proc, env(false), "rate.log"));
+    ASSERT_TRUE(testWaitFor(20000, running, &proc)) << testProcessOutput(proc);
+    EXPECT_EQ(testProcessStop(&proc, SIGTERM, 10000), 0) << testProcessOutput(proc);
+    const std::string cfg = config();
+    EXPECT_NE(cfg.find(std::string("fps = ") + GetParam().expected + " \t; GUI update rate"),
+              std::string::npos) << cfg;
+    const size_t mykey = cfg.find("mykey = kept"), fps = cfg.find("fps = ");
+    EXPECT_LT(mykey, fps) << "unknown keys keep their place\n" << cfg;
+    const size_t z = cfg.find("z = 1"), a = cfg.find("a = 2");
+    EXPECT_NE(z, std::string::npos);
+    EXPECT_LT(z, a) << cfg;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ProgramRates,
+                         ::testing::Values(RateCase{"27", "25"}, RateCase{"50", "5"}));
+
+}  // namespace
