@@ -212,6 +212,10 @@ struct AppState {
     // Settings dictionary
     SettingsFile* config;
 
+    // --- UI toolkit and pages: skin image cache, control lists, highlighted
+    // control, notices, swatch colours (fields added by those modules) -----
+    // --- end of UI toolkit and pages -------------------------------------
+
     // Library
     int32_t playingPlaylist;
     int32_t displayedPlaylist;
