@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the program links
-  libsdl2-dev libiniparser-dev libvlc-dev libvlccore-dev vlc-plugin-base
+  libsdl2-dev libiniparser-dev libvlc-dev libvlccore-dev vlc-plugin-base vlc-plugin-visualization
   libfreetype-dev fonts-dejavu-core libstb-dev libpng-dev
   libx11-dev libxtst-dev libglfw3-dev libglu1-mesa-dev
   # benchmark peers
