@@ -1,0 +1,1 @@
+"""Building blocks of the GlassLite320 skin: style, glyphs and the image catalogue."""
