@@ -15,6 +15,7 @@ packages=(
   libpixman-1-dev
   # window tests, user checks and test media
   xvfb xauth xdotool x11-apps imagemagick ffmpeg sox
+  librsvg2-bin optipng python3  # skin rendering (qrbskin/src/render.py)
 )
 
 missing=()
