@@ -1,0 +1,10 @@
+// The 32-bit hash that names a track path everywhere in the program.
+#pragma once
+
+#include <cstdint>
+
+/** FNV-1a steps over the bytes of a NUL-terminated string, seeded with the
+ *  FNV prime 0x01000193 (not the usual offset basis: stored hashes depend on
+ *  this seed). The empty string hashes to 0x01000193; a null string to 0,
+ *  which the tag store treats as "no track". */
+uint32_t pathHash(const char* path);

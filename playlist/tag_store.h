@@ -1,0 +1,149 @@
+// The track tag store: everything known about a track beyond its path,
+// keyed by pathHash, plus up to 512 decoded artwork images.
+//
+// Records are found by hash in constant time (open addressing) and live in
+// fixed blocks, so record pointers stay valid while the store lives. The
+// store has one recursive lock; operations marked "locked" take it, the
+// others expect the caller to hold it (tagStoreLock). Lock order: a
+// playlist's lock before the store's, the metadata worker's before the store's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "playlist/text.h"
+
+enum TagId : int {
+    kTagTitle = 0,
+    kTagArtist = 1,
+    kTagGenre = 2,
+    kTagCopyright = 3,
+    kTagAlbum = 4,
+    kTagTrackNumber = 5,
+    kTagDescription = 6,
+    kTagRating = 7,
+    kTagDate = 8,
+    kTagSetting = 9,
+    kTagUrl = 10,
+    kTagLanguage = 11,
+    kTagNowPlaying = 12,
+    kTagPublisher = 13,
+    kTagEncodedBy = 14,
+    kTagArtworkUrl = 15,  // a "file:" URL of an image
+    kTagTrackId = 16,
+    kTagLength = 17,    // "h:mm:ss", "m:ss" or "0:ss"
+    kTagFileName = 18,  // set last by a complete metadata pass
+    kTagPosition = 19,  // 1-based position in its playlist, decimal
+    kTagPath = 20,
+    kTagCount = 21,
+};
+
+enum : uint8_t {
+    kTagFlagArt = 0x01,        // an art slot is attached
+    kTagFlagTitle = 0x02,      // tag 0 was set
+    kTagFlagArtUrl = 0x04,     // tag 15 was set
+    kTagFlagRetrieved = 0x08,  // tag 18 was set: metadata retrieved
+};
+
+constexpr int kArtSlotMax = 512;
+
+/** One decoded artwork. The image is opaque to this library (a display
+ *  library Frame in the program); the store frees it with the function given
+ *  to tagStoreSetArtFree. */
+struct ArtSlot {
+    int32_t state;            // loading state, owned by the artwork loader
+    void* image;              // decoded artwork or null
+    char fileName[kTextMax];  // local image file the artwork came from
+    uint32_t hash;
+};
+
+struct TrackTags {
+    char* path;             // owned copy given at creation, or null
+    char* tags[kTagCount];  // owned, null when absent
+    uint32_t hash;          // never 0
+    ArtSlot* art;
+    uint8_t flags;
+};
+
+using ArtImageFreeFn = void (*)(void* image);
+
+struct TrackTagStore {
+    std::recursive_mutex lock;
+    // Records in blocks of kTagBlock; never moved, never deleted while running.
+    std::vector<TrackTags*> blocks;
+    uint32_t recordCount = 0;
+    // Open-addressing table: slot = (hash, record number + 1), 0 = empty.
+    struct Bucket {
+        uint32_t hash;
+        uint32_t record;
+    };
+    Bucket* table = nullptr;
+    uint32_t tableMask = 0;
+    ArtSlot* art[kArtSlotMax] = {};
+    ArtImageFreeFn freeImage = nullptr;
+};
+
+/** An empty store, or null when out of memory. */
+TrackTagStore* tagStoreNew();
+/** Frees the art slots (as artFlush), every record and the store. */
+void tagStoreFree(TrackTagStore* store);
+/** Sets how artwork images are freed (artFlush, tagStoreFree). */
+void tagStoreSetArtFree(TrackTagStore* store, ArtImageFreeFn fn);
+/** Takes / releases the store lock. Lock returns false for a null store. */
+bool tagStoreLock(TrackTagStore* store);
+void tagStoreUnlock(TrackTagStore* store);
+
+/** Locked. Sets tag `id` of the record of pathHash(path), creating the record
+ *  (with a copy of path) when needed. False for a null path or value, an
+ *  empty value, a hash of 0 or an id outside 0..20. With overwrite false an
+ *  existing value is kept and the result is still true. */
+bool tagAdd(TrackTagStore* store, const char* path, int id, const char* value, bool overwrite);
+/** Locked. As tagAdd with a given hash; path may be null. */
+bool tagAddByHash(TrackTagStore* store, const char* path, uint32_t hash, int id, const char* value,
+                  bool overwrite);
+/** Caller holds the lock. As tagAddByHash without the checks of value and id
+ *  beyond what keeps the store sound. Out of memory: a message on stdout,
+ *  false, store unchanged. */
+bool _tagAddByHash(TrackTagStore* store, const char* path, uint32_t hash, int id, const char* value,
+                   bool overwrite);
+
+/** Locked. Copies tag `id` of the record of hash into buffer (len bytes,
+ *  emptied first). Returns null when len is 0, the store is null, id is
+ *  outside 0..20 or hash is 0; otherwise the buffer (empty when the record or
+ *  tag is missing). */
+char* tagGet(TrackTagStore* store, uint32_t hash, int id, char* buffer, size_t len);
+/** Locked. tagGet with pathHash(path); empty buffer for a null path. */
+char* tagGetByPath(TrackTagStore* store, const char* path, int id, char* buffer, size_t len);
+/** Caller holds the lock. The record of hash, or null. */
+TrackTags* tagGetRecord(TrackTagStore* store, uint32_t hash);
+/** Caller holds the lock. The tag value (borrowed) or null. */
+const char* _tagValue(TrackTagStore* store, uint32_t hash, int id);
+
+/** Locked. Flag bit 3 (metadata retrieved); false without a record. */
+bool tagIsRetrieved(TrackTagStore* store, uint32_t hash);
+/** Locked. Flag bit 2 (an artwork location was set). */
+bool tagHasArtUrl(TrackTagStore* store, uint32_t hash);
+/** Locked. Flag bit 0 (an art slot is attached). */
+bool tagHasArt(TrackTagStore* store, uint32_t hash);
+
+/** Caller holds the lock. Links slot to the record of pathHash(path) unless
+ *  it already has one (the earlier slot stays). True when the record exists;
+ *  false for a null or empty path. */
+bool tagAttachArt(TrackTagStore* store, const char* path, ArtSlot* slot);
+/** Caller holds the lock. The slot linked to the record of hash, or null. */
+ArtSlot* tagGetArt(TrackTagStore* store, uint32_t hash);
+/** Caller holds the lock. The slot of hash, or a new one (state 0, no image)
+ *  in the lowest free position. Null for hash 0, a full table (512 in use) or
+ *  no memory. */
+ArtSlot* artSlotAcquire(TrackTagStore* store, uint32_t hash);
+/** Locked. Number of slots in use (0..512). */
+int artSlotCount(TrackTagStore* store);
+/** Locked. Frees every art slot and its image, then clears every record's art
+ *  link and flag bits 0 and 3, so artwork and metadata are fetched again.
+ *  Text tags stay. */
+void artFlush(TrackTagStore* store);
+
+/** Caller holds the lock. Number of records (distinct hashes). */
+uint32_t tagRecordCount(TrackTagStore* store);

@@ -1,0 +1,124 @@
+// The track tag store and its artwork slots.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "playlist/path_hash.h"
+#include "playlist/tag_store.h"
+
+namespace {
+
+std::string get(TrackTagStore* s, const char* path, int id) {
+    char buf[kTextMax];
+    return tagGetByPath(s, path, id, buf, sizeof buf);
+}
+
+TEST(TagStore, OverwriteRulesAndRefusals) {
+    TrackTagStore* s = tagStoreNew();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(tagAdd(s, "/a", kTagArtist, "First", false));
+    EXPECT_TRUE(tagAdd(s, "/a", kTagArtist, "Second", false));
+    EXPECT_EQ(get(s, "/a", kTagArtist), "First");
+    EXPECT_TRUE(tagAdd(s, "/a", kTagArtist, "Third", true));
+    EXPECT_EQ(get(s, "/a", kTagArtist), "Third");
+
+    EXPECT_FALSE(tagAdd(s, "/a", kTagArtist, "", true));  // empty never stored
+    EXPECT_EQ(get(s, "/a", kTagArtist), "Third");
+    EXPECT_FALSE(tagAdd(s, "/a", 21, "x", true));
+    EXPECT_FALSE(tagAdd(s, "/a", -1, "x", true));
+    EXPECT_FALSE(tagAdd(s, nullptr, kTagArtist, "x", true));
+    EXPECT_FALSE(tagAddByHash(s, nullptr, 0, kTagArtist, "x", true));
+    EXPECT_TRUE(tagAddByHash(s, nullptr, 1234, kTagAlbum, "Hashed", true));
+
+    char buf[8] = "junk";
+    EXPECT_EQ(tagGet(s, pathHash("/none"), kTagArtist, buf, sizeof buf), buf);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(tagGet(s, 0, kTagArtist, buf, sizeof buf), nullptr);
+    EXPECT_EQ(tagGet(s, 1234, 99, buf, sizeof buf), nullptr);
+    EXPECT_EQ(tagGet(s, 1234, kTagAlbum, buf, 0), nullptr);
+    EXPECT_STREQ(tagGet(s, 1234, kTagAlbum, buf, 4), "Has");  // cut and terminated
+    EXPECT_EQ(get(s, nullptr, kTagArtist), "");
+    EXPECT_EQ(tagGetRecord(s, pathHash("/a"))->path, std::string("/a"));
+    EXPECT_EQ(tagGetRecord(s, 1234)->path, nullptr);
+    tagStoreFree(s);
+}
+
+TEST(TagStore, FlagsFollowTheTags) {
+    TrackTagStore* s = tagStoreNew();
+    uint32_t h = pathHash("/t");
+    EXPECT_FALSE(tagIsRetrieved(s, h));
+    tagAdd(s, "/t", kTagTitle, "T", true);
+    EXPECT_EQ(tagGetRecord(s, h)->flags, kTagFlagTitle);
+    tagAdd(s, "/t", kTagArtworkUrl, "file:///cover.jpg", true);
+    EXPECT_TRUE(tagHasArtUrl(s, h));
+    EXPECT_FALSE(tagIsRetrieved(s, h));
+    tagAdd(s, "/t", kTagFileName, "t", true);
+    EXPECT_TRUE(tagIsRetrieved(s, h));
+    tagStoreFree(s);
+}
+
+TEST(TagStore, ManyRecordsStayReachable) {
+    TrackTagStore* s = tagStoreNew();
+    const int n = 20000;
+    for (int i = 0; i < n; ++i) {
+        std::string p = "/lib/" + std::to_string(i);
+        ASSERT_TRUE(tagAdd(s, p.c_str(), kTagAlbum, p.c_str(), true));
+    }
+    for (int i = 0; i < n; i += 997) {
+        std::string p = "/lib/" + std::to_string(i);
+        EXPECT_EQ(get(s, p.c_str(), kTagAlbum), p);
+    }
+    EXPECT_EQ(tagRecordCount(s), static_cast<uint32_t>(n));
+    tagStoreFree(s);
+}
+
+int freedImages = 0;
+void countFree(void* image) {
+    ++freedImages;
+    delete static_cast<int*>(image);
+}
+
+TEST(TagStore, ArtSlotsAndFlush) {
+    TrackTagStore* s = tagStoreNew();
+    tagStoreSetArtFree(s, countFree);
+    tagStoreLock(s);
+    tagAdd(s, "/song", kTagTitle, "Song", true);
+    tagAdd(s, "/song", kTagFileName, "song", true);
+    ArtSlot* slot = artSlotAcquire(s, pathHash("/song"));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->state, 0);
+    EXPECT_EQ(artSlotAcquire(s, pathHash("/song")), slot);
+    slot->image = new int(1);
+    EXPECT_TRUE(tagAttachArt(s, "/song", slot));
+    EXPECT_TRUE(tagAttachArt(s, "/song", artSlotAcquire(s, 77)));  // the first stays
+    EXPECT_EQ(tagGetArt(s, pathHash("/song")), slot);
+    EXPECT_FALSE(tagAttachArt(s, "", slot));
+    EXPECT_FALSE(tagAttachArt(s, "/no-record", slot));
+    tagStoreUnlock(s);
+    EXPECT_TRUE(tagHasArt(s, pathHash("/song")));
+
+    // Fill the table: the 513th distinct request gets no slot.
+    tagStoreLock(s);
+    for (uint32_t h = 1000; artSlotCount(s) < kArtSlotMax; ++h)
+        ASSERT_NE(artSlotAcquire(s, h), nullptr);
+    EXPECT_EQ(artSlotAcquire(s, 999999), nullptr);
+    EXPECT_EQ(artSlotAcquire(s, pathHash("/song")), slot);  // a known hash still finds its slot
+    EXPECT_EQ(artSlotAcquire(s, 0), nullptr);
+    tagStoreUnlock(s);
+
+    freedImages = 0;
+    artFlush(s);
+    EXPECT_EQ(freedImages, 1);
+    EXPECT_EQ(artSlotCount(s), 0);
+    EXPECT_FALSE(tagHasArt(s, pathHash("/song")));
+    EXPECT_FALSE(tagIsRetrieved(s, pathHash("/song")));
+    EXPECT_EQ(get(s, "/song", kTagTitle), "Song");
+
+    tagStoreLock(s);
+    artSlotAcquire(s, 5)->image = new int(2);
+    tagStoreUnlock(s);
+    tagStoreFree(s);  // frees the remaining image
+    EXPECT_EQ(freedImages, 2);
+}
+
+}  // namespace
