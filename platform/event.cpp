@@ -28,10 +28,10 @@ void eventFree(PlatEvent* ev) {
 
 void eventSet(PlatEvent* ev) {
     if (!ev) return;
-    {
-        std::lock_guard<std::mutex> lk(ev->m);
-        ev->set = true;
-    }
+    // Notify under the lock: a waiter may free the event as soon as it sees
+    // it set, and must not see that before we are done with it.
+    std::lock_guard<std::mutex> lk(ev->m);
+    ev->set = true;
     if (ev->manualReset)
         ev->cv.notify_all();
     else

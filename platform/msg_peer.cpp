@@ -34,6 +34,7 @@ PlatMsgPeer* msgPeerFind(const char* name) {
     do {
         rc = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     } while (rc != 0 && errno == EINTR);
+    if (rc != 0 && errno == EISCONN) rc = 0;  // completed while we were interrupted
     // The window must run as our user too; the folder being ours makes that
     // near certain, the check makes it sure.
     if (rc != 0 || !msgPeerIsOurUser(fd)) {

@@ -160,7 +160,10 @@ void acceptPeers(PlatMsgWindow* w) {
         int fd = accept4(w->listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
-            return;  // EAGAIN: no more waiting; other errors: try on the next wake
+            // Out of descriptors: the connection stays in the backlog and
+            // would wake us at once; give the program time to close some.
+            if (errno == EMFILE || errno == ENFILE) platSleepMs(100);
+            return;  // EAGAIN: nobody else is waiting
         }
         if (!msgPeerIsOurUser(fd)) {
             platLog("refused a message window connection from another user");

@@ -76,7 +76,8 @@ void timerKill(uint32_t id);
 /** The per-user folder for sockets and locks: $XDG_RUNTIME_DIR/quorbel when
  *  that is ours with mode 0700, else /tmp/quorbel-<uid>. Created 0700 when
  *  missing; refused (empty result) when it is a symlink, not ours or open to
- *  others. QUORBEL_RUNTIME_DIR overrides the base folder (tests). */
+ *  others. QUORBEL_RUNTIME_DIR overrides the base folder (tests); an
+ *  override that is not an absolute private folder of ours gives "". */
 std::string platRuntimeDir();
 
 struct PlatInstanceLock;
@@ -93,7 +94,9 @@ void instanceLockRelease(PlatInstanceLock* lock);
 // A message queue owned by one thread. Local threads post or send to it;
 // other processes of the same user reach it through the Unix-domain socket
 // <runtime dir>/<name> (peer credentials are checked: other users are
-// refused). Sent messages wait for the window procedure's result.
+// refused). Sent messages wait for the window procedure's result. Peers may
+// send only messages from 0x0400 up; lower numbers (quit, hotkeys, keys) are
+// answered 0 without reaching the window.
 
 struct PlatMessage {
     uint32_t message;
@@ -115,11 +118,12 @@ using PlatMsgProc = intptr_t (*)(PlatMsgWindow* w, const PlatMessage& msg, void*
 /** Creates the window and its socket. Returns null when the socket cannot be
  *  made (for example another instance owns the name). */
 PlatMsgWindow* msgWindowCreate(const char* name, PlatMsgProc proc, void* user);
-/** Closes the socket, drops queued messages and frees the window. Only the
- *  owner thread calls it. */
+/** Closes the socket, drops queued messages (senders still waiting get 0)
+ *  and frees the window. Only the owner thread calls it. */
 void msgWindowDestroy(PlatMsgWindow* w);
 /** Waits for the next message (local or from a peer). Returns 1 with *out
- *  filled, 0 for kMsgQuit. */
+ *  filled, 0 for kMsgQuit. A sent message taken but not dispatched is
+ *  answered 0 by the next call. */
 int msgWindowGet(PlatMsgWindow* w, PlatMessage* out);
 /** Runs the window procedure on the message and answers a waiting sender. */
 intptr_t msgWindowDispatch(PlatMsgWindow* w, const PlatMessage& msg);
@@ -134,8 +138,10 @@ struct PlatMsgPeer;
 /** Connects to the window called `name` of another process of this user.
  *  Null when there is none. */
 PlatMsgPeer* msgPeerFind(const char* name);
-/** Sends a message and waits at most timeoutMs for its result. Returns 1 with
- *  *result set, 0 on timeout or a broken connection. */
+/** Sends a message and waits at most timeoutMs (negative: no limit) for its
+ *  result. Returns 1 with *result set, 0 on timeout or a broken connection;
+ *  after a 0 every later send on this peer returns 0 too (a late reply
+ *  would otherwise be taken for the next one). */
 int msgPeerSend(PlatMsgPeer* peer, uint32_t message, uintptr_t wParam, intptr_t lParam,
                 int timeoutMs, intptr_t* result);
 void msgPeerClose(PlatMsgPeer* peer);
