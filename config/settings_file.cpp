@@ -1,0 +1,235 @@
+#include "config/settings_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "config/settings_internal.h"
+
+namespace {
+const char* const kStandardSections[] = {"general", "hotkeys", "browser"};
+
+std::string lowerCase(const char* text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool hasBlankEdge(const std::string& s) {
+    return !s.empty() && (std::isspace(static_cast<unsigned char>(s.front())) ||
+                          std::isspace(static_cast<unsigned char>(s.back())));
+}
+
+bool hasLineBreak(const std::string& s) {
+    return s.find_first_of("\r\n") != std::string::npos;
+}
+
+// A section line "[name]" reads back as the same lower-case name.
+bool sectionUsable(const std::string& name) {
+    return !name.empty() && name.find_first_of("]:") == std::string::npos && !hasLineBreak(name) &&
+           !hasBlankEdge(name) && name.size() + 2 <= kSettingsLineLimit;
+}
+
+// A lower-cased "section:key" whose line reads back under the same key. The
+// section ends at the first ':'.
+bool keyUsable(const std::string& key, std::string* section, std::string* name) {
+    const size_t colon = key.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == key.size()) return false;
+    *section = key.substr(0, colon);
+    *name = key.substr(colon + 1);
+    return sectionUsable(*section) && name->find_first_of("=;#[]") == std::string::npos &&
+           !hasLineBreak(*name) && !hasBlankEdge(*name);
+}
+
+bool hasSection(const dictionary* dict, const std::string& section) {
+    static const char kAbsent[] = "";
+    return dictionary_get(dict, section.c_str(), kAbsent) != kAbsent;
+}
+
+// The stored text of a key, or null when it is missing or is a section (a
+// section's value is null: the lookup that crashes iniparser's getint).
+const char* lookUp(const SettingsFile* file, const char* key) {
+    if (file == nullptr || file->dict == nullptr || key == nullptr) return nullptr;
+    const std::string lower = lowerCase(key);
+    if (lower.find(':') == std::string::npos) return nullptr;
+    return dictionary_get(file->dict, lower.c_str(), nullptr);
+}
+
+bool ensureSectionLocked(SettingsFile* file, const std::string& section) {
+    if (hasSection(file->dict, section)) return true;
+    if (dictionary_set(file->dict, section.c_str(), nullptr) != 0) {
+        std::fprintf(stderr, "settings: out of memory adding section %s\n", section.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Stores `value` under `key` after checking that the line reads back: `value`
+// is the part that must survive, `suffix` the comment appended to it.
+bool store(SettingsFile* file, const char* key, const std::string& value, const char* comment) {
+    if (file == nullptr || key == nullptr) return false;
+    std::lock_guard<std::mutex> hold(file->lock);
+    if (file->rejected) return false;
+    const std::string lower = lowerCase(key);
+    std::string section, name;
+    if (!keyUsable(lower, &section, &name)) {
+        std::fprintf(stderr, "settings: \"%s\" cannot be a key of the file\n", key);
+        return false;
+    }
+    std::string text = value;
+    bool fits = settingsValueReadsBack(value);
+    if (comment != nullptr) {
+        const std::string note(comment);
+        // A comment ending in '\' would join the next line on reading.
+        fits = fits && !hasLineBreak(note) && (note.empty() || note.back() != '\\');
+        text += " \t; " + note;
+    }
+    if (!fits || name.size() + 3 + text.size() > kSettingsLineLimit) {
+        std::fprintf(stderr, "settings: value of %s would not read back, kept the old one\n",
+                     lower.c_str());
+        return false;
+    }
+    if (!ensureSectionLocked(file, section)) return false;
+    if (dictionary_set(file->dict, lower.c_str(), text.c_str()) != 0) {
+        std::fprintf(stderr, "settings: out of memory setting %s\n", lower.c_str());
+        return false;
+    }
+    if (comment != nullptr)
+        file->commented.insert(lower);
+    else
+        file->commented.erase(lower);
+    return true;
+}
+
+std::string formatReal(double value) {
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+    if (res.ec != std::errc()) return "0.000000";
+    return std::string(buf, res.ptr);
+}
+}  // namespace
+
+bool settingsValueReadsBack(const std::string& value) {
+    if (value.find_first_of(";#") != std::string::npos || hasLineBreak(value) ||
+        hasBlankEdge(value))
+        return false;
+    // A leading quote makes iniparser read a quoted value; a trailing '\'
+    // continues the line.
+    if (!value.empty() && (value.front() == '"' || value.front() == '\'')) return false;
+    return value.empty() || value.back() != '\\';
+}
+
+SettingsFile* settingsLoad(const char* path) {
+    SettingsFile* file = new (std::nothrow) SettingsFile();
+    if (file == nullptr) return nullptr;
+    // iniparser gives null both for a file it cannot open and for one it
+    // rejects; only the second must be left alone at exit, so tell them apart.
+    const int fd = path != nullptr ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+    if (fd < 0) {
+        std::fprintf(stderr, "iniparser: cannot open %s\n", path != nullptr ? path : "(null)");
+        file->dict = dictionary_new(0);
+    } else {
+        close(fd);
+        file->dict = iniparser_load(path);
+        if (file->dict == nullptr) {
+            file->rejected = true;
+            std::fprintf(stderr, "settings: %s is not used and will not be rewritten\n", path);
+        }
+    }
+    file->browser.filter = 0;
+    file->browser.sort = 1;
+    if (file->rejected) return file;
+    if (file->dict == nullptr) {
+        delete file;
+        return nullptr;
+    }
+    for (const char* section : kStandardSections) ensureSectionLocked(file, section);
+    return file;
+}
+
+void settingsFree(SettingsFile* file) {
+    if (file == nullptr) return;
+    if (file->dict != nullptr) iniparser_freedict(file->dict);
+    delete file;
+}
+
+bool settingsRejected(const SettingsFile* file) {
+    return file != nullptr && file->rejected;
+}
+
+BrowserSettings* settingsBrowser(SettingsFile* file) {
+    return file != nullptr ? &file->browser : nullptr;
+}
+
+bool settingsEnsureSection(SettingsFile* file, const char* section) {
+    if (file == nullptr || section == nullptr) return false;
+    std::lock_guard<std::mutex> hold(file->lock);
+    const std::string lower = lowerCase(section);
+    if (file->rejected || !sectionUsable(lower)) return false;
+    return ensureSectionLocked(file, lower);
+}
+
+std::string settingsGetString(const SettingsFile* file, const char* key, const char* def) {
+    if (def == nullptr) def = "";
+    if (file == nullptr) return def;
+    std::lock_guard<std::mutex> hold(file->lock);
+    const char* value = lookUp(file, key);
+    return value != nullptr ? value : def;
+}
+
+int32_t settingsGetInt(const SettingsFile* file, const char* key, int32_t def) {
+    if (file == nullptr) return def;
+    std::lock_guard<std::mutex> hold(file->lock);
+    const char* value = lookUp(file, key);
+    if (value == nullptr) return def;
+    const long n = std::strtol(value, nullptr, 0);
+    if (n > INT32_MAX) return INT32_MAX;
+    if (n < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(n);
+}
+
+double settingsGetDouble(const SettingsFile* file, const char* key, double def) {
+    if (file == nullptr) return def;
+    std::lock_guard<std::mutex> hold(file->lock);
+    const char* value = lookUp(file, key);
+    if (value == nullptr) return def;
+    // from_chars, not strtod: the program runs in the user's locale, where
+    // strtod may want a decimal comma the file never has.
+    const char* begin = value;
+    while (std::isspace(static_cast<unsigned char>(*begin))) ++begin;
+    if (*begin == '+') ++begin;
+    const char* end = begin + std::char_traits<char>::length(begin);
+    double out = 0;
+    const auto res = std::from_chars(begin, end, out);
+    if (res.ec != std::errc() || !std::isfinite(out)) return 0;
+    return out;
+}
+
+bool settingsSetInt(SettingsFile* file, const char* key, int32_t value, const char* comment) {
+    return store(file, key, std::to_string(value), comment != nullptr ? comment : "");
+}
+
+bool settingsSetDouble(SettingsFile* file, const char* key, double value, const char* comment) {
+    return store(file, key, formatReal(value), comment != nullptr ? comment : "");
+}
+
+bool settingsSetText(SettingsFile* file, const char* key, const char* text, const char* comment) {
+    if (text == nullptr) return false;
+    return store(file, key, text, comment != nullptr ? comment : "");
+}
+
+bool settingsSetPlainInt(SettingsFile* file, const char* key, int32_t value) {
+    return store(file, key, std::to_string(value), nullptr);
+}
+
+bool settingsSetPlainText(SettingsFile* file, const char* key, const char* text) {
+    if (text == nullptr) return false;
+    return store(file, key, text, nullptr);
+}

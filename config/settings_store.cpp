@@ -1,0 +1,121 @@
+// Storing the program's settings back into the dictionary before it is
+// written, in the order of the key table.
+#include <string>
+
+#include "config/settings_apply.h"
+#include "config/settings_file.h"
+#include "config/settings_keys.h"
+#include "config/settings_names.h"
+#include "core/app_state.h"
+#include "media/aspect.h"
+
+namespace {
+bool validUtf8(const char* text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p != 0) {
+        int follow = 0;
+        if (*p < 0x80)
+            follow = 0;
+        else if ((*p & 0xE0) == 0xC0 && *p >= 0xC2)
+            follow = 1;
+        else if ((*p & 0xF0) == 0xE0)
+            follow = 2;
+        else if ((*p & 0xF8) == 0xF0 && *p <= 0xF4)
+            follow = 3;
+        else
+            return false;
+        ++p;
+        for (int k = 0; k < follow; ++k, ++p)
+            if ((*p & 0xC0) != 0x80) return false;
+    }
+    return true;
+}
+
+char letterText(char letter, const SettingKey& key) {
+    return letter != 0 ? letter : key.text[0];
+}
+
+void storeOne(const AppState* state, SettingsFile* file, const SettingKey& key) {
+    const BrowserSettings* browser = settingsBrowser(file);
+    int32_t number = 0;
+    double real = 0;
+    std::string text;
+    switch (key.id) {
+        case kSettingAspectRatio:
+            text = aspectModeName(state->aspectMode);
+            break;
+        case kSettingVisual:
+            number = state->visual;
+            break;
+        case kSettingShowFps:
+            number = state->showFps;
+            break;
+        case kSettingIdleTimeout:
+            number = state->idleTimeoutMs / 1000;
+            break;
+        case kSettingIdleFps:
+            real = state->idleFps;
+            break;
+        case kSettingOverlayTime:
+            number = state->overlayTimeMs;
+            break;
+        case kSettingRandom:
+            number = state->session.randomPlay;
+            break;
+        case kSettingSwapRedBlue:
+            number = state->session.swapRedBlue;
+            break;
+        case kSettingFps:
+            number = state->fps;
+            break;
+        case kSettingCursorKey:
+            text = letterText(state->cursorKey, key);
+            break;
+        case kSettingConsoleKey:
+            text = letterText(state->consoleKey, key);
+            break;
+        case kSettingSnapshotKey:
+            text = letterText(state->snapshotKey, key);
+            break;
+        case kSettingSkin:
+            // A name that is not UTF-8 could not be read back as the same skin.
+            if (state->skinName == nullptr || !validUtf8(state->skinName)) return;
+            text = state->skinName;
+            break;
+        case kSettingFilterBy:
+            text = settingsFilterName(browser->filter);
+            break;
+        case kSettingSortBy:
+            text = settingsSortName(browser->sort);
+            break;
+        case kSettingCount:
+            return;
+    }
+    switch (key.type) {
+        case SettingType::kInt:
+            settingsSetInt(file, key.key, number, key.comment);
+            break;
+        case SettingType::kPlainInt:
+            settingsSetPlainInt(file, key.key, number);
+            break;
+        case SettingType::kReal:
+            settingsSetDouble(file, key.key, real, key.comment);
+            break;
+        default:
+            settingsSetText(file, key.key, text.c_str(), key.comment);
+            break;
+    }
+}
+}  // namespace
+
+void settingsStore(const AppState* state, SettingsFile* file) {
+    if (state == nullptr || file == nullptr || settingsRejected(file)) return;
+    for (const SettingKey& key : kSettingKeys) storeOne(state, file, key);
+    const BrowserSettings* browser = settingsBrowser(file);
+    int n = 0;
+    for (const BrowserShortcut& shortcut : browser->shortcuts) {
+        const std::string key = kShortcutKeyPrefix + std::to_string(++n);
+        const std::string value = shortcut.path + kShortcutSeparator + shortcut.label;
+        settingsSetPlainText(file, key.c_str(), value.c_str());
+    }
+}

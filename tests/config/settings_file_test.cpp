@@ -1,0 +1,204 @@
+// The settings dictionary: loading, safe lookups, values that read back,
+// key order across a rewrite, and replacing the file on disk.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <string>
+
+#include "config/config_test_util.h"
+#include "config/settings_file.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    SettingsFile* load(const std::string& text) {
+        writeText(path, text);
+        file = settingsLoad(path.c_str());
+        return file;
+    }
+    void TearDown() override { settingsFree(file); }
+
+    TempDir dir;
+    std::string path = dir.file("config.cfg");
+    SettingsFile* file = nullptr;
+};
+
+TEST_F(SettingsFileTest, MissingFileGivesTheThreeSectionsAndSaysSo) {
+    testing::internal::CaptureStderr();
+    file = settingsLoad(path.c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(file, nullptr);
+    EXPECT_NE(err.find("iniparser: cannot open " + path), std::string::npos) << err;
+    EXPECT_FALSE(settingsRejected(file));
+    EXPECT_EQ(settingsDump(file), "\n[general]\n\n\n[hotkeys]\n\n\n[browser]\n\n\n");
+}
+
+TEST_F(SettingsFileTest, LookupsNeverTreatASectionAsAValue) {
+    // Sections have no value; iniparser's own getint crashes on them.
+    ASSERT_NE(load("[general]\nhex = 0x10\noct = 010\nneg = -7\njunk = abc\nempty =\n"
+                   "big = 99999999999\nreal = 2.5\n[general:fps]\n"),
+              nullptr);
+    struct Case {
+        const char* key;
+        int32_t expected;
+    } cases[] = {{"general:hex", 16},
+                 {"GENERAL:HEX", 16},
+                 {"general:oct", 8},
+                 {"general:neg", -7},
+                 {"general:junk", 0},
+                 {"general:empty", 0},
+                 {"general:big", INT32_MAX},
+                 {"general:missing", 42},
+                 {"general", 42},
+                 {"general:fps", 42},
+                 {"hex", 42},
+                 {"nosection:hex", 42}};
+    for (const Case& c : cases) EXPECT_EQ(settingsGetInt(file, c.key, 42), c.expected) << c.key;
+
+    EXPECT_DOUBLE_EQ(settingsGetDouble(file, "general:real", 9), 2.5);
+    EXPECT_DOUBLE_EQ(settingsGetDouble(file, "general:junk", 9), 0);
+    EXPECT_DOUBLE_EQ(settingsGetDouble(file, "general", 9), 9);
+    EXPECT_DOUBLE_EQ(settingsGetDouble(file, "general:fps", 9), 9);
+    EXPECT_EQ(settingsGetString(file, "general", "dflt"), "dflt");
+    EXPECT_EQ(settingsGetString(file, "general:fps", "dflt"), "dflt");
+    EXPECT_EQ(settingsGetString(file, "general:junk", "dflt"), "abc");
+}
+
+TEST_F(SettingsFileTest, ValuesThatWouldNotReadBackAreRefused) {
+    ASSERT_NE(load("[general]\nskin = old\n"), nullptr);
+    const std::string longText(1100, 'x');
+    const char* refused[] = {"a;b",      "a#b",       "two\nlines", "\"quoted\"",    "'quoted'",
+                             " leading", "trailing ", "ends\\",     longText.c_str()};
+    for (const char* text : refused) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(settingsSetText(file, "general:skin", text, "Skin location")) << text;
+        EXPECT_FALSE(settingsSetPlainText(file, "general:skin", text)) << text;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("general:skin"), std::string::npos);
+        EXPECT_EQ(settingsGetString(file, "general:skin", ""), "old") << text;
+    }
+    EXPECT_FALSE(settingsSetPlainText(file, "nocolon", "v"));
+    EXPECT_FALSE(settingsSetPlainText(file, "general:a=b", "v"));
+    EXPECT_FALSE(settingsSetInt(file, "general:skin", 1, "comment ends in \\"));
+
+    // What the rule allows really does read back.
+    for (const char* text : {"x'y\"z", "a<|>b", "", "C:/music folder"}) {
+        ASSERT_TRUE(settingsSetText(file, "general:skin", text, "with; its own comment")) << text;
+        ASSERT_TRUE(settingsWrite(file, path.c_str()));
+        SettingsFile* again = settingsLoad(path.c_str());
+        EXPECT_EQ(settingsGetString(again, "general:skin", "?"), text);
+        settingsFree(again);
+    }
+}
+
+TEST_F(SettingsFileTest, RewriteKeepsUnknownKeysSectionsAndOrder) {
+    ASSERT_NE(load("top = 1\n"
+                   "[Browser]\n"
+                   "Shortcut12 = /far<|>Far\n"
+                   "[general]\n"
+                   "mykey = kept\n"
+                   "fps = 50 ; old comment\n"
+                   "quoted = \"x;y\"\n"
+                   "spaced = '  sp  '\n"
+                   "[extra]\n"
+                   "z = 1\n"),
+              nullptr);
+    ASSERT_TRUE(settingsSetInt(file, "general:fps", 25, "GUI update rate"));
+    ASSERT_TRUE(settingsSetPlainInt(file, "General:ShowFPS", 0));
+    ASSERT_TRUE(settingsSetPlainText(file, "newsection:k", "v"));
+    ASSERT_TRUE(settingsWrite(file, path.c_str()));
+    EXPECT_EQ(readText(path),
+              "top = 1\n"
+              "\n[browser]\nshortcut12 = /far<|>Far\n\n"
+              "\n[general]\nmykey = kept\nfps = 25 \t; GUI update rate\nquoted = \"x;y\"\n"
+              "spaced = \"  sp  \"\nshowfps = 0\n\n"
+              "\n[extra]\nz = 1\n\n"
+              "\n[hotkeys]\n\n"
+              "\n[newsection]\nk = v\n\n"
+              "\n");
+
+    SettingsFile* again = settingsLoad(path.c_str());
+    EXPECT_EQ(settingsGetString(again, "general:quoted", ""), "x;y");
+    EXPECT_EQ(settingsGetString(again, "general:spaced", ""), "  sp  ");
+    EXPECT_EQ(settingsGetInt(again, ":top", 0), 1);
+    EXPECT_EQ(settingsGetInt(again, "general:fps", 0), 25);
+    // Quoting is stable: reading what was written and writing it again
+    // changes nothing.
+    const std::string second = dir.file("second.cfg");
+    ASSERT_TRUE(settingsWrite(again, second.c_str()));
+    SettingsFile* third = settingsLoad(second.c_str());
+    EXPECT_EQ(settingsDump(third), readText(second));
+    settingsFree(third);
+    settingsFree(again);
+}
+
+struct RejectedCase {
+    const char* name;
+    std::string text;
+};
+
+class RejectedFile : public SettingsFileTest, public ::testing::WithParamInterface<RejectedCase> {};
+
+TEST_P(RejectedFile, GivesDefaultsAndIsLeftUntouched) {
+    const std::string original = GetParam().text;
+    testing::internal::CaptureStderr();
+    ASSERT_NE(load(original), nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(settingsRejected(file));
+    EXPECT_EQ(settingsGetInt(file, "general:fps", 25), 25);
+    EXPECT_FALSE(settingsSetInt(file, "general:fps", 30, "GUI update rate"));
+    EXPECT_FALSE(settingsEnsureSection(file, "general"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(settingsWrite(file, path.c_str()));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readText(path), original);
+    EXPECT_EQ(folderNames(dir.path()).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RejectedFile,
+    ::testing::Values(RejectedCase{"SyntaxError", "[general]\nfps = 30\nthis line has no equals\n"},
+                      RejectedCase{"LongLine",
+                                   "[general]\nfps = 30\nskin = " + std::string(1100, 's') + "\n"}),
+    [](const ::testing::TestParamInfo<RejectedCase>& param) { return param.param.name; });
+
+TEST_F(SettingsFileTest, WriteReplacesTheFileAndLeavesNoTemporary) {
+    ASSERT_NE(load("[general]\nfps = 30\n"), nullptr);
+    ASSERT_TRUE(settingsSetInt(file, "general:fps", 25, "GUI update rate"));
+    ASSERT_TRUE(settingsWrite(file, path.c_str()));
+    EXPECT_NE(readText(path).find("fps = 25 \t; GUI update rate\n"), std::string::npos);
+    EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"config.cfg"});
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(settingsWrite(file, dir.file("no/such/folder/config.cfg").c_str()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot write"), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, AFailedWriteKeepsTheOldFileWhole) {
+    // A size limit makes the write fail half way, even for root; a writer
+    // that truncated the old file first would lose it here.
+    const std::string original = "[general]\nmykey = " + std::string(600, 'k') + "\n";
+    ASSERT_NE(load(original), nullptr);
+    ASSERT_TRUE(settingsSetInt(file, "general:fps", 25, "GUI update rate"));
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = 100;
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    testing::internal::CaptureStderr();
+    const bool written = settingsWrite(file, path.c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_NE(err.find("the old file is kept"), std::string::npos) << err;
+    EXPECT_EQ(readText(path), original);
+    EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"config.cfg"});
+}
+
+}  // namespace
