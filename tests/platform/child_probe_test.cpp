@@ -102,6 +102,8 @@ const bool probeMode = [] {
 
 }  // namespace
 
+namespace plattest {
+
 TempDir::TempDir() {
     char tmpl[] = "/tmp/qrbtest-XXXXXX";
     if (mkdtemp(tmpl)) path_ = tmpl;
@@ -172,3 +174,5 @@ std::string probeFinish(Probe p) {
     if (p.pid <= 0 || waitpid(p.pid, &status, 0) != p.pid || !WIFEXITED(status)) return "";
     return out;
 }
+
+}  // namespace plattest

@@ -10,6 +10,8 @@ extern char** environ;
 
 namespace {
 
+using namespace plattest;
+
 TEST(InstanceLock, HeldLockKeepsOtherProcessesOutUntilReleased) {
     TempRuntime rt;
     PlatInstanceLock* lock = nullptr;

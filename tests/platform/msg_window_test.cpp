@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace plattest;
+
 constexpr uint32_t kWake = 3044;
 constexpr uint32_t kTransferStart = 3054;
 constexpr uint32_t kTransferByte = 3055;

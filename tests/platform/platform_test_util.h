@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+// In a namespace of their own: the whole-project test binary links every
+// test folder's helpers together.
+namespace plattest {
+
 /** A fresh private folder under /tmp, removed with everything in it. */
 class TempDir {
 public:
@@ -58,3 +62,5 @@ inline std::string probeRun(const std::string& probe, const EnvList& env = {},
                             const std::string& exe = "/proc/self/exe") {
     return probeFinish(probeStart(probe, env, exe));
 }
+
+}  // namespace plattest

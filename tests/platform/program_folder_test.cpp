@@ -13,6 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using namespace plattest;
+
 // Restores the working directory a test changed.
 struct KeepCwd {
     fs::path saved = fs::current_path();

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace plattest;
+
 enum class Expect { kUnderBase, kTmpFallback, kRefused };
 
 struct RuntimeCase {
