@@ -72,7 +72,7 @@ bool ensureSectionLocked(SettingsFile* file, const std::string& section) {
 }
 
 // Stores `value` under `key` after checking that the line reads back: `value`
-// is the part that must survive, `suffix` the comment appended to it.
+// is the part that must survive, `comment` (null for none) is appended to it.
 bool store(SettingsFile* file, const char* key, const std::string& value, const char* comment) {
     if (file == nullptr || key == nullptr) return false;
     std::lock_guard<std::mutex> hold(file->lock);

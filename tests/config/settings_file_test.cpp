@@ -2,6 +2,8 @@
 // key order across a rewrite, and replacing the file on disk.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
@@ -174,6 +176,23 @@ TEST_F(SettingsFileTest, WriteReplacesTheFileAndLeavesNoTemporary) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(settingsWrite(file, dir.file("no/such/folder/config.cfg").c_str()));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot write"), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, ALinkedFileIsReplacedBehindTheLinkWithItsPermissions) {
+    const std::string real = dir.file("real.cfg");
+    writeText(real, "[general]\nfps = 30\n");
+    ASSERT_EQ(chmod(real.c_str(), 0600), 0);
+    ASSERT_EQ(symlink(real.c_str(), path.c_str()), 0);
+    file = settingsLoad(path.c_str());
+    ASSERT_TRUE(settingsSetInt(file, "general:fps", 25, "GUI update rate"));
+    ASSERT_TRUE(settingsWrite(file, path.c_str()));
+
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_NE(readText(real).find("fps = 25 \t; GUI update rate"), std::string::npos);
 }
 
 TEST_F(SettingsFileTest, AFailedWriteKeepsTheOldFileWhole) {
