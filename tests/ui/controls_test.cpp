@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/platform.h"
+#include "ui/controls.h"
+
+namespace {
+
+struct Press {
+    int32_t id;
+    int x, y;
+    int32_t kind;
+};
+std::vector<Press> gPresses;
+
+int recordPress(InputEvent* event, Control*, int32_t id, int32_t kind, AppState*) {
+    gPresses.push_back({id, event->x, event->y, kind});
+    return 0;
+}
+
+constexpr PageId kPage = kPageBrowser;
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gPresses.clear();
+        lib = lOpen("data/", "data/");
+        ASSERT_NE(lib, nullptr);
+        state = new AppState();
+        state->displayHandle = lib;
+        state->clockStartNs = platMonotonicNs();
+        state->running.store(1);
+        frame = lNewFrame(lib, 120, 120, kPixFormatArgb);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(createControlList(state, kPage, 4), nullptr);
+    }
+    void TearDown() override {
+        destroyControlList(state, kPage);
+        for (Frame* f : images) lDeleteFrame(f);
+        lDeleteFrame(frame);
+        delete state;
+        lClose(lib);
+    }
+    Frame* solid(int w, int h, uint32_t colour) {
+        Frame* f = lNewFrame(lib, w, h, kPixFormatArgb);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) f->ops->setPixel(f, x, y, colour);
+        images.push_back(f);
+        return f;
+    }
+    // A control of the test page with images made here instead of the cache.
+    Control* place(int index, int x, int y, int w, int h, int repeat = 0, int effect = 0) {
+        Control* c = controlAt(state, kPage, index);
+        c->normal = solid(w, h, 0xFF20A040);
+        c->image.store(c->normal);
+        setControl(c, 100 + index, 1, repeat, effect, recordPress);
+        moveControl(c, x, y);
+        return c;
+    }
+    int send(int x, int y, int32_t kind = kEventPress) {
+        InputEvent ev{};
+        ev.x = x;
+        ev.y = y;
+        ev.interval = 1000;
+        return dispatchToControls(controlListOf(state, kPage), state, &ev, kind);
+    }
+    void clear() { std::fill_n(frameRow(frame, 0), frame->width * frame->height, 0xFF000000u); }
+    // Columns holding the control's colour in row y.
+    int paintedWidth(int y) {
+        int n = 0;
+        for (int x = 0; x < frame->width; ++x)
+            if ((frame->ops->getPixel(frame, x, y) & 0x00FFFFFF) != 0) ++n;
+        return n;
+    }
+    std::vector<uint32_t> pixels() {
+        const uint32_t* p = frameRow(frame, 0);
+        return std::vector<uint32_t>(p, p + frame->width * frame->height);
+    }
+    uint64_t nowHere() const {
+        return static_cast<uint32_t>((platMonotonicNs() - state->clockStartNs) / 1000000u);
+    }
+
+    PixLib* lib = nullptr;
+    AppState* state = nullptr;
+    Frame* frame = nullptr;
+    std::vector<Frame*> images;
+};
+
+TEST_F(ControlsTest, HitsIncludeThePixelJustPastTheRightAndBottomEdges) {
+    place(0, 10, 20, 8, 6);
+    struct Case {
+        int x, y;
+        bool hit;
+    };
+    const Case cases[] = {
+        {10, 20, true}, {18, 26, true},  {18, 20, true},  {10, 26, true},
+        {9, 20, false}, {10, 19, false}, {19, 20, false}, {10, 27, false},
+    };
+    for (const Case& c : cases) {
+        gPresses.clear();
+        EXPECT_EQ(send(c.x, c.y), c.hit ? 1 : 0) << c.x << "," << c.y;
+        ASSERT_EQ(gPresses.size(), c.hit ? 1u : 0u);
+        if (c.hit) {
+            // The handler sees the point relative to the control.
+            EXPECT_EQ(gPresses[0].x, c.x - 10);
+            EXPECT_EQ(gPresses[0].y, c.y - 20);
+            EXPECT_EQ(gPresses[0].id, 100);
+        }
+    }
+}
+
+TEST_F(ControlsTest, LowerIndexWinsAndDisabledOrImagelessControlsAreSkipped) {
+    place(0, 0, 0, 30, 30);
+    place(1, 10, 10, 30, 30);
+    send(15, 15);
+    ASSERT_EQ(gPresses.size(), 1u);
+    EXPECT_EQ(gPresses[0].id, 100);
+
+    disableControl(state, kPage, 0);
+    send(15, 15);
+    ASSERT_EQ(gPresses.size(), 2u);
+    EXPECT_EQ(gPresses[1].id, 101);
+
+    // Enabled but without an image (it failed to load): never pressed.
+    Control* bare = controlAt(state, kPage, 2);
+    setControl(bare, 102, 1, 0, 0, recordPress);
+    moveControl(bare, 80, 80);
+    EXPECT_EQ(send(80, 80), 0);
+}
+
+TEST_F(ControlsTest, DragsReachOnlyRepeatControlsAndStopAtTheFirstHit) {
+    place(0, 0, 0, 30, 30, /*repeat=*/0);
+    place(1, 0, 0, 30, 30, /*repeat=*/1);  // underneath, would take drags
+    EXPECT_EQ(send(5, 5, kEventDrag), 0);
+    EXPECT_EQ(send(5, 5, kEventRelease), 0);
+    EXPECT_TRUE(gPresses.empty());
+
+    place(2, 50, 50, 20, 20, /*repeat=*/1);
+    EXPECT_EQ(send(55, 55, kEventDrag), 1);
+    ASSERT_EQ(gPresses.size(), 1u);
+    EXPECT_EQ(gPresses[0].kind, kEventDrag);
+
+    // The press filter's test: enabled, Repeat, edges inclusive.
+    const ControlList* list = controlListOf(state, kPage);
+    EXPECT_TRUE(controlsTakeDragAt(list, 70, 70));
+    EXPECT_FALSE(controlsTakeDragAt(list, 71, 70));
+    EXPECT_FALSE(controlsTakeDragAt(list, 31, 31));
+    EXPECT_TRUE(controlsTakeDragAt(list, 30, 30));  // control 1 takes drags there
+}
+
+TEST_F(ControlsTest, APressShowsTheHighlightFor200MsAndASecondPressRestoresTheFirst) {
+    Control* a = place(0, 0, 0, 10, 10);
+    Control* b = place(1, 40, 0, 10, 10);
+    a->highlight = solid(10, 10, 0xFFFFFFFF);
+    b->highlight = solid(10, 10, 0xFFFFFFFF);
+
+    send(5, 5);
+    EXPECT_EQ(a->image.load(), a->highlight);
+    EXPECT_EQ(state->highlightedControl.load(), a);
+    const ActionSlot& slot = state->actions[kActionHighlightEnd];
+    EXPECT_EQ(slot.pendingCount.load(), 1);
+    const int64_t ahead = static_cast<int64_t>(slot.dueTime.load()) - nowHere();
+    EXPECT_GE(ahead, 190);
+    EXPECT_LE(ahead, 200);
+
+    send(45, 5);
+    EXPECT_EQ(a->image.load(), a->normal);
+    EXPECT_EQ(b->image.load(), b->highlight);
+    EXPECT_EQ(slot.pendingCount.load(), 1);  // armed once, not counted up
+
+    controlsHighlightEnd(state);
+    EXPECT_EQ(b->image.load(), b->normal);
+    EXPECT_EQ(state->highlightedControl.load(), nullptr);
+}
+
+TEST_F(ControlsTest, NoHighlightOnceTheProgramStopsAndNoneLeftPointingAtAFreedList) {
+    Control* a = place(0, 0, 0, 10, 10);
+    a->highlight = solid(10, 10, 0xFFFFFFFF);
+    state->running.store(0);
+    send(5, 5);
+    EXPECT_EQ(a->image.load(), a->normal);
+    EXPECT_EQ(state->actions[kActionHighlightEnd].pendingCount.load(), 0);
+
+    state->running.store(1);
+    send(5, 5);
+    destroyControlList(state, kPage);
+    EXPECT_EQ(state->highlightedControl.load(), nullptr);
+    controlsHighlightEnd(state);  // must not touch the freed control
+}
+
+TEST_F(ControlsTest, APulseDrawsScales092084084092And1ThenThePlainImage) {
+    Control* c = place(0, 10, 10, 100, 100, 0, kEffectPulse);
+    send(20, 20);
+    EXPECT_EQ(c->effectState.load(), kEffectRequested);
+    const int expected[] = {92, 84, 84, 92, 100};
+    for (int frameNo = 0; frameNo < 5; ++frameNo) {
+        clear();
+        drawControlsPlain(controlListOf(state, kPage)->controls, 4, frame);
+        EXPECT_EQ(paintedWidth(60), expected[frameNo]) << "frame " << frameNo;
+        // Centred on the control's place (centre column 60).
+        int left = 0;
+        while (left < frame->width && (frame->ops->getPixel(frame, left, 60) & 0xFFFFFF) == 0)
+            ++left;
+        EXPECT_NEAR(left + expected[frameNo] / 2.0, 60.0, 1.0) << "frame " << frameNo;
+    }
+    EXPECT_EQ(c->effectState.load(), kEffectIdle);
+    EXPECT_EQ(c->pulse, nullptr);
+    clear();
+    drawControlsPlain(controlListOf(state, kPage)->controls, 4, frame);
+    EXPECT_EQ(paintedWidth(60), 100);
+}
+
+TEST_F(ControlsTest, APressDuringThePulseStartsItAgain) {
+    Control* c = place(0, 10, 10, 100, 100, 0, kEffectPulse);
+    send(20, 20);
+    for (int i = 0; i < 3; ++i) drawControlsPlain(controlListOf(state, kPage)->controls, 4, frame);
+    send(20, 20);
+    clear();
+    drawControlsPlain(controlListOf(state, kPage)->controls, 4, frame);
+    EXPECT_EQ(paintedWidth(60), 92);
+    EXPECT_EQ(c->effectState.load(), kEffectRunning);
+}
+
+TEST_F(ControlsTest, AScatterControlIsDrawnPlainly) {
+    Control* c = place(0, 10, 10, 20, 20, 0, kEffectScatter);
+    clear();
+    drawControlsPlain(controlListOf(state, kPage)->controls, 4, frame);
+    const std::vector<uint32_t> plain = pixels();
+    send(15, 15);
+    clear();
+    drawControlsPlain(controlListOf(state, kPage)->controls, 4, frame);
+    EXPECT_EQ(pixels(), plain);
+    EXPECT_EQ(c->effectState.load(), kEffectIdle);
+}
+
+TEST_F(ControlsTest, TheHoverShadowAppearsOnlyWithTheCursorOnTheImage) {
+    Control* c = place(0, 40, 40, 20, 20);
+    setHoverShadow(c, 0xFFFF00FF, 2, 1, 1);  // the alpha byte is dropped
+    EXPECT_EQ(c->shadowColour, 0x00FF00FFu);
+    Control* list = controlListOf(state, kPage)->controls;
+
+    clear();
+    drawControlsPlain(list, 4, frame);
+    const std::vector<uint32_t> plain = pixels();
+    struct Case {
+        int x, y;
+        bool shadow;
+    };
+    const Case cases[] = {
+        {40, 40, true}, {59, 59, true}, {60, 50, false}, {50, 60, false}, {39, 50, false}};
+    for (const Case& k : cases) {
+        clear();
+        drawControls(list, 4, frame, k.x, k.y);
+        EXPECT_EQ(pixels() != plain, k.shadow) << k.x << "," << k.y;
+    }
+    // The shadow falls outside the image, e.g. just below its bottom edge.
+    clear();
+    drawControls(list, 4, frame, 50, 50);
+    EXPECT_NE(frame->ops->getPixel(frame, 50, 61) & 0x00FFFFFF, 0u);
+}
+
+TEST_F(ControlsTest, DisabledControlsAreNotDrawn) {
+    place(0, 10, 10, 20, 20);
+    disableControl(state, kPage, 0);
+    clear();
+    const std::vector<uint32_t> empty = pixels();
+    drawControls(controlListOf(state, kPage)->controls, 4, frame, 15, 15);
+    EXPECT_EQ(pixels(), empty);
+    enableControl(state, kPage, 0);
+    drawControlsPlain(controlListOf(state, kPage)->controls, 4, frame);
+    EXPECT_EQ(paintedWidth(15), 20);
+}
+
+TEST_F(ControlsTest, FlagsKeepTheirNeighbours) {
+    Control* c = controlAt(state, kPage, 3);
+    setBackdrop(c, 6);
+    setHoverShadow(c, 0, 2, 1, 1);
+    setControl(c, 7, 3, 1, 5, recordPress);  // only the low bits count
+    const uint16_t flags = c->flags.load();
+    EXPECT_EQ(flags & kControlEnabled, kControlEnabled);
+    EXPECT_EQ(flags & kControlRepeat, kControlRepeat);
+    EXPECT_EQ(controlEffectKind(c), 1);
+    EXPECT_TRUE(flags & kControlHoverShadow);
+    EXPECT_TRUE(flags & kControlBackdrop);
+    EXPECT_EQ((flags & kControlInsetMask) >> kControlInsetShift, 6);
+    setBackdrop(c, 0x1FF);  // eight bits of inset, the spare bits untouched
+    EXPECT_EQ((c->flags.load() & kControlInsetMask) >> kControlInsetShift, 0xFF);
+    EXPECT_EQ(c->flags.load() & 0xC000, 0);
+    EXPECT_EQ(controlAt(state, kPage, 4), nullptr);
+    EXPECT_EQ(controlAt(state, kPage, -1), nullptr);
+}
+
+TEST_F(ControlsTest, MissingImagesAreReportedAndLeaveTheControlWithoutThem) {
+    state->imageCache = createImageCache(2);
+    Control* c = controlAt(state, kPage, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(loadControlImages(state, c, "nope.png", "nopehl.png"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "unable to load image 'nope.png'\nunable to load image 'nopehl.png'\n");
+    EXPECT_EQ(c->normal, nullptr);
+    EXPECT_EQ(c->image.load(), nullptr);
+    EXPECT_EQ(c->normalId, 0);
+    EXPECT_EQ(controlWidth(c), 0);
+    destroyImageCache(state->imageCache);
+}
+
+TEST_F(ControlsTest, PartOfAnImageIsBlendedWithoutItsTransparentPixels) {
+    Frame* bar = solid(10, 4, 0xFFFFFFFF);
+    bar->ops->setPixel(bar, 2, 1, 0x00FFFFFF);
+    clear();
+    drawControlPart(bar, frame, 115, 0, 0, 0, 10, 4);  // runs off the right edge
+    drawControlPart(bar, frame, 0, 10, 1, 1, 4, 3);    // columns 1..3 of rows 1..2
+    // An opaque white pixel blended over black: 0 + (255 * 255) / 256 = 0xFE.
+    auto lit = [this](int x, int y) { return (frame->ops->getPixel(frame, x, y) & 0xFF) != 0; };
+    EXPECT_TRUE(lit(119, 0));
+    EXPECT_EQ(frame->ops->getPixel(frame, 1, 11) & 0xFFFFFF, 0xFEFEFEu);
+    const struct {
+        int x, y;
+        bool lit;
+    } cases[] = {{0, 11, false}, {1, 11, true}, {2, 11, false}, {3, 11, true},
+                 {4, 11, false}, {3, 12, true}, {1, 13, false}, {1, 10, false}};
+    for (const auto& c : cases) EXPECT_EQ(lit(c.x, c.y), c.lit) << c.x << "," << c.y;
+}
+
+}  // namespace

@@ -1,0 +1,433 @@
+#include "ui/controls.h"
+
+#include <cstdio>
+#include <new>
+
+#include "platform/platform.h"
+#include "ui/draw.h"
+
+namespace {
+// A control is drawn at its normal size unless it has no image at all.
+int imageWidth(const Frame* f) {
+    return f != nullptr ? f->width : 0;
+}
+int imageHeight(const Frame* f) {
+    return f != nullptr ? f->height : 0;
+}
+
+bool enabled(const Control& c) {
+    return (c.flags.load() & kControlEnabled) != 0;
+}
+
+void setFlagBits(Control* c, uint16_t mask, uint16_t bits) {
+    uint16_t old = c->flags.load();
+    while (!c->flags.compare_exchange_weak(old, static_cast<uint16_t>((old & ~mask) | bits))) {
+    }
+}
+
+// The toolkit stands on the display and platform layers alone, so it arms
+// the highlight's end on the action slot itself, the way the core arms a
+// slot once: count exactly 1, due on the core's millisecond clock.
+void armHighlightEnd(AppState* state) {
+    const uint64_t now =
+        static_cast<uint32_t>((platMonotonicNs() - state->clockStartNs) / 1000000u);
+    ActionSlot& slot = state->actions[kActionHighlightEnd];
+    slot.dueTime.store(now + kHighlightMs);
+    slot.pendingCount.store(1);
+}
+
+// Only one control shows its highlight at a time: pressing another puts the
+// previous one back at once.
+void startHighlight(AppState* state, Control* c) {
+    if (!state->running.load()) return;
+    Control* before = state->highlightedControl.exchange(c);
+    if (before != nullptr && before != c) before->image.store(before->normal);
+    c->image.store(c->highlight);
+    armHighlightEnd(state);
+}
+
+void releaseEffect(Control* c) {
+    delete c->pulse;
+    c->pulse = nullptr;
+    // The scatter of effect kind 2 keeps no resources yet.
+    c->transitionData = nullptr;
+    c->transitionState = nullptr;
+    c->effectState.store(kEffectIdle);
+}
+
+bool inside(int px, int py, int x, int y, int w, int h, int edge) {
+    return px >= x && px < x + w + edge && py >= y && py < y + h + edge;
+}
+
+// One frame of the pulse: shrink by `step` down to no less than 0.8, then
+// grow back; the scales drawn are 0.92, 0.84, 0.84, 0.92, 1.0.
+void stepPulse(Control* c, Frame* frame) {
+    uint32_t requested = kEffectRequested;
+    if (c->effectState.compare_exchange_strong(requested, kEffectRunning)) {
+        delete c->pulse;
+        c->pulse = new (std::nothrow) PulseEffect{1.0f, 1.0f, 0.08f, c->image.load(), 1};
+        if (c->pulse == nullptr || c->pulse->image == nullptr) {
+            releaseEffect(c);
+            return;
+        }
+    }
+    PulseEffect* p = c->pulse;
+    if (p == nullptr) {
+        c->effectState.store(kEffectIdle);
+        return;
+    }
+    // Float steps of 0.08 land a hair off 1.0; within a thousandth is home.
+    auto cap = [p](float s) { return s >= p->base - 0.001f ? p->base : s; };
+    if (p->phase == 1) {
+        const float next = p->current - p->step;
+        if (next < 0.8f) {
+            p->phase = 2;
+            p->current = cap(next + p->step);
+        } else {
+            p->current = next;
+        }
+    } else {
+        p->current = cap(p->current + p->step);
+    }
+
+    const int w = p->image->width;
+    const int h = p->image->height;
+    const int x = c->x.load();
+    const int y = c->y.load();
+    const float shrink = p->base - p->current;
+    lCopyAreaScaled(p->image, frame, 0, 0, w, h, static_cast<int>(x + 0.5f * w * shrink),
+                    static_cast<int>(y + 0.5f * h * shrink), static_cast<int>(w * p->current),
+                    static_cast<int>(h * p->current), kPixCopyBlend);
+
+    if (p->current == p->base) {
+        delete c->pulse;
+        c->pulse = nullptr;
+        // A press that came in meanwhile (state 1 again) starts a new pulse.
+        uint32_t running = kEffectRunning;
+        c->effectState.compare_exchange_strong(running, kEffectIdle);
+    }
+}
+
+// Runs the control's effect for this frame; false when there is none and
+// the control is to be drawn normally.
+bool runEffect(Control* c, Frame* frame) {
+    if (c->effectState.load() == kEffectIdle) return false;
+    switch (controlEffectKind(c)) {
+        case kEffectPulse:
+            stepPulse(c, frame);
+            return true;
+        default:
+            // The scatter of effect kind 2 comes later; until then such a
+            // control is drawn plainly.
+            c->effectState.store(kEffectIdle);
+            return false;
+    }
+}
+
+void drawBackdrop(Control* c, Frame* frame, const Frame* image) {
+    const uint16_t flags = c->flags.load();
+    if (!(flags & kControlBackdrop)) return;
+    const int inset = (flags & kControlInsetMask) >> kControlInsetShift;
+    const int x = c->x.load();
+    const int y = c->y.load();
+    smearRect(frame, x + inset, y + inset, x + image->width - inset - 1,
+              y + image->height - inset - 1, 2);
+}
+
+void drawOne(Control* c, Frame* frame) {
+    Frame* image = c->image.load();
+    if (image == nullptr) return;
+    drawBackdrop(c, frame, image);
+    if (runEffect(c, frame)) return;
+    blendImage(image, frame, c->x.load(), c->y.load(), image->width - 1, image->height - 1);
+}
+
+bool hovered(const Control& c, const Frame* image, int cursorX, int cursorY) {
+    if (!(c.flags.load() & kControlHoverShadow)) return false;
+    if (controlEffectKind(&c) != kEffectNone && c.effectState.load() != kEffectIdle) return false;
+    return inside(cursorX, cursorY, c.x.load(), c.y.load(), image->width, image->height, 0);
+}
+
+void drawWithShadow(Control* c, Frame* frame, Frame* image) {
+    const int x = c->x.load();
+    const int y = c->y.load();
+    const uint32_t colour = c->shadowColour | 0xC8000000u;
+    if (c->shadowDx != 0 || c->shadowDy != 0) {
+        drawDropShadow(image, frame, x, y, colour, c->shadowRadius, c->shadowDx, c->shadowDy);
+        drawDropShadow(image, frame, x, y, colour, c->shadowRadius, -c->shadowDx, -c->shadowDy);
+    } else {
+        // No offset: a glow all round.
+        drawDropShadow(image, frame, x, y, colour, 2 * c->shadowRadius, 0, 0);
+    }
+}
+
+// The channel blend d + ((s - d) * a) / 256 on each byte.
+uint32_t blendPixel(uint32_t d, uint32_t s, int a) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int dc = static_cast<int>((d >> shift) & 0xFF);
+        const int sc = static_cast<int>((s >> shift) & 0xFF);
+        out |= static_cast<uint32_t>(dc + ((sc - dc) * a) / 256) << shift;
+    }
+    return out;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Lists
+
+ControlList* createControlList(AppState* state, PageId page, int count) {
+    if (page < 0 || page >= kPageCount || count < 1) return nullptr;
+    ControlList* list = new (std::nothrow) ControlList{};
+    if (list == nullptr) return nullptr;
+    list->controls = new (std::nothrow) Control[count]();
+    if (list->controls == nullptr) {
+        delete list;
+        return nullptr;
+    }
+    list->count = count;
+    destroyControlList(state, page);
+    state->controlLists[page] = list;
+    return list;
+}
+
+void resetControlEffects(Control* controls, int count) {
+    if (controls == nullptr) return;
+    for (int i = 0; i < count; ++i) releaseEffect(&controls[i]);
+}
+
+void destroyControlList(AppState* state, PageId page) {
+    if (page < 0 || page >= kPageCount) return;
+    ControlList* list = state->controlLists[page];
+    if (list == nullptr) return;
+    state->controlLists[page] = nullptr;
+    // The highlight's end must not touch a control that is gone.
+    Control* lit = state->highlightedControl.load();
+    if (lit >= list->controls && lit < list->controls + list->count) {
+        state->highlightedControl.compare_exchange_strong(lit, nullptr);
+    }
+    resetControlEffects(list->controls, list->count);
+    delete[] list->controls;
+    delete list;
+}
+
+ControlList* controlListOf(AppState* state, PageId page) {
+    if (page < 0 || page >= kPageCount) return nullptr;
+    return state->controlLists[page];
+}
+
+int controlCount(AppState* state, PageId page) {
+    const ControlList* list = controlListOf(state, page);
+    return list != nullptr ? list->count : 0;
+}
+
+Control* controlAt(AppState* state, PageId page, int index) {
+    ControlList* list = controlListOf(state, page);
+    if (list == nullptr || index < 0 || index >= list->count) return nullptr;
+    return &list->controls[index];
+}
+
+// ---------------------------------------------------------------------------
+// Building
+
+int loadControlImages(AppState* state, Control* control, const char* normalFile,
+                      const char* highlightFile) {
+    int loaded = 0;
+    control->normal = loadSkinImage(state, normalFile, &control->normalId);
+    control->image.store(control->normal);
+    if (control->normal != nullptr) loaded |= 1;
+    control->highlight = nullptr;
+    control->highlightId = 0;
+    if (highlightFile != nullptr) {
+        control->highlight = loadSkinImage(state, highlightFile, &control->highlightId);
+        if (control->highlight != nullptr) loaded |= 2;
+    }
+    return loaded;
+}
+
+int setControl(Control* control, int32_t id, int enabledBit, int repeat, int effectKind,
+               ControlHandler handler) {
+    control->id = id;
+    control->handler = handler;
+    const uint16_t bits = static_cast<uint16_t>((enabledBit & 1) | ((repeat & 1) << 1) |
+                                                ((effectKind & 3) << kControlEffectShift));
+    setFlagBits(control, kControlEnabled | kControlRepeat | kControlEffectMask, bits);
+    return 1;
+}
+
+void setHoverShadow(Control* control, uint32_t colour, int radius, int dx, int dy) {
+    control->shadowColour = colour & 0x00FFFFFFu;
+    control->shadowRadius = radius;
+    control->shadowDx = dx;
+    control->shadowDy = dy;
+    setFlagBits(control, kControlHoverShadow, kControlHoverShadow);
+}
+
+void setBackdrop(Control* control, int inset) {
+    setFlagBits(control, kControlBackdrop | kControlInsetMask,
+                static_cast<uint16_t>(kControlBackdrop | ((inset & 0xFF) << kControlInsetShift)));
+}
+
+void moveControl(Control* control, int x, int y) {
+    control->x.store(x);
+    control->y.store(y);
+}
+
+// ---------------------------------------------------------------------------
+// Queries and switches
+
+Control* enableControl(AppState* state, PageId page, int index) {
+    Control* c = controlAt(state, page, index);
+    if (c != nullptr) setFlagBits(c, kControlEnabled, kControlEnabled);
+    return c;
+}
+
+void disableControl(AppState* state, PageId page, int index) {
+    Control* c = controlAt(state, page, index);
+    if (c != nullptr) setFlagBits(c, kControlEnabled, 0);
+}
+
+static Control* listControl(const ControlList* list, int index) {
+    if (list == nullptr || index < 0 || index >= list->count) return nullptr;
+    return &list->controls[index];
+}
+
+bool isControlEnabled(const ControlList* list, int index) {
+    const Control* c = listControl(list, index);
+    return c != nullptr && enabled(*c);
+}
+
+void enableListControl(ControlList* list, int index) {
+    showListControl(list, index, true);
+}
+void disableListControl(ControlList* list, int index) {
+    showListControl(list, index, false);
+}
+
+void showListControl(ControlList* list, int index, bool on) {
+    Control* c = listControl(list, index);
+    if (c != nullptr) setFlagBits(c, kControlEnabled, on ? kControlEnabled : 0);
+}
+
+int controlX(const Control* control) {
+    return control->x.load();
+}
+int controlY(const Control* control) {
+    return control->y.load();
+}
+int controlWidth(const Control* control) {
+    return imageWidth(control->normal);
+}
+int controlHeight(const Control* control) {
+    return imageHeight(control->normal);
+}
+
+int controlRight(const ControlList* list, int index) {
+    const Control* c = listControl(list, index);
+    return c != nullptr ? c->x.load() + controlWidth(c) - 1 : 0;
+}
+
+int controlBottom(const ControlList* list, int index) {
+    const Control* c = listControl(list, index);
+    return c != nullptr ? c->y.load() + controlHeight(c) - 1 : 0;
+}
+
+int controlEffectKind(const Control* control) {
+    return (control->flags.load() & kControlEffectMask) >> kControlEffectShift;
+}
+
+bool controlsCursorShown(const AppState* state) {
+    return state->cursorMode != 0;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing and input
+
+void drawControlsPlain(Control* controls, int count, Frame* frame) {
+    if (controls == nullptr || frame == nullptr) return;
+    for (int i = 0; i < count; ++i) {
+        if (enabled(controls[i])) drawOne(&controls[i], frame);
+    }
+}
+
+void drawControls(Control* controls, int count, Frame* frame, int cursorX, int cursorY) {
+    if (controls == nullptr || frame == nullptr) return;
+    for (int i = 0; i < count; ++i) {
+        Control* c = &controls[i];
+        if (!enabled(*c)) continue;
+        Frame* image = c->image.load();
+        if (image != nullptr && hovered(*c, image, cursorX, cursorY)) {
+            drawWithShadow(c, frame, image);
+        } else {
+            drawOne(c, frame);
+        }
+    }
+}
+
+void drawControlPart(const Frame* image, Frame* frame, int x, int y, int c0, int r0, int c1,
+                     int r1) {
+    if (image == nullptr || frame == nullptr) return;
+    if (c0 < 0) c0 = 0;
+    if (r0 < 0) r0 = 0;
+    if (c1 > image->width) c1 = image->width;
+    if (r1 > image->height) r1 = image->height;
+    for (int r = r0; r < r1; ++r) {
+        const int fy = y + r;
+        if (fy < 0 || fy >= frame->height) continue;
+        const uint32_t* src = frameRow(image, r);
+        uint32_t* dst = frameRow(frame, fy);
+        for (int c = c0; c < c1; ++c) {
+            const int fx = x + c;
+            const uint32_t s = src[c];
+            const int a = static_cast<int>(s >> 24);
+            if (fx < 0 || fx >= frame->width || a == 0) continue;
+            dst[fx] = blendPixel(dst[fx], s, a);
+        }
+    }
+}
+
+int dispatchToControls(ControlList* list, AppState* state, InputEvent* event, int32_t kind) {
+    if (list == nullptr || list->count == 0 || event == nullptr) return 0;
+    Control* hit = nullptr;
+    for (int i = 0; i < list->count; ++i) {
+        Control& c = list->controls[i];
+        if (!enabled(c) || c.normal == nullptr) continue;
+        // One pixel more to the right and below than the image: a touch on
+        // the pixel just past the edge still counts.
+        if (inside(event->x, event->y, c.x.load(), c.y.load(), imageWidth(c.normal),
+                   imageHeight(c.normal), 1)) {
+            hit = &c;
+            break;
+        }
+    }
+    if (hit == nullptr) return 0;
+    if ((kind & 1) && !(hit->flags.load() & kControlRepeat)) return 0;
+    if (hit->highlight != nullptr) startHighlight(state, hit);
+    if (controlEffectKind(hit) != kEffectNone) hit->effectState.store(kEffectRequested);
+
+    InputEvent local = *event;
+    local.x = event->x - hit->x.load();
+    local.y = event->y - hit->y.load();
+    if (hit->handler != nullptr) hit->handler(&local, hit, hit->id, kind, state);
+    return 1;
+}
+
+bool controlsTakeDragAt(const ControlList* list, int x, int y) {
+    if (list == nullptr) return false;
+    for (int i = 0; i < list->count; ++i) {
+        const Control& c = list->controls[i];
+        const uint16_t flags = c.flags.load();
+        if ((flags & (kControlEnabled | kControlRepeat)) != (kControlEnabled | kControlRepeat))
+            continue;
+        if (c.normal == nullptr) continue;
+        if (inside(x, y, c.x.load(), c.y.load(), imageWidth(c.normal), imageHeight(c.normal), 1))
+            return true;
+    }
+    return false;
+}
+
+void controlsHighlightEnd(AppState* state) {
+    if (!state->running.load()) return;
+    Control* lit = state->highlightedControl.exchange(nullptr);
+    if (lit != nullptr) lit->image.store(lit->normal);
+}

@@ -1,0 +1,140 @@
+#include "ui/image_cache.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+constexpr int kStartCapacity = 16;
+
+// The skin name comes from the settings file; it only ever names one folder
+// under qrbskin/, so a name that would climb out of it (or into a subfolder)
+// is not used.
+const char* skinFolder(const AppState* state) {
+    const char* name = state->skinName;
+    if (name == nullptr || name[0] == '\0') return kDefaultSkinName;
+    if (std::strchr(name, '/') != nullptr || std::strchr(name, '\\') != nullptr)
+        return kDefaultSkinName;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return kDefaultSkinName;
+    return name;
+}
+
+ImageCacheEntry* freeEntry(ImageCache* cache) {
+    for (int i = 0; i < cache->capacity; ++i) {
+        if (cache->entries[i].id == 0) return &cache->entries[i];
+    }
+    // Full: double the capacity, keeping one spare entry beyond it. The
+    // frames stay where they are, so pointers handed out remain valid.
+    const int grown = cache->capacity * 2;
+    void* bigger = std::realloc(cache->entries, sizeof(ImageCacheEntry) * (grown + 1));
+    if (bigger == nullptr) return nullptr;
+    cache->entries = static_cast<ImageCacheEntry*>(bigger);
+    std::memset(&cache->entries[cache->capacity + 1], 0,
+                sizeof(ImageCacheEntry) * (grown - cache->capacity));
+    ImageCacheEntry* first = &cache->entries[cache->capacity];
+    cache->capacity = grown;
+    return first;
+}
+
+ImageId nextId(const ImageCache* cache) {
+    ImageId largest = 0;
+    for (int i = 0; i <= cache->capacity; ++i) {
+        if (cache->entries[i].id > largest) largest = cache->entries[i].id;
+    }
+    return largest + 1;
+}
+}  // namespace
+
+ImageCache* createImageCache(int capacity) {
+    if (capacity < 1) return nullptr;
+    ImageCache* cache = static_cast<ImageCache*>(std::calloc(1, sizeof(ImageCache)));
+    if (cache == nullptr) return nullptr;
+    cache->entries =
+        static_cast<ImageCacheEntry*>(std::calloc(capacity + 1, sizeof(ImageCacheEntry)));
+    if (cache->entries == nullptr) {
+        std::free(cache);
+        return nullptr;
+    }
+    cache->capacity = capacity;
+    return cache;
+}
+
+void destroyImageCache(ImageCache* cache) {
+    if (cache == nullptr) return;
+    for (int i = 0; i <= cache->capacity; ++i) {
+        ImageCacheEntry& entry = cache->entries[i];
+        if (entry.id == 0) continue;
+        lDeleteFrame(entry.frame);
+        entry.frame = nullptr;
+        entry.id = 0;
+    }
+    std::free(cache->entries);
+    std::free(cache);
+}
+
+bool imagePath(const AppState* state, const char* fileName, char* buf, int size) {
+    int n = std::snprintf(buf, size, "qrbskin/%s/%s", skinFolder(state), fileName);
+    return n >= 0 && n <= kImagePathLimit && n < size;
+}
+
+Frame* addImage(AppState* state, const char* fileName, int format, ImageId* outId) {
+    if (outId != nullptr) *outId = 0;
+    ImageCache* cache = state->imageCache;
+    if (cache == nullptr || fileName == nullptr) return nullptr;
+    ImageCacheEntry* entry = freeEntry(cache);
+    if (entry == nullptr) return nullptr;
+
+    char path[kImagePathLimit + 2];
+    Frame* frame = nullptr;
+    if (imagePath(state, fileName, path, sizeof path))
+        frame = lNewImage(state->displayHandle, path, format);
+    if (frame == nullptr) return nullptr;  // the entry stays free for the next add
+
+    std::snprintf(entry->name, sizeof entry->name, "%.260s", fileName);
+    entry->format = format;
+    entry->id = nextId(cache);
+    entry->frame = frame;
+    if (outId != nullptr) *outId = entry->id;
+    return frame;
+}
+
+Frame* findImage(AppState* state, ImageId id) {
+    ImageCache* cache = state->imageCache;
+    if (cache == nullptr || id <= 0) return nullptr;
+    for (int i = 0; i < cache->capacity; ++i) {
+        if (cache->entries[i].id == id) return cache->entries[i].frame;
+    }
+    return nullptr;
+}
+
+int reloadAllImages(AppState* state) {
+    ImageCache* cache = state->imageCache;
+    if (cache == nullptr) return 1;
+    char path[kImagePathLimit + 2];
+    for (int i = 0; i < cache->capacity; ++i) {
+        ImageCacheEntry& entry = cache->entries[i];
+        if (entry.id == 0 || !imagePath(state, entry.name, path, sizeof path)) continue;
+        // A file that no longer loads keeps its old pixels.
+        lLoadImage(entry.frame, path);
+    }
+    return 1;
+}
+
+Frame* loadSkinImage(AppState* state, const char* fileName, ImageId* outId) {
+    Frame* frame = addImage(state, fileName, kPixFormatArgb, outId);
+    if (frame == nullptr) {
+        std::printf("unable to load image '%s'\n", fileName);
+        std::fflush(stdout);
+    }
+    return frame;
+}
+
+int uiStart(AppState* state) {
+    state->imageCache = createImageCache(kStartCapacity);
+    return state->imageCache != nullptr ? 1 : 0;
+}
+
+void uiStop(AppState* state) {
+    destroyImageCache(state->imageCache);
+    state->imageCache = nullptr;
+}
