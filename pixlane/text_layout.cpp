@@ -1,0 +1,122 @@
+// Breaking text into lines and placing its glyphs.
+#include <algorithm>
+
+#include "pixlane/text_layout.h"
+
+TextMargins textEffectMargins(int effect) {
+    TextMargins m;
+    if (effect == kPixEffectShade) {
+        m.right = m.bottom = 1;
+    } else if (effect == kPixEffectHalo) {
+        m.left = m.top = m.right = m.bottom = 2;
+    }
+    return m;
+}
+
+namespace {
+
+int advanceOf(TextState* state, FontFace* font, char32_t c) {
+    if (c == U'\r') return 0;
+    if (c == U'\t') return 4 * font->spaceAdvance;
+    return fontGlyph(state, font, c)->advance;
+}
+
+}  // namespace
+
+void textLayout(TextState* state, FontFace* font, const TextLayoutRequest& rq, TextBlock& block) {
+    const std::u32string& text = state->text;
+    const size_t n = text.size();
+    const TextMargins& m = rq.margins;
+    const int lineStep = font->height + font->lineSpacing;
+    block.glyphs.clear();
+    block.lines = 0;
+    block.endX = rq.penX;
+    block.endY = rq.lineTop;
+    block.left = rq.penX - m.left;
+    block.top = rq.lineTop - m.top;
+    block.right = block.left - 1;
+    block.bottom = block.top - 1;
+    if (n == 0) return;
+
+    bool anyWidth = false;
+    int minX = 0, maxX = 0;
+    int pen0 = rq.penX, top = rq.lineTop;
+    size_t i = 0;
+    while (true) {
+        if (rq.bounded && top > rq.lastTop) break;
+        // Find where this line ends and where the next one begins.
+        size_t j = i, lineEnd = n, next = n;
+        size_t lastSpace = SIZE_MAX;
+        int pen = pen0;
+        bool broke = false;
+        for (; j < n; ++j) {
+            const char32_t c = text[j];
+            if (c == U'\n') {
+                lineEnd = j;
+                next = j + 1;
+                broke = true;
+                break;
+            }
+            const int adv = advanceOf(state, font, c);
+            if (rq.wrap && pen + adv > rq.wrapLimit && adv > 0) {
+                const bool continued = pen0 > rq.lineLeft;
+                if (!rq.breakAnywhere && lastSpace != SIZE_MAX && lastSpace > i) {
+                    lineEnd = lastSpace;
+                    next = lastSpace + 1;
+                    broke = true;
+                    break;
+                }
+                if (j > i || continued) {
+                    // A continued line moves its first word down whole.
+                    lineEnd = (continued && !rq.breakAnywhere && lastSpace == SIZE_MAX) ? i : j;
+                    next = (c == U' ' && lineEnd == j) ? j + 1 : lineEnd;
+                    broke = true;
+                    break;
+                }
+            }
+            if (c == U' ') lastSpace = j;
+            pen += adv;
+        }
+        if (!broke) {
+            lineEnd = n;
+            next = n;
+        }
+        // Place the line.
+        int x = pen0;
+        for (size_t k = i; k < lineEnd; ++k) {
+            const char32_t c = text[k];
+            if (c == U'\r') continue;
+            if (c == U'\t') {
+                x += 4 * font->spaceAdvance;
+                continue;
+            }
+            const Glyph* g = fontGlyph(state, font, c);
+            block.glyphs.push_back({g, x, top});
+            x += g->advance;
+        }
+        if (x > pen0) {
+            minX = anyWidth ? std::min(minX, pen0) : pen0;
+            maxX = anyWidth ? std::max(maxX, x) : x;
+            anyWidth = true;
+        }
+        ++block.lines;
+        block.endX = x;
+        block.endY = top;
+        if (!broke || next > n) break;
+        if (next == n && lineEnd == n) break;
+        i = next;
+        pen0 = rq.lineLeft;
+        top += lineStep;
+        if (i >= n && text[n - 1] != U'\n') break;
+    }
+    const int firstTop = rq.lineTop;
+    if (anyWidth) {
+        block.left = minX - m.left;
+        block.right = maxX - 1 + m.right;
+    } else {
+        block.left = rq.penX - m.left;
+        block.right = block.left - 1 + m.left + m.right;
+    }
+    block.top = firstTop - m.top;
+    block.bottom = block.endY + font->height - 1 + m.bottom;
+}

@@ -1,0 +1,21 @@
+// Reference-image checks for drawing tests.
+//
+// References live in tests/data/images/golden/<name>.png. On a mismatch the
+// actual picture is written beside the test binary as
+// golden-actual/<name>.png. Run with QUORBEL_UPDATE_GOLDEN=1 to (re)write
+// the references on purpose; the comparison then passes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pixlane/pixlane.h"
+
+/** Passes when every channel of every pixel of the frame is within
+ *  `tolerance` of the reference (alpha included) and the sizes agree. */
+::testing::AssertionResult matchesGolden(const Frame* frame, const std::string& name,
+                                         int tolerance = 0);
+
+/** The folder of the running test binary (the build folder), ending in '/'. */
+std::string testOutputDir();
