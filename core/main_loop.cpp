@@ -7,6 +7,7 @@
 #include "core/pages.h"
 #include "hook/hook.h"
 #include "platform/platform.h"
+#include "ui/controls.h"
 
 namespace {
 constexpr int kTickWaitMs = 1500;
@@ -39,7 +40,7 @@ static void renderPages(AppState* state, PageId id, Frame* frame) {
 
 static bool idleAllowed(AppState* state) {
     if (state->idleDisabled != 0 || state->activityArmed.load() != 1) return false;
-    int32_t play = state->player != nullptr ? state->player->playState : kPlayStopped;
+    int32_t play = state->player != nullptr ? state->player->playState.load() : int32_t{kPlayStopped};
     if (play == kPlayStopped || play == kPlayPaused) return true;
     return state->visual == 0 && state->audioOnly == 1 && currentPage(state) == kPagePrimaryControl;
 }
@@ -133,13 +134,7 @@ int32_t dispatchInput(InputEvent* event, int32_t kind, AppState* state) {
 }
 
 static bool onDragControl(AppState* state, PageId page, int x, int y) {
-    (void)state;
-    (void)page;
-    (void)x;
-    (void)y;
-    // Controls arrive with the media control and browser pages; until then
-    // those pages have none.
-    return false;
+    return controlsTakeDragAt(controlListOf(state, page), x, y);
 }
 
 void waitForFrame(AppState* state, int timeoutMs) {

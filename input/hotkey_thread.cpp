@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "config/settings_apply.h"
 #include "core/actions.h"
 #include "hook/hook.h"
 
@@ -30,6 +31,7 @@ void hotkeyPostCursorToggle(AppState* state) {
 
 void hotkeyThreadMain(void* arg) {
     AppState* state = static_cast<AppState*>(arg);
+    if (state->config != nullptr) settingsReadHotkeys(state, state->config);
     threadRaisePriority();
     PlatMsgWindow* window = msgWindowCreate(kMessageWindowName, messageWindowProc, state);
     if (window == nullptr) {
