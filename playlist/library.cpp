@@ -1,0 +1,43 @@
+#include "playlist/library.h"
+
+#include "playlist/m3u.h"
+#include "playlist/playlist.h"
+#include "playlist/playlist_manager.h"
+
+int libraryCreateRoot(PlaylistManager* manager) {
+    Playlist* root = playlistManagerCreate(manager, kRootPlaylistName);
+    if (!root) return -1;
+    playlistSetName(root, kRootPlaylistName);
+    return playlistManagerIndexOf(manager, root);
+}
+
+LibraryRestore libraryRestore(PlaylistManager* manager, TrackTagStore* store, int rootSlot,
+                              const char* path) {
+    LibraryRestore result{0, rootSlot};
+    Playlist* root = playlistManagerGet(manager, rootSlot);
+    result.tracks = m3uLoad(manager, root, store, path);
+    if (root && playlistGetCount(root) == 0 && playlistManagerGetTotal(manager) > 1) {
+        playlistManagerDelete(manager, root);
+        result.displayed = playlistManagerFirst(manager);
+    }
+    return result;
+}
+
+int librarySave(PlaylistManager* manager, TrackTagStore* store, const char* path) {
+    if (!playlistManagerLock(manager)) return -1;
+    // The manager lock keeps the slot layout from changing between the test
+    // and the write.
+    Playlist* first = playlistManagerGet(manager, playlistManagerFirst(manager));
+    int result = 0;
+    if (playlistGetCount(first) >= 1) {
+        result = -1;
+        PlaylistFile* file = playlistFileNew();
+        if (file && playlistFileOpen(file, path, kM3uWrite) == 1) {
+            int written = m3uWriteAll(file, manager, store);
+            if (playlistFileClose(file)) result = written;
+        }
+        playlistFileFree(file);
+    }
+    playlistManagerUnlock(manager);
+    return result;
+}

@@ -1,0 +1,215 @@
+// PlaylistFile handles: reading a whole file into lines, and writing through
+// a temporary file that replaces the target only once it is complete.
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "playlist/m3u.h"
+
+namespace {
+
+const char kHeader[] = "\xEF\xBB\xBF#EXTM3U\r\n";
+
+void freeLines(PlaylistFile* f) {
+    free(f->bytes);
+    free(f->lines);
+    f->bytes = nullptr;
+    f->lines = nullptr;
+    f->size = 0;
+    f->lineCount = 0;
+}
+
+// Splits the buffer (terminated by at least one NUL after size bytes) into
+// tokens separated by runs of CR and LF. Blank lines vanish; a NUL ends the
+// text of its line.
+bool splitLines(PlaylistFile* f) {
+    char* p = f->bytes;
+    char* end = f->bytes + f->size;
+    if (f->size >= 3 && memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
+    int capacity = 512;
+    char** lines = static_cast<char**>(malloc(sizeof(char*) * (capacity + 1)));
+    if (!lines) return false;
+    int count = 0;
+    while (p < end) {
+        while (p < end && (*p == '\r' || *p == '\n')) ++p;
+        if (p >= end) break;
+        char* lf = static_cast<char*>(memchr(p, '\n', end - p));
+        char* stop = lf ? lf : end;
+        char* cr = static_cast<char*>(memchr(p, '\r', stop - p));
+        if (cr) stop = cr;
+        *stop = '\0';  // end is the first of the spare NULs
+        if (*p) {
+            if (count == capacity) {
+                capacity *= 2;
+                auto* grown = static_cast<char**>(realloc(lines, sizeof(char*) * (capacity + 1)));
+                if (!grown) {
+                    free(lines);
+                    return false;
+                }
+                lines = grown;
+            }
+            lines[count++] = p;
+        }
+        p = stop + 1;
+    }
+    lines[count] = nullptr;
+    f->lines = lines;
+    f->lineCount = count;
+    return true;
+}
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Writes go beside the real file when the target is a link to it.
+std::string resolveTarget(const char* path) {
+    char buf[PATH_MAX];
+    struct stat st;
+    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && realpath(path, buf)) return buf;
+    return path;
+}
+
+void syncFolder(const std::string& path) {
+    int fd = open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+int openForWriting(PlaylistFile* f, const char* path) {
+    std::string target = resolveTarget(path);
+    std::string temp = target + ".XXXXXX";
+    int fd = mkostemp(&temp[0], O_CLOEXEC);
+    if (fd < 0) return 0;
+    // Keep the old file's permissions; a new file gets the usual 0644.
+    struct stat st;
+    fchmod(fd, stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    FILE* stream = fdopen(fd, "wb");
+    if (!stream) {
+        close(fd);
+        unlink(temp.c_str());
+        return 0;
+    }
+    setvbuf(stream, nullptr, _IOFBF, 1 << 16);
+    f->stream = stream;
+    f->path = target;
+    f->tempPath = temp;
+    f->mode = kM3uWrite;
+    fwrite(kHeader, 1, sizeof kHeader - 1, stream);
+    return 1;
+}
+
+bool commit(PlaylistFile* f) {
+    FILE* stream = f->stream;
+    f->stream = nullptr;
+    bool ok = fflush(stream) == 0 && !ferror(stream);
+    ok = fsync(fileno(stream)) == 0 && ok;
+    ok = fclose(stream) == 0 && ok;
+    if (ok) ok = rename(f->tempPath.c_str(), f->path.c_str()) == 0;
+    if (ok)
+        syncFolder(f->path);
+    else
+        unlink(f->tempPath.c_str());
+    f->tempPath.clear();
+    return ok;
+}
+
+}  // namespace
+
+PlaylistFile* playlistFileNew() {
+    auto* f = new (std::nothrow) PlaylistFile();
+    if (f) f->expandLocal = true;
+    return f;
+}
+
+void playlistFileFree(PlaylistFile* file) {
+    if (!file) return;
+    playlistFileClose(file);
+    delete file;
+}
+
+bool m3uSetText(PlaylistFile* file, const char* bytes, size_t size) {
+    freeLines(file);
+    if (size > SIZE_MAX - 4) return false;
+    file->bytes = static_cast<char*>(malloc(size + 4));
+    if (!file->bytes) return false;
+    if (size) memcpy(file->bytes, bytes, size);
+    memset(file->bytes + size, 0, 4);
+    file->size = size;
+    if (!splitLines(file)) {
+        freeLines(file);
+        return false;
+    }
+    file->mode = kM3uRead;
+    return true;
+}
+
+bool m3uReadLines(PlaylistFile* file, const char* path) {
+    freeLines(file);
+    if (!path || !*path) return false;
+    // Non-blocking open: a FIFO named like a playlist must not hang the reader.
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+        static_cast<unsigned long long>(st.st_size) > SIZE_MAX - 4) {
+        close(fd);
+        return false;
+    }
+    size_t size = static_cast<size_t>(st.st_size);
+    char* bytes = static_cast<char*>(malloc(size + 4));
+    if (!bytes) {
+        close(fd);
+        return false;
+    }
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = read(fd, bytes + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (got < size) {  // the file shrank or failed while reading
+        free(bytes);
+        return false;
+    }
+    memset(bytes + size, 0, 4);
+    file->bytes = bytes;
+    file->size = size;
+    if (!splitLines(file)) {
+        freeLines(file);
+        return false;
+    }
+    return true;
+}
+
+int playlistFileOpen(PlaylistFile* file, const char* path, int mode) {
+    if (mode != kM3uRead && mode != kM3uWrite) return -1;
+    if (!file || !path || !*path) return 0;
+    playlistFileClose(file);
+    if (mode == kM3uWrite) return openForWriting(file, path);
+    if (!m3uReadLines(file, path)) return 0;
+    file->mode = kM3uRead;
+    return 1;
+}
+
+bool playlistFileClose(PlaylistFile* file) {
+    if (!file) return false;
+    bool ok = true;
+    if (file->mode == kM3uWrite && file->stream) ok = commit(file);
+    freeLines(file);
+    file->mode = 0;
+    return ok;
+}

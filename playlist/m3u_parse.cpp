@@ -1,0 +1,265 @@
+// Reading extended M3U8: #EXTINF / #EXTART / #EXTALB / #EXTPYL lines,
+// tracks, folders and nested playlist files.
+#include <limits.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/fs.h"
+#include "playlist/fs_model.h"
+#include "playlist/m3u.h"
+#include "playlist/playlist.h"
+#include "playlist/playlist_manager.h"
+#include "playlist/tag_store.h"
+#include "playlist/text.h"
+#include "playlist/track_length.h"
+
+struct M3uChain {
+    std::string path;  // real path of a file being read
+    const M3uChain* outer;
+};
+
+namespace {
+
+constexpr size_t kInfoText = 1024;  // length, artist, title and album texts
+constexpr int kHoldLines = 512;     // tracks added per lock hold
+
+int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, const char* path,
+             int depth, const M3uChain* chain);
+
+// Holds the current playlist's lock and then the store's across runs of
+// track lines, so a large file does not pay two lock round trips per tag.
+// Released before anything that takes the manager lock (lock order) and
+// every kHoldLines tracks, so other threads get their turn.
+struct Hold {
+    TrackTagStore* store;
+    Playlist* held = nullptr;
+    int uses = 0;
+
+    void take(Playlist* p) {
+        if (held == p && uses < kHoldLines) {
+            ++uses;
+            return;
+        }
+        release();
+        playlistLock(p);
+        tagStoreLock(store);
+        held = p;
+        uses = 1;
+    }
+    void release() {
+        if (!held) return;
+        tagStoreUnlock(store);
+        playlistUnlock(held);
+        held = nullptr;
+    }
+};
+
+// strtok_r over delimiter set `delims`, without global state.
+char* token(char** save, const char* delims) {
+    char* s = *save;
+    if (!s) return nullptr;
+    s += strspn(s, delims);
+    if (!*s) {
+        *save = nullptr;
+        return nullptr;
+    }
+    char* e = s + strcspn(s, delims);
+    if (*e) {
+        *e = '\0';
+        *save = e + 1;
+    } else {
+        *save = e;
+    }
+    return s;
+}
+
+struct Info {
+    char length[kInfoText] = {};
+    char artist[kInfoText] = {};
+    char title[kInfoText] = {};
+    char art[kTextMax] = {};
+    char album[kInfoText] = {};
+    int line = -999;  // index of the last useful #EXTINF line
+};
+
+// "#EXTINF:<length>,<artist> - <title>" or "#EXTINF:<length>,<title>".
+void readInfo(char* line, int index, Info* info) {
+    info->length[0] = info->artist[0] = info->title[0] = '\0';
+    char* save = line;
+    token(&save, ":");
+    char* length = token(&save, ",");
+    char* artist = token(&save, "-");
+    char* title = (save && *save) ? save : nullptr;
+    if (title) {
+        // title[-1] is the cut "-", title[-2] the artist's last character.
+        if (title[-2] == ' ') title[-2] = '\0';
+        if (*title == ' ') ++title;
+    } else {
+        title = artist;
+        artist = nullptr;
+    }
+    if (length) textCopy(info->length, kInfoText, length);
+    if (artist) textCopy(info->artist, kInfoText, artist);
+    if (title) textCopy(info->title, kInfoText, title);
+    if (length || artist || title) info->line = index;
+}
+
+bool isLocator(const char* line) {
+    return strstr(line, "://") != nullptr;
+}
+
+std::string resolve(const std::string& folder, const char* line) {
+    if (folder.empty() || line[0] == '/' || isLocator(line)) return line;
+    return folder.back() == '/' ? folder + line : folder + "/" + line;
+}
+
+bool endsWith(const char* s, const char* suffix) {
+    size_t n = strlen(s), k = strlen(suffix);
+    return n >= k && memcmp(s + n - k, suffix, k) == 0;
+}
+
+// The playlist a folder or nested file line fills: named by the album text,
+// else by the line. `created` tells whether it is new (and may be removed
+// again when it stays empty).
+Playlist* targetPlaylist(PlaylistManager* manager, const Info& info, const char* line,
+                         bool* created) {
+    const char* name = info.album[0] ? info.album : line;
+    *created = playlistManagerFind(manager, name) == nullptr;
+    return playlistManagerCreate(manager, name);
+}
+
+void dropIfEmpty(PlaylistManager* manager, Playlist* p, bool created) {
+    if (created && playlistGetCount(p) == 0) playlistManagerDelete(manager, p);
+}
+
+int addFolder(PlaylistManager* manager, const Info& info, const char* line,
+              const std::string& path) {
+    bool created = false;
+    Playlist* p = targetPlaylist(manager, info, line, &created);
+    if (!p) return 0;
+    int before = playlistGetCount(p);
+    BrowserModel model;
+    browserModelInit(&model);
+    setFilter(&model, kFilterMedia);
+    addDirectoryToPlaylist(&model, path.c_str(), p, true);
+    browserModelFree(&model);
+    int added = playlistGetCount(p) - before;
+    dropIfEmpty(manager, p, created);
+    return added;
+}
+
+int addNested(PlaylistManager* manager, TrackTagStore* store, const PlaylistFile* file,
+              const Info& info, const char* line, const std::string& path) {
+    if (file->depth + 1 > kM3uMaxDepth) return 0;
+    bool created = false;
+    Playlist* p = targetPlaylist(manager, info, line, &created);
+    if (!p) return 0;
+    int added = loadFile(manager, p, store, path.c_str(), file->depth + 1, file->chain);
+    dropIfEmpty(manager, p, created);
+    return added;
+}
+
+void applyInfo(Playlist* p, int index, TrackTagStore* store, Info* info) {
+    const TrackEntry* e = p->tracks[index];
+    // An empty title stays "no title": the list then shows the file name.
+    if (info->title[0]) playlistSetTitle(p, index, info->title, true);
+    if (!store) return;
+    _tagAddByHash(store, e->path, e->hash, kTagTitle, info->title, true);
+    _tagAddByHash(store, e->path, e->hash, kTagArtist, info->artist, true);
+    int64_t seconds = lengthReadNumber(info->length);
+    if (seconds > 0) {
+        char text[64];
+        if (lengthFormat(seconds, text, sizeof text) > 0)
+            _tagAddByHash(store, e->path, e->hash, kTagLength, text, false);
+    }
+    _tagAddByHash(store, e->path, e->hash, kTagAlbum, info->album, true);
+    _tagAddByHash(store, e->path, e->hash, kTagArtworkUrl, info->art, true);
+}
+
+int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, const char* path,
+             int depth, const M3uChain* chain) {
+    if (!path || !*path || depth > kM3uMaxDepth) return 0;
+    char real[PATH_MAX];
+    if (!realpath(path, real)) return 0;
+    for (const M3uChain* c = chain; c; c = c->outer)
+        if (c->path == real) return 0;  // a file that names itself, directly or not
+    M3uChain link{real, chain};
+    PlaylistFile* file = playlistFileNew();
+    if (!file) return 0;
+    int added = 0;
+    if (playlistFileOpen(file, path, kM3uRead) == 1) {
+        const char* slash = strrchr(path, '/');
+        file->folder = slash ? std::string(path, slash == path ? 1 : slash - path) : std::string();
+        file->depth = depth;
+        file->chain = &link;
+        added = m3uParse(file, manager, current, store);
+    }
+    playlistFileFree(file);
+    return added;
+}
+
+}  // namespace
+
+int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
+             TrackTagStore* store) {
+    if (!file || file->mode != kM3uRead || !file->lines) return 0;
+    Info infoState;
+    Info* info = &infoState;
+    Hold hold{store};
+    int added = 0;
+    for (int i = 0; i < file->lineCount; ++i) {
+        char* line = file->lines[i];
+        if (line[0] == '#') {
+            if (strncmp(line + 1, "EXTINF:", 7) == 0) {
+                readInfo(line, i, info);
+            } else if (strncmp(line + 1, "EXTART:", 7) == 0) {
+                textCopy(info->art, kTextMax, line + 8);
+            } else if (strncmp(line + 1, "EXTALB:", 7) == 0) {
+                textCopy(info->album, kInfoText, line + 8);
+            } else if (strncmp(line + 1, "EXTPYL:", 7) == 0) {
+                if (line[8] && manager) {
+                    hold.release();
+                    current = playlistManagerCreate(manager, line + 8);
+                }
+            }
+            continue;
+        }
+        bool described = i == info->line + 1;
+        if (file->expandLocal && manager && !isLocator(line)) {
+            std::string path = resolve(file->folder, line);
+            // A line an #EXTINF describes is a track: only other lines are
+            // looked up as folders, which keeps big libraries fast to load.
+            if (!described && fsIsDirectory(path.c_str())) {
+                hold.release();
+                added += addFolder(manager, *info, line, path);
+                info->art[0] = info->album[0] = '\0';
+                continue;
+            }
+            if (endsWith(line, ".m3u8")) {
+                hold.release();
+                added += addNested(manager, store, file, *info, line, path);
+                info->art[0] = info->album[0] = '\0';
+                continue;
+            }
+        }
+        if (current) {
+            hold.take(current);
+            std::string path = file->expandLocal ? resolve(file->folder, line) : std::string(line);
+            int index = playlistAdd(current, path.c_str());
+            if (index >= 0) {
+                ++added;
+                if (described) applyInfo(current, index, store, info);
+                info->title[0] = info->artist[0] = info->length[0] = '\0';
+            }
+        }
+        info->art[0] = info->album[0] = '\0';
+    }
+    hold.release();
+    return added;
+}
+
+int m3uLoad(PlaylistManager* manager, Playlist* current, TrackTagStore* store, const char* path) {
+    return loadFile(manager, current, store, path, 0, nullptr);
+}

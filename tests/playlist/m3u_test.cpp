@@ -1,0 +1,384 @@
+// Reading and writing extended M3U8.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <dirent.h>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "playlist/library.h"
+#include "playlist/m3u.h"
+#include "playlist/playlist.h"
+#include "playlist/playlist_manager.h"
+#include "playlist/tag_store.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> folderNames(const std::string& dir) {
+    std::vector<std::string> out;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') out.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string tag(TrackTagStore* s, const char* path, int id) {
+    char buf[kTextMax];
+    return tagGetByPath(s, path, id, buf, sizeof buf);
+}
+
+std::string title(Playlist* p, int i) {
+    char buf[kTextMax];
+    return playlistGetTitle(p, i, buf, sizeof buf);
+}
+
+// A library in memory: manager, store and the root playlist.
+struct Library {
+    TrackTagStore* store = tagStoreNew();
+    PlaylistManager* manager = playlistManagerNew();
+    Playlist* root = playlistManagerCreate(manager, "qrbplaylist");
+    ~Library() {
+        playlistManagerFree(manager);
+        tagStoreFree(store);
+    }
+    int load(const std::string& path) { return m3uLoad(manager, root, store, path.c_str()); }
+    void track(Playlist* p, const char* path, const char* t, const char* artist, const char* album,
+               const char* length, const char* art) {
+        int i = playlistAdd(p, path);
+        if (t) playlistSetTitle(p, i, t, true);
+        if (artist) tagAdd(store, path, kTagArtist, artist, true);
+        if (album) tagAdd(store, path, kTagAlbum, album, true);
+        if (length) tagAdd(store, path, kTagLength, length, true);
+        if (art) tagAdd(store, path, kTagArtworkUrl, art, true);
+    }
+};
+
+struct M3uTest : ::testing::Test {
+    TempDir tmp;
+};
+
+TEST_F(M3uTest, ExtinfLinesAndTheirTrack) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char *title, *artist, *length, *album, *art;
+    } cases[] = {
+        {"artist and title", "#EXTM3U\r\n#EXTINF:215,Some Artist - Some Title\r\n/m/a.mp3\r\n",
+         "Some Title", "Some Artist", "3:35", "", ""},
+        {"hyphen without artist", "#EXTINF:215,Title-With-Dash\n/m/a.mp3\n", "With-Dash", "Title",
+         "3:35", "", ""},
+        {"length -1, no BOM, no end", "#EXTINF:-1,Radio\n/m/a.mp3", "Radio", "", "", "", ""},
+        {"album between info and path", "#EXTINF:215,A - T\n#EXTALB:Alb\n/m/a.mp3\n", "", "", "",
+         "", ""},
+        {"lone CR ends", "#EXTART:file:///c.jpg\r#EXTALB:Alb\r#EXTINF:3605,A - T\r/m/a.mp3\r", "T",
+         "A", "1:00:05", "Alb", "file:///c.jpg"},
+        {"no comma", "#EXTINF:65\n/m/a.mp3\n", "", "", "1:05", "", ""},
+        {"blank lines and BOM", "\xEF\xBB\xBF#EXTM3U\n\n#EXTINF:5,x\n\n\n/m/a.mp3\n", "x", "",
+         "0:05", "", ""},
+        {"empty artist", "#EXTINF:5, - Title\n/m/a.mp3\n", "Title", "", "0:05", "", ""},
+        {"huge length", "#EXTINF:99999999999999999999999,Big\n/m/a.mp3\n", "Big", "",
+         "2562047788015215:30:07", "", ""},
+        {"info for another line", "#EXTINF:5,x\n#EXTM3U\n/m/a.mp3\n", "", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        Library lib;
+        writeFile(tmp.file("c.m3u8"), c.text);
+        EXPECT_EQ(lib.load(tmp.file("c.m3u8")), 1) << c.name;
+        EXPECT_EQ(title(lib.root, 0), c.title) << c.name;
+        EXPECT_EQ(tag(lib.store, "/m/a.mp3", kTagTitle), c.title) << c.name;
+        EXPECT_EQ(tag(lib.store, "/m/a.mp3", kTagArtist), c.artist) << c.name;
+        EXPECT_EQ(tag(lib.store, "/m/a.mp3", kTagLength), c.length) << c.name;
+        EXPECT_EQ(tag(lib.store, "/m/a.mp3", kTagAlbum), c.album) << c.name;
+        EXPECT_EQ(tag(lib.store, "/m/a.mp3", kTagArtworkUrl), c.art) << c.name;
+        if (!*c.title) {
+            EXPECT_EQ(playlistGetTrack(lib.root, 0)->title, nullptr) << c.name;
+        }
+    }
+}
+
+TEST_F(M3uTest, PlaylistSwitchesAndSharedTags) {
+    Library lib;
+    writeFile(tmp.file("p.m3u8"),
+              "#EXTINF:100,A - First\n/m/a.mp3\n"
+              "#EXTPYL:\n"  // ignored
+              "#EXTPYL:Rock\n#EXTINF:200,B - Again\n/m/a.mp3\n"
+              "#EXTPYL:QRBPLAYLIST\n/m/b.mp3\n");
+    EXPECT_EQ(lib.load(tmp.file("p.m3u8")), 3);
+    Playlist* rock = playlistManagerFind(lib.manager, "rock");
+    ASSERT_NE(rock, nullptr);
+    EXPECT_EQ(playlistGetCount(lib.root), 2);  // appended to, not replaced
+    EXPECT_EQ(playlistGetCount(rock), 1);
+    // One record for both entries: the second line overwrote title and
+    // artist, but the known length stayed.
+    EXPECT_EQ(tag(lib.store, "/m/a.mp3", kTagArtist), "B");
+    EXPECT_EQ(tag(lib.store, "/m/a.mp3", kTagLength), "1:40");
+    EXPECT_EQ(title(lib.root, 0), "First");
+    EXPECT_EQ(title(rock, 0), "Again");
+
+    // Without a current playlist, lines before the first #EXTPYL are dropped.
+    TrackTagStore* store = tagStoreNew();
+    PlaylistManager* empty = playlistManagerNew();
+    writeFile(tmp.file("q.m3u8"), "/m/lost.mp3\n#EXTPYL:Kept\n/m/kept.mp3\n");
+    EXPECT_EQ(m3uLoad(empty, nullptr, store, tmp.file("q.m3u8").c_str()), 1);
+    EXPECT_EQ(playlistManagerGetTotal(empty), 1);
+    playlistManagerFree(empty);
+    tagStoreFree(store);
+}
+
+TEST_F(M3uTest, WriterFormat) {
+    Library lib;
+    lib.track(lib.root, "/m/a.mp3", "Title", "Artist", "Album", "3:35", "file:///a.jpg");
+    lib.track(lib.root, "/m/b\nc.mp3", "bad path", nullptr, nullptr, nullptr,
+              nullptr);  // cannot be a line
+    lib.track(lib.root, "#hash.mp3", "Line\r\nbreak", nullptr, nullptr, nullptr, nullptr);
+    lib.track(lib.root, "http://radio", nullptr, nullptr, nullptr, nullptr, nullptr);
+    playlistManagerCreate(lib.manager, "Empty");
+    PlaylistFile* f = playlistFileNew();
+    ASSERT_EQ(playlistFileOpen(f, tmp.file("w.m3u8").c_str(), kM3uWrite), 1);
+    EXPECT_EQ(m3uWriteAll(f, lib.manager, lib.store), 3);
+    EXPECT_TRUE(playlistFileClose(f));
+    playlistFileFree(f);
+    EXPECT_EQ(readFile(tmp.file("w.m3u8")),
+              "\xEF\xBB\xBF#EXTM3U\r\n"
+              "#EXTPYL:qrbplaylist\r\n"
+              "#EXTART:file:///a.jpg\r\n#EXTALB:Album\r\n#EXTINF:215,Artist - Title\r\n/m/a.mp3\r\n"
+              "#EXTINF:0,Line  break\r\n./#hash.mp3\r\n"
+              "#EXTINF:0,\r\nhttp://radio\r\n"
+              "#EXTPYL:Empty\r\n");
+    EXPECT_EQ(playlistFileOpen(f, "x", 3), -1);
+}
+
+TEST_F(M3uTest, RoundTripKeepsTheLibrary) {
+    Library a;
+    a.track(a.root, "/m/1.mp3", "One", "Art One", "Alb", "3:35", "file:///c1.jpg");
+    a.track(a.root, "/m/2.mp3", "Two", nullptr, nullptr, "1:00:05", nullptr);
+    a.track(a.root, "http://radio/stream", nullptr, nullptr, nullptr, nullptr, nullptr);
+    playlistManagerCreate(a.manager, "Empty");
+    Playlist* rock = playlistManagerCreate(a.manager, "Rock");
+    playlistAdd(rock, "/m/1.mp3");
+    playlistSetTitle(rock, 0, "One", true);
+    a.track(rock, "/m/5.mp3", "Five", "X", "Y", nullptr, nullptr);
+    ASSERT_EQ(librarySave(a.manager, a.store, tmp.file("lib.m3u8").c_str()), 5);
+
+    TrackTagStore* store = tagStoreNew();
+    PlaylistManager* m = playlistManagerNew();
+    EXPECT_EQ(m3uLoad(m, nullptr, store, tmp.file("lib.m3u8").c_str()), 5);
+    ASSERT_EQ(playlistManagerGetTotal(m), 3);
+    for (int slot = 0; slot < 3; ++slot) {
+        Playlist* x = playlistManagerGet(a.manager, slot);
+        Playlist* y = playlistManagerGet(m, slot);
+        ASSERT_NE(y, nullptr);
+        EXPECT_STREQ(x->name, y->name);
+        ASSERT_EQ(playlistGetCount(x), playlistGetCount(y)) << x->name;
+        for (int i = 0; i < playlistGetCount(x); ++i) {
+            const TrackEntry* ex = playlistGetTrack(x, i);
+            const TrackEntry* ey = playlistGetTrack(y, i);
+            EXPECT_STREQ(ex->path, ey->path);
+            EXPECT_EQ(ex->title == nullptr, ey->title == nullptr) << ex->path;
+            EXPECT_EQ(title(x, i), title(y, i));
+            for (int id : {kTagArtist, kTagAlbum, kTagLength, kTagArtworkUrl})
+                EXPECT_EQ(tag(a.store, ex->path, id), tag(store, ey->path, id))
+                    << ex->path << " " << id;
+        }
+    }
+    playlistManagerFree(m);
+    tagStoreFree(store);
+}
+
+TEST_F(M3uTest, RelativeLinesResolveAgainstTheFilesFolder) {
+    std::string dir = std::string(QUORBEL_TEST_DATA) + "/playlists/relative";
+    char before[PATH_MAX];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    Library lib;
+    EXPECT_EQ(lib.load(dir + "/list.m3u8"), 5);
+    char after[PATH_MAX];
+    ASSERT_NE(getcwd(after, sizeof after), nullptr);
+    EXPECT_STREQ(before, after);  // the working directory was never changed
+
+    ASSERT_EQ(playlistGetCount(lib.root), 1);
+    EXPECT_EQ(std::string(playlistGetTrack(lib.root, 0)->path), dir + "/song.mp3");
+    EXPECT_EQ(title(lib.root, 0), "Local Song");
+    Playlist* album = playlistManagerFind(lib.manager, "Album Folder");
+    ASSERT_NE(album, nullptr);
+    ASSERT_EQ(playlistGetCount(album), 2);  // media files only
+    EXPECT_EQ(std::string(playlistGetTrack(album, 1)->path), dir + "/album/b.ogg");
+    Playlist* inner = playlistManagerFind(lib.manager, "inner/more.m3u8");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(std::string(playlistGetTrack(inner, 0)->path), dir + "/inner/x.mp3");
+    EXPECT_EQ(playlistGetCount(playlistManagerFind(lib.manager, "Switched")), 1);
+    EXPECT_EQ(playlistManagerFind(lib.manager, "empty"), nullptr);  // no empty playlist left behind
+    EXPECT_EQ(playlistManagerGetTotal(lib.manager), 4);
+}
+
+TEST_F(M3uTest, FilesThatNameThemselvesEnd) {
+    writeFile(tmp.file("a.m3u8"), "#EXTALB:Self\na.m3u8\nb.m3u8\n/t/a.mp3\n");
+    writeFile(tmp.file("b.m3u8"), "a.m3u8\n/t/b.mp3\n");
+    Library lib;
+    EXPECT_EQ(lib.load(tmp.file("a.m3u8")), 2);
+    EXPECT_EQ(playlistManagerFind(lib.manager, "Self"), nullptr);
+    EXPECT_EQ(playlistGetCount(playlistManagerFind(lib.manager, "b.m3u8")), 1);
+}
+
+TEST_F(M3uTest, BadInputNeverBreaksTheReader) {
+    std::mt19937 rng(7);
+    std::string junk(64 * 1024, '\0');
+    for (char& c : junk) c = static_cast<char>(rng());
+    std::string longLine = "#EXTINF:1," + std::string(1 << 20, 'x') + "\n/m/long.mp3\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int tracks;  // -1: any number
+    } cases[] = {
+        {"empty file", "", 0},
+        {"only a BOM", "\xEF\xBB\xBF", 0},
+        {"binary junk", junk, -1},
+        {"NUL ends a line", std::string("/m/a.mp3\0junk\n\0\n/m/b.mp3", 25), 2},
+        {"1 MB title", longLine, 1},
+        {"path too long to read back", "/" + std::string(3000, 'p') + "\n", 0},
+        {"invalid UTF-8", "\xFF\xFE/\xC3\n#EXTINF:\xC3,\xFF - \xFE\n/m/\x80.mp3\n", 2},
+        {"info line without parts", "#EXTINF:\n#EXTINF\n/m/a.mp3\n", 1},
+        {"only separators", "\r\n\r\r\n\n\r", 0},
+    };
+    for (const Case& c : cases) {
+        Library lib;
+        writeFile(tmp.file("bad.m3u8"), c.bytes);
+        int n = lib.load(tmp.file("bad.m3u8"));
+        if (c.tracks >= 0) {
+            EXPECT_EQ(n, c.tracks) << c.name;
+        }
+        int total = 0;
+        for (int s = playlistManagerFirst(lib.manager); s >= 0;
+             s = playlistManagerNext(lib.manager, s))
+            total += playlistGetCount(playlistManagerGet(lib.manager, s));
+        EXPECT_EQ(total, n) << c.name;
+        for (const TrackEntry* e : lib.root->tracks) EXPECT_GT(strlen(e->path), 0u) << c.name;
+    }
+    Library lib;
+    writeFile(tmp.file("long.m3u8"), longLine);
+    lib.load(tmp.file("long.m3u8"));
+    EXPECT_EQ(title(lib.root, 0).size(), 1023u);
+
+    EXPECT_EQ(lib.load(tmp.file("missing.m3u8")), 0);
+    EXPECT_EQ(lib.load(tmp.path()), 0);  // a folder is not a file
+    mkfifo(tmp.file("fifo.m3u8").c_str(), 0600);
+    EXPECT_EQ(lib.load(tmp.file("fifo.m3u8")), 0);  // and a FIFO does not hang the reader
+}
+
+TEST_F(M3uTest, SaveReplacesTheOldFileOnlyWhenComplete) {
+    std::string path = tmp.file("qrbplaylist.m3u8");
+    writeFile(path, "old library");
+    chmod(path.c_str(), 0600);
+    {
+        Library lib;
+        lib.track(lib.root, "/m/a.mp3", "A", nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(librarySave(lib.manager, lib.store, path.c_str()), 1);
+    }
+    EXPECT_EQ(folderNames(tmp.path()),
+              (std::vector<std::string>{"qrbplaylist.m3u8"}));  // no temporary left
+    struct stat st;
+    stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::string saved = readFile(path);
+
+    // A save that fails part way (the disk fills: a file size limit here)
+    // must leave the previous file whole.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Library lib;
+        for (int i = 0; i < 2000; ++i)
+            lib.track(lib.root, ("/m/" + std::to_string(i) + ".mp3").c_str(), "Some title", nullptr,
+                      nullptr, nullptr, nullptr);
+        _exit(librarySave(lib.manager, lib.store, path.c_str()) == -1 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readFile(path), saved);
+    EXPECT_EQ(folderNames(tmp.path()), (std::vector<std::string>{"qrbplaylist.m3u8"}));
+
+    Library lib;
+    lib.track(lib.root, "/m/a.mp3", nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(m3uSave(lib.store, lib.root, tmp.file("no/such/folder.m3u8").c_str()), 0);
+}
+
+void collectStatus(void* user, const char* text) {
+    static_cast<std::vector<std::string>*>(user)->push_back(text);
+}
+
+TEST_F(M3uTest, SplitSaveLoadsBackByName) {
+    Library lib;
+    lib.track(lib.root, "/m/a.mp3", "A", nullptr, nullptr, nullptr, nullptr);
+    lib.track(lib.root, "/m/b.mp3", "B", nullptr, nullptr, nullptr, nullptr);
+    playlistManagerCreate(lib.manager, "Empty");
+    lib.track(playlistManagerCreate(lib.manager, "Rock"), "/m/r.mp3", "R", nullptr, nullptr,
+              nullptr, nullptr);
+    std::vector<std::string> messages;
+    EXPECT_EQ(
+        m3uSaveSplit(lib.manager, lib.store, tmp.file("lib.txt").c_str(), collectStatus, &messages),
+        0);
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "creating root playlist '" + tmp.file("lib.m3u8") + "'",
+                            "adding playlist 'qrbplaylist'", "adding playlist 'Rock'"}));
+    EXPECT_EQ(readFile(tmp.file("lib.m3u8")),
+              "\xEF\xBB\xBF#EXTM3U\r\n#EXTALB:qrbplaylist\r\nlib-1.m3u8\r\n#EXTALB:Rock\r\nlib-3."
+              "m3u8\r\n");
+
+    TrackTagStore* store = tagStoreNew();
+    PlaylistManager* m = playlistManagerNew();
+    EXPECT_EQ(m3uLoad(m, nullptr, store, tmp.file("lib.m3u8").c_str()), 3);
+    EXPECT_EQ(playlistGetCount(playlistManagerFind(m, "qrbplaylist")), 2);
+    EXPECT_EQ(playlistGetCount(playlistManagerFind(m, "Rock")), 1);
+    playlistManagerFree(m);
+    tagStoreFree(store);
+}
+
+TEST_F(M3uTest, TimestampedSave) {
+    Library lib;
+    lib.track(lib.root, "/m/a.mp3", "A", nullptr, nullptr, nullptr, nullptr);
+    std::vector<std::string> messages;
+    EXPECT_EQ(
+        m3uSaveTimestamped(lib.manager, lib.store, tmp.path().c_str(), collectStatus, &messages),
+        1);
+    std::vector<std::string> files = folderNames(tmp.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].size(), std::string("qrb-ddmmyy-HHMMSS.m3u8").size());
+    EXPECT_EQ(files[0].compare(0, 4, "qrb-"), 0);
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"1 tracks written to '" + tmp.file(files[0]) + "'"}));
+
+    PlaylistManager* none = playlistManagerNew();
+    messages.clear();
+    EXPECT_EQ(m3uSaveTimestamped(none, lib.store, tmp.path().c_str(), collectStatus, &messages), 0);
+    EXPECT_EQ(messages, (std::vector<std::string>{"0 tracks written to ''"}));
+    playlistManagerFree(none);
+}
+
+}  // namespace
