@@ -277,9 +277,6 @@ def noart(size, small=False):
           f'<circle cx="64" cy="60" r="2.5" fill="#0a0e14"/>'
           f'<path d="M40 40 A34 34 0 0 1 78 28" fill="none" stroke="#ffffff" stroke-opacity="0.2" '
           f'stroke-width="3" stroke-linecap="round"/></g>')
-    if not small:
-        label(d, size / 2, size - 10 * k, "no artwork", size=10 * k, fill=TEXT_MUTED,
-              weight="normal")
     d.add(f'<rect x="0.5" y="0.5" width="{size - 1}" height="{size - 1}" fill="none" '
           f'stroke="#ffffff" stroke-opacity="0.18"/>')
     return d

@@ -235,6 +235,119 @@ def meta_display(out):
     m.save(os.path.join(out, "mock_meta.png"))
 
 
+def playlist_overlay(out, base):
+    m = Mock(sk("bgimage.png"))
+    for i in range(4):
+        y = 1 + i * 69
+        m.put("noart128x128.png", 2, y) if False else None
+        m.args += ["(", sk("noart128x128.png"), "-resize", "65x65", ")", "-geometry",
+                   f"+2+{y}", "-composite"]
+        m.text(75, y + 18, f"{i + 1}: Track number {i + 1}", "#ffc45c" if i == 1 else "#e9eff6")
+        m.text(75, y + 34, "The Quiet Panels", "#9fb2c6")
+    m.put("media/close.png", 274, 0)
+    m.put("media/plctrlon.png", 274, 42)
+    m.put("media/plprev.png", 274, 84)
+    m.put("media/plnext.png", 295, 84)
+    # page 12 over it
+    m.region_shade(4, 66, 314, 198, 0.5)
+    m.draw("fill none stroke rgba(255,255,255,0.86) rectangle 6,69 312,195")
+    m.draw("fill none stroke rgba(255,255,255,0.7) rectangle 4,67 314,197")
+    m.put("media/plnavup.png", 39, 70)
+    m.put("media/plnavdn.png", 39, 100)
+    m.put("media/art.png", 101, 70)
+    m.put("media/meta.png", 163, 70)
+    m.put("media/plctrloff.png", 225, 70)
+    for i, n in enumerate(["skip_backward", "play", "stop", "open", "skip_forward"]):
+        m.put(f"media/{n}.png", 4 + 62 * i, 135)
+    m.save(os.path.join(out, "mock_playlist_overlay.png"))
+
+
+def shelf(out, base):
+    m = Mock(sk("bgimage.png"))
+    for dx, sc in ((-110, 0.68), (110, 0.68), (-55, 0.91), (55, 0.91), (0, 1.0)):
+        size = int(128 * sc)
+        x = 160 - size // 2 + dx
+        y = int((240 - size / 2) / 2.2)
+        m.args += ["(", sk("shelf/noart128x128.png"), "-resize", f"{size}x{size}", ")",
+                   "-geometry", f"+{x}+{y}", "-composite"]
+    m.text(120, 196, "Glass Harbour", "#ffffff", 11)
+    m.text(135, 211, "4:21  (#3)", "#ffffff", 10)
+    m.put("shelf/dropmenuopen.png", 50, 0)
+    m.put("shelf/splplaying.png", 62, 1)
+    for i, n in enumerate(["prev", "pause", "stop", "next", "meta"]):
+        m.put(f"shelf/{n}.png", 95 + 33 * i, 1)
+    m.put("shelf/dropmenuopenoverlay.png", 53, 33)
+    m.put("shelf/close.png", 288, 10)
+    m.put("shelf/shelfslidermid.png", 208, 222)
+    m.put("shelf/shelfslidertip.png", 240, 221)
+    m.save(os.path.join(out, "mock_shelf.png"))
+    m = Mock(sk("bgimage.png"))
+    m.put("shelf/dropmenuclosed.png", 53, 0)
+    m.put("shelf/close.png", 288, 10)
+    m.put("shelf/splplaying.png", 2, 2)
+    m.save(os.path.join(out, "mock_shelf_closed.png"))
+
+
+def meta_framed(out, base):
+    m = Mock(base)
+    m.region_shade(10, 10, 310, 230, 0.55)
+    m.draw("fill none stroke #39B9F2 rectangle 9,9 311,231")
+    m.put("mup.png", 136, 0)
+    m.put("mdown.png", 136, 224)
+    m.put("mleft.png", 0, 96)
+    m.put("mright.png", 304, 96)
+    for i, (lab, val) in enumerate([("Title", "Glass Harbour"), ("Artist", "The Quiet Panels"),
+                                    ("Album", "Lowlight"), ("Length", "4:21")]):
+        m.text(14, 14 + i * 15, lab + ":", "#8fd6ff", 11)
+        m.text(14 + 8 * len(lab), 14 + i * 15, val, "#f2f6fa", 11)
+    m.save(os.path.join(out, "mock_meta_framed.png"))
+
+
+def small_pages(out, base):
+    m = Mock(base)   # chapters
+    m.region_shade(6, 15, 313, 224, 0.5)
+    m.draw("fill none stroke #39B9F2 rectangle 5,14 314,225")
+    m.put("left.png", 9, 18)
+    m.put("righthl.png", 51, 18)
+    m.text(86, 16, "1: Main feature", "#e9eff6", 11)
+    m.text(240, 15, "[3 of 12]", "#9fb2c6", 11)
+    for i in range(10):
+        m.text(9, 38 + i * 19, f"Chapter {i + 1}", "#ffc45c" if i == 2 else "#e9eff6", 11)
+    m.save(os.path.join(out, "mock_chapters.png"))
+    m = Mock(base)   # programme guide
+    m.put("media/escodec.png", 1, 0)
+    m.put("media/epg.png", 43, 0)
+    m.put("media/dvbsubs.png", 241, 0)
+    m.put("media/dvbmeta.png", 283, 0)
+    m.put("epgup.png", 136, 0)
+    m.put("epgdown.png", 136, 224)
+    m.put("epgleft.png", 0, 96)
+    m.put("epgright.png", 304, 96)
+    m.draw("fill #18405E stroke none rectangle 11,87 308,153")
+    m.draw("stroke #39B9F2 line 10,87 309,87")
+    m.draw("stroke #39B9F2 line 10,153 309,153")
+    m.text(12, 90, "Tue 04 Mar 20:00  -  21:30  (01h 30m)", "#f2f6fa", 11)
+    m.text(12, 106, "Channel One", "#f2f6fa", 11)
+    m.text(12, 122, "Evening News", "#f2f6fa", 11)
+    m.save(os.path.join(out, "mock_guide.png"))
+    m = Mock(base)   # codec info, subtitles, image viewer
+    m.put("media/atrack.png", 1, 0)
+    m.put("media/essubs.png", 241, 0)
+    m.put("media/metasm.png", 283, 0)
+    m.put("sleft.png", 0, 96)
+    m.put("srighthl.png", 304, 96)
+    m.put("cfgclose.png", 250, 148)
+    m.put("inext.png", 275, 200 - 200)
+    m.save(os.path.join(out, "mock_codec.png"))
+    m = Mock(base)
+    m.put("iprev.png", 187, 0)
+    m.put("irotatehl.png", 231, 0)
+    m.put("inext.png", 275, 0)
+    m.put("subtitlebase.png", 60, 80)
+    m.put("subtitlebase.png", 60, 96)
+    m.save(os.path.join(out, "mock_viewer.png"))
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "/tmp/glasslite-preview"
     os.makedirs(out, exist_ok=True)
@@ -247,6 +360,10 @@ def main():
     browser(out, base)
     config(out, base)
     meta_display(out)
+    playlist_overlay(out, base)
+    shelf(out, base)
+    meta_framed(out, base)
+    small_pages(out, base)
     print("previews in", out)
 
 
