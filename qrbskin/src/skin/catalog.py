@@ -29,7 +29,7 @@ img("artshadow.png", 64, 64, "drawArtShadow (meta display, shelves)",
 TOP = (36, 36)
 for name, glyph, where, desc, kw in [
     ("media/mhook.png", "mouse", "page 1 id 21 at (0, 0)", "mouse-hook off", {}),
-    ("media/launchvlc.png", "launch", "page 1 id 24", "hand over to the external player", {}),
+    ("media/launchvlc.png", "launch", "page 1 id 24 at (41, 0)", "hand over to the external player", {}),
     ("media/escodec.png", "chip", "page 1 id 20, page 16 id 7", "codec and stream info", {}),
     ("media/metasm.png", "info", "page 1 id 18, page 17 id 2", "track metadata", {}),
     ("media/dvb.png", "tv", "page 1 id 19", "programme guide", {}),
@@ -94,11 +94,11 @@ img("media/plctrloff.png", 60, 60, "page 12 slot 10 (225, 70)", "close the contr
     lambda: tile_button(60, 60, "close", gsize=30, radius=14))
 img("media/close.png", 44, 36, "page 11 id 1 (274, 0); page 13 id 0 (250, 6); backdrop 6",
     "back / close", lambda: tile_button(44, 36, "close", gsize=20, radius=11))
-img("media/plctrlon.png", 44, 36, "page 11 id 0 (274, 42), backdrop 6",
+img("media/plctrlon.png", 44, 36, "page 11 id 0 (274, 41), backdrop 6",
     "open the control overlay", lambda: tile_button(44, 36, "remote", gsize=24, radius=11))
-img("media/plprev.png", 21, 28, "page 11 id 2 (274, 84)", "previous playlist",
+img("media/plprev.png", 21, 28, "page 11 id 2 (274, 82)", "previous playlist",
     lambda: tile_button(21, 28, "chevron_left", gsize=18, radius=7))
-img("media/plnext.png", 21, 28, "page 11 id 3 (295, 84)", "next playlist",
+img("media/plnext.png", 21, 28, "page 11 id 3 (295, 82)", "next playlist",
     lambda: tile_button(21, 28, "chevron_right", gsize=18, radius=7))
 img("noart128x128.png", 128, 128, "page 11, drawn scaled by zoom x 1.7",
     "no-artwork picture", lambda: special.noart(128))
