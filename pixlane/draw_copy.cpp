@@ -13,8 +13,12 @@ bool sourceBlends(const Frame* src, int mode) {
     return mode != kPixCopyPlain && src->format != kPixFormatVideo;
 }
 
+// Opaque pixels are copied exactly, so an opaque picture loses nothing.
 void putPixel(uint32_t* d, uint32_t s, bool blend) {
-    *d = blend ? pixBlend(*d, s, s >> 24) : s;
+    if (blend)
+        pixPutColour(d, s, s >> 24);
+    else
+        *d = s;
 }
 
 }  // namespace
@@ -135,7 +139,7 @@ int lRotate(const Frame* src, Frame* dst, int x, int y, double degrees) {
             const uint32_t p = pixBilinear(fetch(u0, v0), fetch(u0 + 1, v0), fetch(u0, v0 + 1),
                                            fetch(u0 + 1, v0 + 1), wl, wt);
             const uint32_t a = p >> 24;
-            if (a) to[tx] = pixBlend(to[tx], p, a);
+            if (a) pixPutColour(to + tx, p, a);
         }
     }
     return 1;

@@ -70,3 +70,18 @@ std::string testOutputDir() {
     return ::testing::AssertionFailure()
            << name << ": " << problem << "; actual picture in " << actual;
 }
+
+std::string frameMask(const Frame* frame, uint32_t background) {
+    std::string s;
+    for (int y = 0; y < frame->height; ++y) {
+        for (int x = 0; x < frame->width; ++x) s += frameRow(frame, y)[x] == background ? '.' : '#';
+        s += '\n';
+    }
+    return s;
+}
+
+void frameFill(Frame* frame, uint32_t colour) {
+    for (int y = 0; y < frame->height; ++y) {
+        for (int x = 0; x < frame->width; ++x) frameRow(frame, y)[x] = colour;
+    }
+}

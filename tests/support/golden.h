@@ -19,3 +19,10 @@
 
 /** The folder of the running test binary (the build folder), ending in '/'. */
 std::string testOutputDir();
+
+/** The frame as rows of text, '.' where a pixel equals `background` and '#'
+ *  elsewhere, each row ending in '\n': small pictures read at a glance. */
+std::string frameMask(const Frame* frame, uint32_t background);
+
+/** Fills the whole frame with one colour. */
+void frameFill(Frame* frame, uint32_t colour);
