@@ -1,11 +1,24 @@
 #include "core/track_steps.h"
 
-// The playing playlist and playEntry arrive with the playlist library and the
-// media engine; with no playing playlist both steps do nothing.
+#include "media/media_library.h"
+#include "media/track_sequence.h"
+#include "playlist/playlist.h"
+
+// Both steps wrap around the playing playlist; with none nothing happens.
 void trackStepPrevious(AppState* state) {
-    if (state->playingPlaylist < 0) return;
+    Playlist* playlist = mediaPlayingPlaylist(state);
+    if (playlist == nullptr) return;
+    int index = mediaPlayingIndex(playlist) - 1;
+    if (index < 0) index = playlistGetCount(playlist) - 1;
+    mediaSetPlayingIndex(playlist, index);
+    if (index >= 0) playEntry(state, playlist, index);
 }
 
 void trackStepNext(AppState* state) {
-    if (state->playingPlaylist < 0) return;
+    Playlist* playlist = mediaPlayingPlaylist(state);
+    if (playlist == nullptr) return;
+    int index = mediaPlayingIndex(playlist) + 1;
+    if (index >= playlistGetCount(playlist)) index = 0;
+    mediaSetPlayingIndex(playlist, index);
+    if (index >= 0) playEntry(state, playlist, index);
 }

@@ -1,13 +1,153 @@
 #include "media/player_session.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-void playerSessionReset(PlayerSession* session) {
-    std::memset(session, 0, sizeof *session);
-    session->volume = 50;
-    session->videoWidth = 320;
-    session->videoHeight = 240;
-    session->framePixelFormat = 6;
-    session->selectedSubtitle = -1;
-    session->playState = kPlayStopped;
+#include "core/pages.h"
+#include "media/vlc_ops.h"
+
+namespace {
+constexpr int kMaxVlcArgs = 32;
+constexpr size_t kVlcArgsText = 1024;
+
+// The instance's extra arguments: the words of QUORBEL_VLC_ARGS, split on
+// blanks into `text` (a copy) and `argv`. Returns their count.
+int extraArguments(char* text, size_t size, const char** argv) {
+    const char* env = std::getenv(kVlcArgsVariable);
+    if (env == nullptr) return 0;
+    std::snprintf(text, size, "%s", env);
+    int argc = 0;
+    for (char* at = text; *at != '\0' && argc < kMaxVlcArgs;) {
+        while (*at == ' ' || *at == '\t' || *at == '\n') *at++ = '\0';
+        if (*at == '\0') break;
+        argv[argc++] = at;
+        while (*at != '\0' && *at != ' ' && *at != '\t' && *at != '\n') ++at;
+    }
+    return argc;
+}
+}  // namespace
+
+void playerSessionReset(PlayerSession* player) {
+    player->instance = nullptr;
+    player->media = nullptr;
+    player->mediaPlayer = nullptr;
+    player->playerEvents = nullptr;
+    player->mediaEvents = nullptr;
+    player->lengthSec.store(0);
+    player->spuList = nullptr;
+    player->spuCount = 0;
+    player->spuCurrent = -1;
+    player->volume.store(50);
+    player->swapRedBlue = 0;
+    player->position.store(0.0f);
+    player->playState.store(kPlayStopped);
+    player->ended.store(0);
+    player->randomPlay = 0;
+    player->mediaReady.store(0);
+    player->instanceRefs = 0;
+    player->videoWidth = 320;
+    player->videoHeight = 240;
+    player->sourceWidth.store(0);
+    player->sourceHeight.store(0);
+    player->framePixelFormat = 6;
+    player->refusedCalls.store(0);
+    player->visualNotice = 0;
+    player->visualActive.store(0);
+    player->eventUser = nullptr;
+}
+
+int playerStart(PlayerSession* player) {
+    playerSessionReset(player);
+    char text[kVlcArgsText];
+    const char* argv[kMaxVlcArgs];
+    const int argc = extraArguments(text, sizeof text, argv);
+    player->instance = vlcNewInstance(argc, argv);
+    if (player->instance == nullptr) {
+        std::fprintf(stderr, "quorbel: libvlc could not start; nothing can be played\n");
+        return 0;
+    }
+    player->instanceRefs = 1;
+    return 1;
+}
+
+void playerRelease(PlayerSession* player) {
+    playerDetachEvents(player, nullptr);
+    vlcPlayerRelease(player);
+    player->mediaReady.store(0);
+}
+
+void playerShutdown(PlayerSession* player) {
+    if (player->instanceRefs == 0) return;
+    player->instanceRefs = 0;
+    playerRelease(player);
+    if (player->spuList != nullptr) libvlc_track_description_list_release(player->spuList);
+    player->spuList = nullptr;
+    vlcReleaseInstance(player);
+}
+
+// --- transport --------------------------------------------------------------
+
+void playerPlay(PlayerSession* player) {
+    if (player->ended.load() != 0 || player->playState.load() != kPlayPaused) vlcPlayerStop(player);
+    player->playState.store(kPlayPlaying);
+    player->ended.store(0);
+    vlcPlayerPlay(player);
+}
+
+void playerTogglePause(PlayerSession* player) {
+    const int32_t state = player->playState.load();
+    if (state == kPlayPlaying) {
+        player->playState.store(kPlayPaused);
+        vlcPlayerPause(player);
+    } else if (state == kPlayPaused) {
+        if (player->ended.load() != 0) vlcPlayerStop(player);
+        player->playState.store(kPlayPlaying);
+        player->ended.store(0);
+        vlcPlayerPlay(player);
+    }
+}
+
+void playerStop(PlayerSession* player) {
+    vlcPlayerStop(player);
+    player->playState.store(kPlayStopped);
+    player->ended.store(0);
+}
+
+int playerSetVolume(PlayerSession* player, int volume) {
+    if (player->playState.load() <= kPlayStopped) return player->volume.load();
+    if (volume < 0) volume = 0;
+    if (volume > 100) volume = 100;
+    vlcAudioSetVolume(player, volume);
+    player->volume.store(vlcAudioGetVolume(player));
+    vlcAudioSetMute(player, player->volume.load() <= 0 ? 1 : 0);
+    if (vlcAudioGetMute(player) != 0) player->volume.store(-1);
+    return player->volume.load();
+}
+
+int playerStepVolume(AppState* state, int step) {
+    PlayerSession* player = state->player;
+    const int result = playerSetVolume(player, player->volume.load() + step);
+    showPage(state, kPagePrimaryControl);
+    return result;
+}
+
+int playerSeek(PlayerSession* player, float position) {
+    if (player->playState.load() <= kPlayStopped || player->mediaPlayer == nullptr) return 0;
+    if (!(position >= 0.0f)) position = 0.0f;
+    if (position > 1.0f) position = 1.0f;
+    vlcPlayerSetPosition(player, position);
+    player->position.store(position);
+    return 1;
+}
+
+float playerGetPosition(PlayerSession* player) {
+    return vlcPlayerGetPosition(player);
+}
+
+void playerStopForExit(AppState* state) {
+    PlayerSession* player = state->player;
+    if (player == nullptr || player->playState.load() == kPlayStopped) return;
+    playerStop(player);
+    playerRelease(player);
 }

@@ -1,10 +1,22 @@
-// The player session: the one libvlc instance, its media player and what the
-// program knows about the playing medium.
+// The player session: the one libvlc instance, the medium being played, its
+// media player, and what the program mirrors of them for the pages (play
+// state, position, length, volume, subtitle tracks).
+//
+// Threads: the transport operations run on the main thread (deferred
+// actions) and the input thread (page buttons); onMediaEvent runs on
+// libvlc's threads. The fields the event handler writes are atomic words, so
+// every reader sees a whole value. No operation here takes a lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
-/** Play states as the program tracks them. */
+#include <vlc/vlc.h>
+
+struct AppState;
+
+/** Play states as the program tracks them. "> 0" means a track is loaded;
+ *  Ended must stay above Paused. */
 enum PlayState : int32_t {
     kPlayStopped = 0,
     kPlayPlaying = 1,
@@ -13,18 +25,99 @@ enum PlayState : int32_t {
 };
 
 struct PlayerSession {
-    int32_t instanceCount;      // 1 once the libvlc instance exists
-    int32_t volume;             // 0..100, default 50
-    int32_t videoWidth;         // decode size, default 320 x 240
-    int32_t videoHeight;
-    int32_t framePixelFormat;   // pixel format of the video frames, default 6
-    int32_t selectedSubtitle;   // -1 none
-    int32_t playState;          // PlayState
-    int32_t ended;              // end of the medium was reached
-    int32_t mediaReady;         // a medium with pictures is being decoded
-    int32_t swapRedBlue;        // exchange red and blue of the video picture
-    int32_t randomPlay;         // pick the next track at random
+    libvlc_instance_t* instance;           // created once at start-up
+    libvlc_media_t* media;                 // medium of the current track, or null
+    libvlc_media_player_t* mediaPlayer;    // player made from `media`, or null
+    libvlc_event_manager_t* playerEvents;  // of mediaPlayer while subscribed
+    libvlc_event_manager_t* mediaEvents;   // of media while subscribed
+    std::atomic<int64_t> lengthSec;        // from the medium's duration event
+    libvlc_track_description_t* spuList;   // subtitle tracks (stream information)
+    int32_t spuCount;
+    int32_t spuCurrent;                // id of the shown subtitle track, -1 none
+    std::atomic<int32_t> volume;       // last volume read back, 0..100; -1 while muted
+    int32_t swapRedBlue;               // exchange red and blue of video pictures
+    std::atomic<float> position;       // 0.0 .. 1.0
+    std::atomic<int32_t> playState;    // PlayState
+    std::atomic<int32_t> ended;        // the track reached its end or failed
+    int32_t randomPlay;                // next track at random
+    std::atomic<int32_t> mediaReady;   // will-play answer of the last open
+    int32_t instanceRefs;              // 1 while this record owns `instance`
+    int32_t videoWidth, videoHeight;   // decoded picture size asked of libvlc
+    std::atomic<int32_t> sourceWidth;  // the stream's own picture size, 0 unknown
+    std::atomic<int32_t> sourceHeight;
+    int32_t framePixelFormat;  // display-library format of the video frames
+
+    // Kept by this program beyond the record above.
+    std::atomic<int32_t> refusedCalls;  // libvlc calls refused on a libvlc thread
+    int32_t visualNotice;               // visualisation last reported as missing, 0 none
+    std::atomic<int32_t> visualActive;  // the open audio track draws a visualisation
+    AppState* eventUser;                // user data of the event subscriptions
 };
 
-/** Clears the session and applies the start-up defaults. */
-void playerSessionReset(PlayerSession* session);
+/** Clears the session and applies the start-up defaults: volume 50, a 320 x
+ *  240 picture in format 6, no subtitle (-1), stopped. Handles become null
+ *  without being released. */
+void playerSessionReset(PlayerSession* player);
+
+// ---------------------------------------------------------------------------
+// Start-up and shutdown
+
+/** Environment variable whose blank-separated words are added to the
+ *  instance's arguments (tests use "--aout=adummy"). */
+constexpr const char* kVlcArgsVariable = "QUORBEL_VLC_ARGS";
+
+/** Start-up: resets the session and creates the libvlc instance (user agent
+ *  "Quorbel"), counting it in instanceRefs. Returns 1 when the instance
+ *  exists; 0 when libvlc could not start (the program runs on, every open
+ *  then fails). */
+int playerStart(PlayerSession* player);
+/** Forgets the event subscriptions, releases the media player and the
+ *  medium (each when set) and clears mediaReady. Never call it on a libvlc
+ *  thread. */
+void playerRelease(PlayerSession* player);
+/** Once only (instanceRefs): playerRelease, then releases the instance. A
+ *  second call does nothing. */
+void playerShutdown(PlayerSession* player);
+
+/** Shutdown step 4: when a track is loaded, stops it, clears the play state
+ *  and the ended flag, and releases the medium. */
+void playerStopForExit(AppState* state);
+
+// ---------------------------------------------------------------------------
+// Transport: none of these takes a lock. Main or input thread.
+
+/** Resumes from Paused; from any other state (or once ended) restarts the
+ *  current medium from its beginning. */
+void playerPlay(PlayerSession* player);
+/** Playing -> Paused; Paused -> Playing (restarting when it had ended).
+ *  Other states: nothing. Deferred action 9 and the pause/play button. */
+void playerTogglePause(PlayerSession* player);
+/** Stops the medium; the state becomes Stopped, ended 0. Blocks until
+ *  libvlc's input thread ended. */
+void playerStop(PlayerSession* player);
+/** Only while a track is loaded: sets the volume clamped to 0..100, reads it
+ *  back, mutes at 0. Returns the resulting `volume` (-1 muted); while
+ *  stopped nothing is sent and the stored volume is returned. */
+int playerSetVolume(PlayerSession* player, int volume);
+/** playerSetVolume(volume + step), then shows the Primary media control page
+ *  (restarting its auto-hide). Returns the resulting volume. */
+int playerStepVolume(AppState* state, int step);
+/** Moves playback to `position` (0.0..1.0 of the length, clamped) while a
+ *  track is loaded. Returns 1 when a position was sent. */
+int playerSeek(PlayerSession* player, float position);
+/** The play position libvlc reports now (0.0 when nothing plays). */
+float playerGetPosition(PlayerSession* player);
+
+// ---------------------------------------------------------------------------
+// Events
+
+/** Subscribes onMediaEvent (user data: state) to the player events 256..271
+ *  and 273 and the media events 0, 1, 2, 3 and 5. Done after every open. */
+void playerAttachEvents(PlayerSession* player, AppState* state);
+/** Removes those subscriptions (waiting for a running callback) and forgets
+ *  both event managers. A null state means the one given when attaching. */
+void playerDetachEvents(PlayerSession* player, AppState* state);
+/** libvlc's event callback; user data is the AppState. Runs on libvlc's
+ *  threads: it only mirrors state, arms deferred actions, posts notices and
+ *  stores tags, and never stops, plays or releases anything. */
+void onMediaEvent(const libvlc_event_t* event, void* state);

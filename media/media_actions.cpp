@@ -1,0 +1,59 @@
+#include "media/media_actions.h"
+
+#include "media/player_session.h"
+#include "media/track_sequence.h"
+#include "media/vlc_ops.h"
+#include "platform/platform.h"
+
+namespace {
+
+void actionTogglePause(AppState* state) {
+    playerTogglePause(state->player);
+}
+void actionStop(AppState* state) {
+    playerStop(state->player);
+}
+void actionVolumeUp(AppState* state) {
+    playerStepVolume(state, 5);
+}
+void actionVolumeDown(AppState* state) {
+    playerStepVolume(state, -5);
+}
+
+// The medium goes before the loop ends, so shutdown finds nothing playing.
+void actionQuit(AppState* state) {
+    PlayerSession* player = state->player;
+    if (player->playState.load() != kPlayStopped) playerStop(player);
+    player->playState.store(kPlayStopped);
+    playerRelease(player);
+    state->running.store(0);
+}
+
+void actionRestartInPlace(AppState* state) {
+    if (state->player->playState.load() != kPlayStopped) restartInPlace(state);
+}
+
+}  // namespace
+
+void refreshStreamInfo(AppState* state) {
+    PlayerSession* player = state->player;
+    if (state->mediaMutex != nullptr && !mutexLock(state->mediaMutex)) return;
+    unsigned width = 0, height = 0;
+    vlcVideoGetSize(player, &width, &height);
+    player->sourceWidth.store(static_cast<int32_t>(width));
+    player->sourceHeight.store(static_cast<int32_t>(height));
+    if (state->mediaMutex != nullptr) mutexUnlock(state->mediaMutex);
+}
+
+void mediaInstallActions(AppState* state) {
+    state->actions[kActionStreamInfo1].handler = refreshStreamInfo;
+    state->actions[kActionStreamInfo2].handler = refreshStreamInfo;
+    state->actions[kActionStreamInfo3].handler = refreshStreamInfo;
+    state->actions[kActionTrackEnded].handler = trackEnded;
+    state->actions[kActionTogglePause].handler = actionTogglePause;
+    state->actions[kActionStop].handler = actionStop;
+    state->actions[kActionVolumeUp].handler = actionVolumeUp;
+    state->actions[kActionVolumeDown].handler = actionVolumeDown;
+    state->actions[kActionQuit].handler = actionQuit;
+    state->actions[kActionRestartInPlace].handler = actionRestartInPlace;
+}

@@ -1,0 +1,86 @@
+#include "media/media_library.h"
+
+#include "pages/notices.h"
+#include "playlist/playlist.h"
+#include "playlist/playlist_manager.h"
+#include "playlist/tag_store.h"
+
+namespace {
+// The library's records join AppState as their owners wire them in; until a
+// field is there the engine runs as if the record did not exist. The second
+// overload is chosen only when AppState has no such field.
+template <typename S>
+auto playlistsField(S* s, int) -> decltype(s->playlists) {
+    return s->playlists;
+}
+template <typename S>
+PlaylistManager* playlistsField(S*, long) {
+    return nullptr;
+}
+
+template <typename S>
+auto tagStoreField(S* s, int) -> decltype(s->tagStore) {
+    return s->tagStore;
+}
+template <typename S>
+TrackTagStore* tagStoreField(S*, long) {
+    return nullptr;
+}
+
+template <typename S>
+auto mediaNoticesField(S* s, int) -> decltype(s->mediaNotices) {
+    return s->mediaNotices;
+}
+template <typename S>
+NoticeList* mediaNoticesField(S*, long) {
+    return nullptr;
+}
+}  // namespace
+
+PlaylistManager* mediaPlaylists(AppState* state) {
+    return playlistsField(state, 0);
+}
+TrackTagStore* mediaTagStore(AppState* state) {
+    return tagStoreField(state, 0);
+}
+NoticeList* mediaNoticeList(AppState* state) {
+    return mediaNoticesField(state, 0);
+}
+
+Playlist* mediaPlayingPlaylist(AppState* state) {
+    PlaylistManager* manager = mediaPlaylists(state);
+    if (manager == nullptr || state->playingPlaylist < 0) return nullptr;
+    return playlistManagerGet(manager, state->playingPlaylist);
+}
+
+int mediaPlayingIndex(Playlist* playlist) {
+    if (!playlistLock(playlist)) return -1;
+    const int index = playlist->view != nullptr ? playlist->view->playing : -1;
+    playlistUnlock(playlist);
+    return index;
+}
+
+void mediaSetPlayingIndex(Playlist* playlist, int index) {
+    if (!playlistLock(playlist)) return;
+    if (playlist->view != nullptr) playlist->view->playing = index;
+    playlistUnlock(playlist);
+}
+
+bool mediaPlayingTrack(AppState* state, char* path, size_t len, int* index) {
+    if (len > 0) path[0] = '\0';
+    *index = -1;
+    PlaylistManager* manager = mediaPlaylists(state);
+    if (manager == nullptr || len == 0 || !playlistManagerLock(manager)) return false;
+    bool known = false;
+    Playlist* playlist = mediaPlayingPlaylist(state);
+    if (playlistLock(playlist)) {
+        const int playing = playlist->view != nullptr ? playlist->view->playing : -1;
+        if (playing >= 0 && playlistGetPath(playlist, playing, path, len)[0] != '\0') {
+            *index = playing;
+            known = true;
+        }
+        playlistUnlock(playlist);
+    }
+    playlistManagerUnlock(manager);
+    return known;
+}

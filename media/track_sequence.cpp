@@ -1,0 +1,90 @@
+#include "media/track_sequence.h"
+
+#include <cstdlib>
+
+#include "media/media_library.h"
+#include "media/media_open.h"
+#include "media/video_sink.h"
+#include "media/vlc_ops.h"
+#include "platform/platform.h"
+#include "playlist/fs_model.h"
+#include "playlist/path_hash.h"
+#include "playlist/playlist.h"
+
+namespace {
+
+// The stored options of the first entry with this path (duplicates share
+// the first one's).
+const char* entryOptions(Playlist* playlist, const char* path, char* buffer, size_t len) {
+    buffer[0] = '\0';
+    const int index = playlistHashToIndex(playlist, pathHash(path));
+    if (index >= 0) playlistGetOptions(playlist, index, buffer, len);
+    return buffer;
+}
+
+int openUnderLock(AppState* state, const char* path, const char* options) {
+    if (state->mediaMutex != nullptr && !mutexLock(state->mediaMutex)) return 0;
+    const int result = playerOpenAndPlay(state, path, options);
+    if (state->mediaMutex != nullptr) mutexUnlock(state->mediaMutex);
+    return result;
+}
+
+}  // namespace
+
+int playEntry(AppState* state, Playlist* playlist, int index) {
+    if (playlist == nullptr || index < 0) return 0;
+    char path[kTextMax];
+    if (playlistGetPath(playlist, index, path, sizeof path)[0] == '\0') return 0;
+    // Pictures, discs and every location count as video; the browser's
+    // filter follows once that page exists.
+    state->audioOnly = isVisualMedia(path) ? 0 : 1;
+    char options[kTextMax];
+    entryOptions(playlist, path, options, sizeof options);
+    return openUnderLock(state, path, options);
+}
+
+int playRandomEntry(AppState* state, Playlist* playlist) {
+    const int count = playlistGetCount(playlist);
+    if (count <= 0) return 0;
+    int index = std::rand() % count;
+    if (index >= count) index = 0;
+    mediaSetPlayingIndex(playlist, index);
+    return playEntry(state, playlist, index);
+}
+
+void trackEnded(AppState* state) {
+    if (!state->running.load()) return;
+    PlayerSession* player = state->player;
+    playerStop(player);
+    if (state->audioOnly != 1) return;
+    Playlist* playlist = mediaPlayingPlaylist(state);
+    if (playlist == nullptr) return;
+    if (player->randomPlay) {
+        playRandomEntry(state, playlist);
+        return;
+    }
+    const int count = playlistGetCount(playlist);
+    int index = mediaPlayingIndex(playlist);
+    if (index >= count - 1) return;  // the last track: playback ends here
+    ++index;
+    if (index >= count || index < 0) index = 0;
+    mediaSetPlayingIndex(playlist, index);
+    playEntry(state, playlist, index);
+}
+
+void restartInPlace(AppState* state) {
+    PlayerSession* player = state->player;
+    char path[kTextMax];
+    int index = 0;
+    if (!mediaPlayingTrack(state, path, sizeof path, &index)) return;
+    const int volume = player->volume.load();
+    if (player->playState.load() > kPlayStopped) playerSetVolume(player, 0);
+    const float position = vlcPlayerGetPosition(player);
+    playerStop(player);
+    clearVideoFrames(state);
+    char options[kTextMax];
+    entryOptions(mediaPlayingPlaylist(state), path, options, sizeof options);
+    openUnderLock(state, path, options);
+    vlcPlayerSetPosition(player, position);
+    if (player->playState.load() > kPlayStopped) playerSetVolume(player, volume < 0 ? 0 : volume);
+}

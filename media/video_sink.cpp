@@ -1,0 +1,231 @@
+#include "media/video_sink.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/pages.h"
+#include "hook/hook.h"
+#include "media/aspect.h"
+#include "media/media_library.h"
+#include "media/scale.h"
+#include "media/vlc_ops.h"
+#include "pages/notices.h"
+#include "platform/platform.h"
+#include "playlist/playlist.h"
+#include "playlist/playlist_manager.h"
+#include "ui/image_cache.h"
+
+struct Playlist;
+/** The Meta page's track display (the Meta page's own file defines it). Weak
+ *  until that page is part of the program: without it only the background
+ *  is drawn. */
+void drawTrackDetails(AppState* state, Frame* frame, Playlist* playlist, void* data, bool framed)
+    __attribute__((weak));
+
+namespace {
+
+constexpr const char* kBackgroundImage = "bgimage.png";
+
+enum class Fit { Auto, Letterbox, Pillarbox, Crop, Copy };
+struct AspectDrawing {
+    Fit fit;
+    double k;  // letterbox: height / width; pillarbox: width / height
+};
+
+// Mode 3 (1.433 : 1) is wider than 4:3, so it is drawn as the letterbox it
+// is instead of a pillarbox wider than the panel.
+const AspectDrawing kAspectDrawing[kAspectModeCount] = {
+    {Fit::Auto, 0.0},
+    {Fit::Letterbox, 0.5627462014631401},
+    {Fit::Crop, 0.0},
+    {Fit::Letterbox, 1.0 / 1.433},
+    {Fit::Copy, 0.0},
+    {Fit::Pillarbox, 1.25},
+    {Fit::Pillarbox, 1.222},
+    {Fit::Letterbox, 0.6666666666666666},
+    {Fit::Letterbox, 0.625},
+    {Fit::Letterbox, 0.6002400960384154},
+    {Fit::Letterbox, 0.5405405405405405},
+    {Fit::Letterbox, 0.45454545454545453},
+    {Fit::Letterbox, 0.4291845493562232},
+    {Fit::Letterbox, 0.4166666666666667},
+};
+
+constexpr double kCropTop = 0.072, kCropHeight = 0.858;
+
+void clearFrame(Frame* frame) {
+    std::memset(frame->pixels, 0, frame->bufferLength);
+}
+
+// 1 : 1 copy; frames of other sizes share their common top-left part.
+void copyPicture(const Frame* from, Frame* to) {
+    if (from->width == to->width && from->height == to->height && from->pitch == to->pitch) {
+        std::memcpy(to->pixels, from->pixels, std::min(from->bufferLength, to->bufferLength));
+        return;
+    }
+    const int rows = std::min(from->height, to->height);
+    const size_t bytes = static_cast<size_t>(std::min(from->width, to->width)) * 4;
+    for (int r = 0; r < rows; ++r) std::memcpy(frameRow(to, r), frameRow(from, r), bytes);
+}
+
+void drawFitted(const Frame* picture, Frame* panel, int x, int y, int w, int h) {
+    clearFrame(panel);
+    scaleNearest(picture, picture->width, picture->height, panel, x, y, w, h);
+}
+
+// Mode 0: fit the stream's own shape into the panel.
+void drawAuto(PlayerSession* player, const Frame* picture, Frame* panel) {
+    const int W = panel->width, H = panel->height;
+    int sw = player->sourceWidth.load(), sh = player->sourceHeight.load();
+    if (sw < 1 || sw > 4096) sw = W;
+    if (sh < 1 || sh > 4096) sh = H;
+    int dh = static_cast<int>(static_cast<float>(W * sh) / static_cast<float>(sw));
+    int dw = W;
+    if (dh > H) {
+        dh = H;
+        dw = static_cast<int>(static_cast<float>(sw * H) / static_cast<float>(sh));
+    }
+    const int x = dw >= W - 2 ? 0 : static_cast<int>((W - dw) * 0.5);
+    const int y = dh >= H - 2 ? 0 : static_cast<int>((H - dh) * 0.5);
+    if (dw >= W - 2 && dh >= H - 2)
+        copyPicture(picture, panel);
+    else
+        drawFitted(picture, panel, x, y, dw, dh);
+}
+
+void drawPicture(AppState* state, const Frame* picture, Frame* panel) {
+    const int W = panel->width, H = panel->height;
+    const AspectDrawing& mode = kAspectDrawing[state->aspectMode];
+    switch (mode.fit) {
+        case Fit::Auto:
+            drawAuto(state->player, picture, panel);
+            break;
+        case Fit::Letterbox:
+            drawFitted(picture, panel, 0, static_cast<int>((H - W * mode.k) * 0.5), W,
+                       static_cast<int>(W * mode.k));
+            break;
+        case Fit::Pillarbox:
+            drawFitted(picture, panel, static_cast<int>((W - H * mode.k) * 0.5), 0,
+                       static_cast<int>(H * mode.k), H);
+            break;
+        case Fit::Crop:
+            lCopyAreaScaled(picture, panel, 0, static_cast<int>(picture->height * kCropTop),
+                            picture->width, static_cast<int>(picture->height * kCropHeight), 0, 0,
+                            W, H, 1);
+            break;
+        case Fit::Copy:
+            copyPicture(picture, panel);
+            break;
+    }
+}
+
+Frame* backgroundImage(AppState* state) {
+    ImageCache* cache = state->imageCache;
+    if (cache == nullptr) return nullptr;
+    for (int i = 0; i < cache->capacity; ++i) {
+        const ImageCacheEntry& entry = cache->entries[i];
+        if (entry.id > 0 && std::strcmp(entry.name, kBackgroundImage) == 0) return entry.frame;
+    }
+    return nullptr;
+}
+
+bool overlayHidesDetails(PageId overlay) {
+    return overlay == kPageClock || overlay == kPageImage || overlay == kPageMeta;
+}
+
+// The Video page shows the playing track (of the displayed playlist when
+// nothing plays) while audio plays without a picture.
+void drawPlayingDetails(AppState* state, Frame* panel) {
+    if (drawTrackDetails == nullptr) return;
+    PlaylistManager* manager = mediaPlaylists(state);
+    if (manager == nullptr) return;
+    Playlist* playlist = mediaPlayingPlaylist(state);
+    if (playlist == nullptr) playlist = playlistManagerGet(manager, state->displayedPlaylist);
+    int32_t* meta = static_cast<int32_t*>(pageData(state, kPageMeta));
+    if (playlist == nullptr || meta == nullptr) return;
+    meta[4] = mediaPlayingIndex(playlist);  // x, y, w, h, then the shown entry
+    drawTrackDetails(state, panel, playlist, meta, false);
+}
+
+void drawNoVideo(AppState* state, Frame* panel) {
+    if (state->activityArmed.load() == 0) {
+        clearFrame(panel);
+        return;
+    }
+    Frame* background = backgroundImage(state);
+    if (background == nullptr) return;
+    const PageId page = currentPage(state);
+    const PageId overlay = currentOverlay(state);
+    const bool mediaNotices = noticePending(mediaNoticeList(state));
+    // The picture under the pages only changes when something is drawn over
+    // it; otherwise two turns in nine are enough.
+    const bool copy = noticePending(state->statusNotices) || mediaNotices || page != kPageVideo ||
+                      overlayHidesDetails(overlay) || kHookGetState() || mHookGetState() ||
+                      state->frameCounter < 2;
+    if (!copy) return;
+    copyPicture(background, panel);
+    if (page == kPageVideo && !overlayHidesDetails(overlay) && !mediaNotices)
+        drawPlayingDetails(state, panel);
+}
+
+}  // namespace
+
+void* onVideoLock(void* user, void** planes) {
+    MediaCallbackScope scope;
+    AppState* state = static_cast<AppState*>(user);
+    mutexLock(state->videoMutex);
+    planes[0] = state->decodePixels;
+    return nullptr;
+}
+
+void onVideoUnlock(void* user, void* picture, void* const* planes) {
+    MediaCallbackScope scope;
+    (void)picture;
+    (void)planes;
+    mutexUnlock(static_cast<AppState*>(user)->videoMutex);
+}
+
+void onVideoDisplay(void* user, void* picture) {
+    MediaCallbackScope scope;
+    (void)picture;
+    eventSet(static_cast<AppState*>(user)->frameReadyEvent);
+}
+
+bool videoSinkUsable(AppState* state, PlayerSession* player) {
+    const Frame* frame = state->decodeFrame;
+    if (frame == nullptr || state->decodePixels == nullptr || state->videoMutex == nullptr ||
+        state->frameReadyEvent == nullptr || player->videoWidth <= 0 || player->videoHeight <= 0)
+        return false;
+    return frame->width == player->videoWidth && frame->height == player->videoHeight &&
+           frame->pitch == player->videoWidth * 4;
+}
+
+void videoSinkInstall(AppState* state, PlayerSession* player) {
+    vlcVideoSetCallbacks(player, onVideoLock, onVideoUnlock, onVideoDisplay, state);
+    vlcVideoSetFormat(player, "RV32", static_cast<unsigned>(player->videoWidth),
+                      static_cast<unsigned>(player->videoHeight),
+                      static_cast<unsigned>(player->videoWidth) * 4);
+}
+
+void clearVideoFrames(AppState* state) {
+    if (state->videoMutex == nullptr || !mutexLock(state->videoMutex)) return;
+    if (state->decodeFrame != nullptr) clearFrame(state->decodeFrame);
+    if (state->displayFrame != nullptr) clearFrame(state->displayFrame);
+    mutexUnlock(state->videoMutex);
+}
+
+void drawVideo(AppState* state, Frame* panel) {
+    PlayerSession* player = state->player;
+    if (panel == nullptr || panel->pixels == nullptr || player == nullptr) return;
+    // Audio shows a picture only while its visualisation draws one.
+    const bool picture = state->audioOnly == 0 || player->visualActive.load() != 0;
+    if (!picture) {
+        drawNoVideo(state, panel);
+        return;
+    }
+    const Frame* display = state->displayFrame;
+    if (display == nullptr || display->pixels == nullptr) return;
+    if (state->aspectMode >= 0 && state->aspectMode < kAspectModeCount)
+        drawPicture(state, display, panel);
+    if (player->swapRedBlue) swapRedBlue(panel);
+}

@@ -1,0 +1,29 @@
+// The video frame sink: libvlc decodes every picture ("RV32") into
+// decodeFrame under videoMutex; the main loop copies finished pictures into
+// displayFrame and drawVideo draws that into the panel frame by the aspect
+// mode, or, for audio without a visualisation, the skin's background with the
+// playing track's details.
+#pragma once
+
+#include "core/app_state.h"
+
+/** libvlc's lock callback (user data: AppState): waits for videoMutex and
+ *  hands out decodePixels. Returns no picture id. */
+void* onVideoLock(void* state, void** planes);
+/** libvlc's unlock callback: releases videoMutex. */
+void onVideoUnlock(void* state, void* picture, void* const* planes);
+/** libvlc's display callback: signals frameReadyEvent. */
+void onVideoDisplay(void* state, void* picture);
+
+/** True when the decode buffer, its lock and event exist and hold a picture
+ *  of videoWidth x videoHeight at a pitch of videoWidth * 4. */
+bool videoSinkUsable(AppState* state, PlayerSession* player);
+/** Sets the callbacks and the "RV32" format on player->mediaPlayer. */
+void videoSinkInstall(AppState* state, PlayerSession* player);
+
+/** Fills both video frames with zero bytes under videoMutex. */
+void clearVideoFrames(AppState* state);
+
+/** Draws the picture (or the audio background) into `panel` for this render
+ *  turn. Main thread, under renderMutex. */
+void drawVideo(AppState* state, Frame* panel);

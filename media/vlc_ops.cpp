@@ -1,0 +1,274 @@
+#include "media/vlc_ops.h"
+
+#include <cstring>
+
+#include "playlist/text.h"
+
+namespace {
+constexpr const char* kUserAgentName = "Quorbel";
+constexpr const char* kUserAgentHttp = "Quorbel_30122011";
+
+thread_local int tCallbackDepth = 0;
+
+// True when a call that drives or releases the engine may go ahead. On a
+// libvlc thread it would deadlock: refuse it and count the refusal.
+bool mayDrive(PlayerSession* p) {
+    if (tCallbackDepth == 0) return true;
+    if (p != nullptr) p->refusedCalls.fetch_add(1);
+    return false;
+}
+}  // namespace
+
+MediaCallbackScope::MediaCallbackScope() {
+    ++tCallbackDepth;
+}
+MediaCallbackScope::~MediaCallbackScope() {
+    --tCallbackDepth;
+}
+bool mediaOnCallbackThread() {
+    return tCallbackDepth != 0;
+}
+
+// --- instance ---------------------------------------------------------------
+
+libvlc_instance_t* vlcNewInstance(int argc, const char* const* argv) {
+    if (tCallbackDepth != 0) return nullptr;
+    libvlc_instance_t* instance = libvlc_new(argc, argc > 0 ? argv : nullptr);
+    if (instance != nullptr) libvlc_set_user_agent(instance, kUserAgentName, kUserAgentHttp);
+    return instance;
+}
+
+void vlcReleaseInstance(PlayerSession* p) {
+    if (p->instance == nullptr || !mayDrive(p)) return;
+    libvlc_release(p->instance);
+    p->instance = nullptr;
+}
+
+const char* vlcVersion() {
+    const char* version = libvlc_get_version();
+    return version != nullptr ? version : "";
+}
+
+// --- media ------------------------------------------------------------------
+
+libvlc_media_t* vlcMediaNew(PlayerSession* p, const char* path) {
+    if (p->instance == nullptr || path == nullptr || !mayDrive(p)) return nullptr;
+    // libvlc 3 turns every "path" into a file URI, so a stream location has
+    // to be given as a location.
+    p->media = std::strstr(path, "://") != nullptr ? libvlc_media_new_location(p->instance, path)
+                                                   : libvlc_media_new_path(p->instance, path);
+    return p->media;
+}
+
+void vlcMediaRelease(PlayerSession* p) {
+    if (p->media == nullptr || !mayDrive(p)) return;
+    libvlc_media_release(p->media);
+    p->media = nullptr;
+}
+
+void vlcMediaAddOption(PlayerSession* p, const char* option) {
+    if (p->media == nullptr || option == nullptr || !mayDrive(p)) return;
+    libvlc_media_add_option(p->media, option);
+}
+
+void vlcMediaAddUntrustedOption(PlayerSession* p, const char* option) {
+    if (p->media == nullptr || option == nullptr || !mayDrive(p)) return;
+    libvlc_media_add_option_flag(p->media, option, libvlc_media_option_unique);
+}
+
+void vlcMediaParseAsync(PlayerSession* p) {
+    if (p->media == nullptr || !mayDrive(p)) return;
+    libvlc_media_parse_with_options(p->media, libvlc_media_parse_local, -1);
+}
+
+int vlcMediaIsParsed(PlayerSession* p) {
+    if (p->media == nullptr) return 0;
+    return libvlc_media_get_parsed_status(p->media) != 0 ? 1 : 0;
+}
+
+bool vlcMediaGetMeta(PlayerSession* p, libvlc_meta_t meta, char* buffer, size_t len) {
+    if (len > 0) buffer[0] = '\0';
+    if (p->media == nullptr || len == 0) return false;
+    char* value = libvlc_media_get_meta(p->media, meta);
+    if (value == nullptr) return false;
+    textCopy(buffer, len, value);
+    libvlc_free(value);
+    return true;
+}
+
+libvlc_event_manager_t* vlcMediaEventManager(PlayerSession* p) {
+    p->mediaEvents = p->media != nullptr ? libvlc_media_event_manager(p->media) : nullptr;
+    return p->mediaEvents;
+}
+
+// --- media player -----------------------------------------------------------
+
+libvlc_media_player_t* vlcPlayerNew(PlayerSession* p) {
+    if (p->media == nullptr || !mayDrive(p)) return nullptr;
+    p->mediaPlayer = libvlc_media_player_new_from_media(p->media);
+    return p->mediaPlayer;
+}
+
+void vlcPlayerRelease(PlayerSession* p) {
+    if (!mayDrive(p)) return;
+    if (p->mediaPlayer != nullptr) libvlc_media_player_release(p->mediaPlayer);
+    p->mediaPlayer = nullptr;
+    if (p->media != nullptr) libvlc_media_release(p->media);
+    p->media = nullptr;
+}
+
+libvlc_event_manager_t* vlcPlayerEventManager(PlayerSession* p) {
+    p->playerEvents =
+        p->mediaPlayer != nullptr ? libvlc_media_player_event_manager(p->mediaPlayer) : nullptr;
+    return p->playerEvents;
+}
+
+void vlcPlayerPlay(PlayerSession* p) {
+    if (p->mediaPlayer != nullptr && mayDrive(p)) libvlc_media_player_play(p->mediaPlayer);
+}
+
+void vlcPlayerPause(PlayerSession* p) {
+    if (p->mediaPlayer != nullptr && mayDrive(p)) libvlc_media_player_pause(p->mediaPlayer);
+}
+
+int vlcPlayerStop(PlayerSession* p) {
+    if (p->mediaPlayer == nullptr || !mayDrive(p)) return 0;
+    libvlc_media_player_stop(p->mediaPlayer);
+    return 1;
+}
+
+float vlcPlayerGetPosition(PlayerSession* p) {
+    return p->mediaPlayer != nullptr ? libvlc_media_player_get_position(p->mediaPlayer) : 0.0f;
+}
+
+void vlcPlayerSetPosition(PlayerSession* p, float position) {
+    if (p->mediaPlayer != nullptr && mayDrive(p))
+        libvlc_media_player_set_position(p->mediaPlayer, position);
+}
+
+int vlcPlayerGetState(PlayerSession* p) {
+    return p->mediaPlayer != nullptr
+               ? static_cast<int>(libvlc_media_player_get_state(p->mediaPlayer))
+               : -1;
+}
+
+int vlcPlayerWillPlay(PlayerSession* p) {
+    return p->mediaPlayer != nullptr ? libvlc_media_player_will_play(p->mediaPlayer) : -1;
+}
+
+int vlcPlayerGetChapter(PlayerSession* p) {
+    return p->mediaPlayer != nullptr ? libvlc_media_player_get_chapter(p->mediaPlayer) : -1;
+}
+
+void vlcPlayerSetChapter(PlayerSession* p, int chapter) {
+    if (p->mediaPlayer != nullptr && mayDrive(p))
+        libvlc_media_player_set_chapter(p->mediaPlayer, chapter);
+}
+
+void vlcPlayerNextChapter(PlayerSession* p) {
+    if (p->mediaPlayer != nullptr && mayDrive(p)) libvlc_media_player_next_chapter(p->mediaPlayer);
+}
+
+void vlcPlayerPreviousChapter(PlayerSession* p) {
+    if (p->mediaPlayer != nullptr && mayDrive(p))
+        libvlc_media_player_previous_chapter(p->mediaPlayer);
+}
+
+int vlcPlayerGetTitle(PlayerSession* p) {
+    return p->mediaPlayer != nullptr ? libvlc_media_player_get_title(p->mediaPlayer) : 0;
+}
+
+void vlcPlayerSetTitle(PlayerSession* p, int title) {
+    if (p->mediaPlayer != nullptr && mayDrive(p))
+        libvlc_media_player_set_title(p->mediaPlayer, title);
+}
+
+int vlcPlayerGetTitleCount(PlayerSession* p) {
+    return p->mediaPlayer != nullptr ? libvlc_media_player_get_title_count(p->mediaPlayer) : 0;
+}
+
+int vlcPlayerGetChapterCountForTitle(PlayerSession* p, int title) {
+    return p->mediaPlayer != nullptr
+               ? libvlc_media_player_get_chapter_count_for_title(p->mediaPlayer, title)
+               : 0;
+}
+
+// --- events -----------------------------------------------------------------
+
+void vlcAttach(libvlc_event_manager_t* manager, libvlc_event_type_t type,
+               libvlc_callback_t callback, void* user) {
+    if (manager != nullptr && tCallbackDepth == 0)
+        libvlc_event_attach(manager, type, callback, user);
+}
+
+void vlcDetach(libvlc_event_manager_t* manager, libvlc_event_type_t type,
+               libvlc_callback_t callback, void* user) {
+    // Detaching waits for a running callback: never from inside one.
+    if (manager != nullptr && tCallbackDepth == 0)
+        libvlc_event_detach(manager, type, callback, user);
+}
+
+// --- audio ------------------------------------------------------------------
+
+int vlcAudioGetMute(PlayerSession* p) {
+    return p->mediaPlayer != nullptr ? libvlc_audio_get_mute(p->mediaPlayer) : 0;
+}
+
+void vlcAudioSetMute(PlayerSession* p, int mute) {
+    if (p->mediaPlayer != nullptr && mayDrive(p)) libvlc_audio_set_mute(p->mediaPlayer, mute);
+}
+
+int vlcAudioGetVolume(PlayerSession* p) {
+    return p->mediaPlayer != nullptr ? libvlc_audio_get_volume(p->mediaPlayer) : 0;
+}
+
+void vlcAudioSetVolume(PlayerSession* p, int volume) {
+    if (p->mediaPlayer != nullptr && mayDrive(p)) libvlc_audio_set_volume(p->mediaPlayer, volume);
+}
+
+int vlcAudioSetTrack(PlayerSession* p, int track) {
+    if (p->mediaPlayer == nullptr || !mayDrive(p)) return -1;
+    return libvlc_audio_set_track(p->mediaPlayer, track);
+}
+
+// --- video and subtitles ----------------------------------------------------
+
+void vlcVideoSetCallbacks(PlayerSession* p, libvlc_video_lock_cb lock,
+                          libvlc_video_unlock_cb unlock, libvlc_video_display_cb display,
+                          void* user) {
+    if (p->mediaPlayer != nullptr && mayDrive(p))
+        libvlc_video_set_callbacks(p->mediaPlayer, lock, unlock, display, user);
+}
+
+void vlcVideoSetFormat(PlayerSession* p, const char* chroma, unsigned width, unsigned height,
+                       unsigned pitch) {
+    if (p->mediaPlayer != nullptr && mayDrive(p))
+        libvlc_video_set_format(p->mediaPlayer, chroma, width, height, pitch);
+}
+
+bool vlcVideoGetSize(PlayerSession* p, unsigned* width, unsigned* height) {
+    *width = *height = 0;
+    if (p->mediaPlayer == nullptr) return false;
+    if (libvlc_video_get_size(p->mediaPlayer, 0, width, height) != 0) {
+        *width = *height = 0;
+        return false;
+    }
+    return *width > 0 && *height > 0;
+}
+
+int vlcVideoGetSpuCount(PlayerSession* p) {
+    return p->mediaPlayer != nullptr ? libvlc_video_get_spu_count(p->mediaPlayer) : -1;
+}
+
+libvlc_track_description_t* vlcVideoGetSpuDescription(PlayerSession* p) {
+    return p->mediaPlayer != nullptr ? libvlc_video_get_spu_description(p->mediaPlayer) : nullptr;
+}
+
+int vlcVideoGetSpu(PlayerSession* p) {
+    return p->mediaPlayer != nullptr ? libvlc_video_get_spu(p->mediaPlayer) : -1;
+}
+
+int vlcVideoSetSpu(PlayerSession* p, int id) {
+    if (p->mediaPlayer == nullptr || !mayDrive(p)) return -1;
+    return libvlc_video_set_spu(p->mediaPlayer, id);
+}

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Makes the small media files the media tests play. Run from anywhere; the
+# files land beside this script. Needs ffmpeg and sox.
+#
+# Pictures: four solid quadrants, top-left red, top-right green, bottom-left
+# blue, bottom-right white, so tests can tell position, orientation and the
+# red/blue order of a decoded picture. Sounds: a steady tone.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+quadrants() {  # width height seconds output
+  local w=$1 h=$2 s=$3 out=$4 hw=$(($1 / 2)) hh=$(($2 / 2))
+  ffmpeg -loglevel error -y \
+    -f lavfi -i "color=c=red:s=${hw}x${hh}:r=10:d=${s}" \
+    -f lavfi -i "color=c=lime:s=${hw}x${hh}:r=10:d=${s}" \
+    -f lavfi -i "color=c=blue:s=${hw}x${hh}:r=10:d=${s}" \
+    -f lavfi -i "color=c=white:s=${hw}x${hh}:r=10:d=${s}" \
+    -filter_complex "[0][1]hstack[top];[2][3]hstack[bottom];[top][bottom]vstack,format=yuv420p" \
+    -c:v libx264 -preset veryslow -crf 30 -g 50 -bf 0 -an "$out"
+}
+
+quadrants 320 240 2 quad320.mp4
+quadrants 720 576 2 quad720.mp4
+sox -n -r 8000 -b 8 -c 1 tone.wav synth 1 sine 440 vol 0.5
+sox -n -r 8000 -c 1 tone.flac synth 1 sine 660 vol 0.5
+ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=550:sample_rate=8000:duration=2" \
+  -c:a libvorbis -q:a 0 tone.ogg
