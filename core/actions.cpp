@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "hook/hook.h"
 #include "platform/platform.h"
+#include "ui/controls.h"
 
 void scheduleAction(AppState* state, ActionId id, int32_t delayMs) {
     ActionSlot& slot = state->actions[id];
@@ -78,6 +79,7 @@ void actionsInstall(AppState* state) {
         slot.spare = 0;
     }
     state->actions[kActionOverlayTimeout].handler = actionOverlayTimeout;
+    state->actions[kActionHighlightEnd].handler = controlsHighlightEnd;
     state->actions[kActionPreviousTrack].handler = actionPreviousTrack;
     state->actions[kActionNextTrack].handler = actionNextTrack;
     state->actions[kActionQuit].handler = actionQuit;

@@ -214,6 +214,14 @@ struct AppState {
 
     // --- UI toolkit and pages: skin image cache, control lists, highlighted
     // control, notices, swatch colours (fields added by those modules) -----
+    struct ImageCache* imageCache;                   // owned; made before pages open
+    struct ControlList* controlLists[kPageCount];    // one per PageId, owned by the page
+    std::atomic<struct Control*> highlightedControl;  // showing its press image
+    struct NoticeList* statusNotices;                // owned by the Video page
+    int32_t swatchImageId;                           // "swatch.png" in the image cache
+    uint32_t pageColours[kPageCount][32];            // swatch colours per PageId
+    int32_t clockImageIds[4];                        // face, hour, minute, second hand
+    int32_t exitImageIds[2];                         // "exitbox.png", "exit2.png"
     // --- end of UI toolkit and pages -------------------------------------
 
     // Library

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "pages/notices.h"
+
 // The video picture and the audio background are drawn by the media engine;
 // until it is there the pages draw on black.
 void frameDrawBackground(AppState* state, Frame* frame) {
@@ -10,6 +12,7 @@ void frameDrawBackground(AppState* state, Frame* frame) {
 }
 
 void frameDrawFigures(AppState* state, Frame* frame) {
-    (void)state;
-    (void)frame;
+    // Status notices go over every page until they expire.
+    NoticeList* notices = state->statusNotices;
+    if (noticePending(notices)) noticeDraw(state, frame, notices, 2, 2);
 }

@@ -2,16 +2,143 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
-// Until the panel draws the notice list, status messages go to standard
-// output so that the user still sees them.
-void postStatus(AppState* state, const char* format, ...) {
+#include "pages/swatch.h"
+#include "platform/platform.h"
+#include "ui/draw.h"
+
+namespace {
+// The notice colours live in the media control page's block of the swatch.
+constexpr int kTextColour = 2;
+constexpr int kBackColour = 3;
+constexpr uint32_t kHaloColour = 0x502000a0u;
+constexpr int kNoticeFont = kPixFontList;
+
+bool unexpired(const NoticeLine& line, float lastFrameTime) {
+    return static_cast<double>(line.expiry) > static_cast<double>(lastFrameTime);
+}
+
+// One line left-aligned on a shaded box: the text image carries the notice
+// background, blended over the softened frame.
+void drawBoxedLine(PixLib* lib, Frame* frame, const char* text, int x, int y) {
+    Frame* line = lNewString(lib, frame->format, 2, kNoticeFont, " %s", text);
+    if (line == nullptr) return;
+    shadeRect(frame, x, y, x + line->width, y + line->height - 1, 2);
+    blendImage(line, frame, x, y, line->width - 1, line->height - 1);
+    lDeleteFrame(line);
+}
+}  // namespace
+
+NoticeList* noticeListNew(int lineCount, int style) {
+    if (lineCount < 1 || lineCount > kNoticeMaxLines) return nullptr;
+    NoticeList* list = static_cast<NoticeList*>(std::calloc(1, sizeof(NoticeList)));
+    if (list == nullptr) return nullptr;
+    list->lock = mutexCreate();
+    if (list->lock == nullptr) {
+        std::free(list);
+        return nullptr;
+    }
+    list->lineCount = lineCount;
+    list->style = style;
+    return list;
+}
+
+void noticeListFree(NoticeList* list) {
+    if (list == nullptr) return;
+    // A poster still inside the list finishes first.
+    if (mutexLock(list->lock)) mutexUnlock(list->lock);
+    mutexFree(list->lock);
+    std::free(list);
+}
+
+void noticePush(NoticeList* list, const char* text, uint64_t expiry) {
+    const int n = list->lineCount;
+    std::memmove(&list->lines[0], &list->lines[1], sizeof(NoticeLine) * (n - 1));
+    NoticeLine& newest = list->lines[n - 1];
+    std::memset(newest.text, 0, sizeof newest.text);
+    std::strncpy(newest.text, text, kNoticeTextLength);
+    newest.expiry = expiry;
+    __atomic_store_n(&list->pending, 1, __ATOMIC_RELEASE);
+    mutexUnlock(list->lock);
+}
+
+void noticePost(AppState* state, NoticeList* list, const char* text, uint64_t expiry) {
     (void)state;
-    char text[512];
+    if (list == nullptr || text == nullptr) return;
+    if (!mutexLock(list->lock)) return;
+    noticePush(list, text, expiry);
+}
+
+void postStatus(AppState* state, const char* format, ...) {
+    if (state == nullptr || state->statusNotices == nullptr || format == nullptr) return;
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    std::printf("%s\n", text);
-    std::fflush(stdout);
+    if (length <= 0) {
+        va_end(again);
+        return;
+    }
+    char* text = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
+    if (text != nullptr) std::vsnprintf(text, static_cast<size_t>(length) + 1, format, again);
+    va_end(again);
+    if (text == nullptr) return;
+    const float expiry = static_cast<float>(nowMs(state)) + static_cast<float>(kStatusNoticeMs);
+    noticePost(state, state->statusNotices, text, static_cast<uint64_t>(expiry));
+    std::free(text);
+}
+
+bool noticePending(const NoticeList* list) {
+    return list != nullptr && __atomic_load_n(&list->pending, __ATOMIC_ACQUIRE) != 0;
+}
+
+bool noticeDraw(AppState* state, Frame* frame, NoticeList* list, int x, int y) {
+    if (list == nullptr || frame == nullptr) return false;
+    NoticeList* copy = static_cast<NoticeList*>(std::malloc(sizeof(NoticeList)));
+    if (copy == nullptr) return false;
+    if (!mutexLock(list->lock)) {
+        std::free(copy);
+        return false;
+    }
+    std::memcpy(copy, list, sizeof(NoticeList));
+    const float now = state->lastFrameTime;
+    int pending = 0;
+    for (int i = 0; i < list->lineCount; ++i) {
+        if (unexpired(list->lines[i], now)) {
+            pending = 1;
+            break;
+        }
+    }
+    __atomic_store_n(&list->pending, pending, __ATOMIC_RELEASE);
+    mutexUnlock(list->lock);
+
+    PixLib* lib = frame->lib;
+    const uint32_t text = swatchColour(state, kPagePrimaryControl, kTextColour);
+    const uint32_t back = swatchColour(state, kPagePrimaryControl, kBackColour);
+    lSetCharacterEncoding(lib, kPixEncodingUtf8);
+    lSetForegroundColour(lib, text);
+    lSetBackgroundColour(lib, back);
+    lSetFilterAttribute(lib, kPixEffectHalo, 0, kHaloColour);
+    lSetRenderEffect(lib, kPixEffectHalo);
+
+    const int top = y;
+    for (int i = 0; i < copy->lineCount; ++i) {
+        const NoticeLine& line = copy->lines[i];
+        if (!unexpired(line, now)) continue;
+        if (copy->style & 1) {
+            drawCaption(frame, kNoticeFont, y, text, back, line.text);
+        } else {
+            drawBoxedLine(lib, frame, line.text, x, y);
+        }
+        y += kNoticeLineStep;
+    }
+
+    lSetRenderEffect(lib, kPixEffectNone);
+    std::free(copy);
+    return y != top;
 }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "core/pages.h"
+#include "pages/notices.h"
+#include "pages/swatch.h"
 #include "platform/platform.h"
 
 int32_t videoPageOpen(AppState* state, Frame* frame, void* data) {
@@ -16,6 +18,8 @@ int32_t videoPageOpen(AppState* state, Frame* frame, void* data) {
     state->overlayTimeMs = 6000;
     state->renderMutex = mutexCreate();
     state->mediaMutex = mutexCreate();
+    state->statusNotices = noticeListNew(16, 2);
+    swatchLoad(state);
 
     const PlayerSession* player = state->player != nullptr ? state->player : &state->session;
     state->decodeFrame = lNewFrame(state->displayHandle, player->videoWidth, player->videoHeight,
@@ -49,6 +53,8 @@ int32_t videoPageClose(AppState* state, Frame* frame, void* data) {
     state->decodeFrame = state->displayFrame = nullptr;
     state->decodePixels = state->displayPixels = nullptr;
     state->videoBytes = 0;
+    noticeListFree(state->statusNotices);
+    state->statusNotices = nullptr;
     // Shutdown holds the render lock while pages close; it goes with the
     // page that made it.
     if (state->renderHeldAtShutdown) {
