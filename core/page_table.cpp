@@ -1,6 +1,9 @@
 #include <cstddef>
 
 #include "core/pages.h"
+#include "pages/clock_page.h"
+#include "pages/exit_page.h"
+#include "pages/launcher_page.h"
 #include "pages/video_page.h"
 
 namespace {
@@ -19,14 +22,17 @@ struct PageEntry {
 const PageEntry kPageTable[kPageCount] = {
     {kPageVideo, "Video", videoPageOpen, videoPageClose, videoPageRender, videoPageInput, 0},
     {kPagePrimaryControl, "Primary media control", nullptr, nullptr, nullptr, nullptr, 0},
-    {kPageAccess, "Page access", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageAccess, "Page access", launcherPageOpen, launcherPageClose, launcherPageRender,
+     launcherPageInput, sizeof(LauncherData)},
     {kPageBrowser, "Browser", nullptr, nullptr, nullptr, nullptr, 0},
     {kPagePlaylist, "Playlist", nullptr, nullptr, nullptr, nullptr, 0},
     {kPageSecondaryControl, "Secondary media control", nullptr, nullptr, nullptr, nullptr, 0},
-    {kPageClock, "Clock", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageClock, "Clock", clockPageOpen, clockPageClose, clockPageRender, clockPageInput,
+     sizeof(ClockData)},
     {kPageImage, "Image", nullptr, nullptr, nullptr, nullptr, 0},
     {kPageChapter, "Chapter", nullptr, nullptr, nullptr, nullptr, 0},
-    {kPageExit, "Exit ctrl", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageExit, "Exit ctrl", exitPageOpen, exitPageClose, exitPageRender, exitPageInput,
+     sizeof(ExitData)},
     {kPageSubtitle, "Subtitle", nullptr, nullptr, nullptr, nullptr, 0},
     {kPageMeta, "Meta", nullptr, nullptr, nullptr, nullptr, 0},
     {kPageConfig, "Config", nullptr, nullptr, nullptr, nullptr, 0},

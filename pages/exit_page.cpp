@@ -1,0 +1,123 @@
+#include "pages/exit_page.h"
+
+#include "core/actions.h"
+#include "core/pages.h"
+#include "hook/hook.h"
+#include "pages/skin_images.h"
+#include "pages/swatch.h"
+#include "ui/controls.h"
+#include "ui/draw.h"
+#include "ui/image_cache.h"
+
+namespace {
+// A slower tap than elsewhere: the answer ends the program.
+constexpr int kMinInterval = 100;
+enum { kBox, kTitle };
+
+int exitHandler(InputEvent* event, Control* control, int32_t id, int32_t kind, AppState* state) {
+    (void)event;
+    (void)control;
+    (void)kind;
+    if (id == kExitYes) {
+        // Give the desktop its mouse and keyboard back before leaving.
+        if (mHookGetState()) {
+            state->cursorMode = 0;
+            mHookOff();
+            mHookUninstall();
+        }
+        if (kHookGetState()) {
+            kHookOff();
+            kHookUninstall();
+        }
+        setOverlay(state, kPageNone);
+        requestQuit(state, kExitQuitDelayMs);
+    } else {
+        setOverlay(state, kPageNone);
+    }
+    return 0;
+}
+
+int width(const Frame* f) {
+    return f != nullptr ? f->width : 0;
+}
+int height(const Frame* f) {
+    return f != nullptr ? f->height : 0;
+}
+}  // namespace
+
+int32_t exitPageOpen(AppState* state, Frame* frame, void* data) {
+    ExitData* exit = static_cast<ExitData*>(data);
+    if (createControlList(state, kPageExit, 2) == nullptr) return 0;
+    loadSkinImage(state, skinImage(kImgExitTitle), &state->exitImageIds[kTitle]);
+    const Frame* box = loadSkinImage(state, skinImage(kImgExitBox), &state->exitImageIds[kBox]);
+    const int bw = width(box);
+    const int bh = height(box);
+    const int W = frame->width;
+    const int H = frame->height;
+    exit->boxX = (W - bw) / 2;
+    exit->boxY = (H - bh) / 2;
+    const int cx = (W - bw) / 2 + bw / 2;
+    const int cy = (H - bh) / 2 + bh / 2;
+
+    const uint32_t shadow = swatchColour(state, kPagePlaylist, 1);
+    const SkinImage images[2] = {kImgExitYes, kImgExitNo};
+    for (int id = kExitYes; id <= kExitNo; ++id) {
+        Control* c = controlAt(state, kPageExit, id);
+        // A button whose image is missing stays disabled; the other works.
+        const bool loaded = (loadControlImages(state, c, skinImage(images[id]), nullptr) & 1) != 0;
+        setControl(c, id, loaded, 0, 0, exitHandler);
+        setHoverShadow(c, shadow, 2, 1, 1);
+        const int w = controlWidth(c);
+        moveControl(c, id == kExitYes ? cx - w / 2 - w : cx + w - w / 2, cy);
+    }
+    return 1;
+}
+
+int32_t exitPageClose(AppState* state, Frame* frame, void* data) {
+    (void)frame;
+    (void)data;
+    destroyControlList(state, kPageExit);
+    return 1;
+}
+
+void exitPageRender(AppState* state, Frame* frame, void* data) {
+    ExitData* exit = static_cast<ExitData*>(data);
+    const Frame* box = findImage(state, state->exitImageIds[kBox]);
+    const Frame* title = findImage(state, state->exitImageIds[kTitle]);
+    const int W = frame->width;
+    const int H = frame->height;
+    const int bw = width(box);
+    const int bh = height(box);
+    exit->boxX = (W - bw) / 2;
+    exit->boxY = (H - bh) / 2;
+
+    // The page below shows through the box, softened.
+    if (box != nullptr) {
+        smearRect(frame, exit->boxX + 6, exit->boxY + 6, exit->boxX + bw - 8, exit->boxY + bh - 5,
+                  2);
+        blendImage(box, frame, exit->boxX, exit->boxY, bw - 1, bh - 1);
+    }
+    if (title != nullptr) {
+        blendImage(title, frame, (W - title->width) / 2, H / 2 - title->height, title->width - 1,
+                   title->height - 1);
+    }
+
+    ControlList* list = controlListOf(state, kPageExit);
+    if (list == nullptr) return;
+    if (controlsCursorShown(state)) {
+        drawControls(list->controls, list->count, frame, state->cursorX, state->cursorY);
+    } else {
+        drawControlsPlain(list->controls, list->count, frame);
+    }
+}
+
+int32_t exitPageInput(InputEvent* event, int32_t kind, void* context) {
+    AppState* state = static_cast<AppState*>(context);
+    // The question holds every touch while it is up.
+    if (kind != kEventPress || event->interval < kMinInterval) return 0;
+    ExitData* exit = static_cast<ExitData*>(pageData(state, kPageExit));
+    if (exit == nullptr || event->gestureId <= exit->lastGesture) return 0;
+    exit->lastGesture = event->gestureId;
+    dispatchToControls(controlListOf(state, kPageExit), state, event, kEventPress);
+    return 0;
+}

@@ -1,0 +1,18 @@
+// Page 9, "Exit ctrl": the overlay that asks whether to quit.
+#pragma once
+
+#include "core/app_state.h"
+
+struct ExitData {
+    int32_t boxX, boxY;    // top-left of the box, recomputed at every render
+    uint32_t lastGesture;  // gestureId of the last press taken
+};
+
+enum : int32_t { kExitYes = 0, kExitNo = 1 };
+/** The quit action runs this long after "yes". */
+constexpr int kExitQuitDelayMs = 100;
+
+int32_t exitPageOpen(AppState* state, Frame* frame, void* data);
+int32_t exitPageClose(AppState* state, Frame* frame, void* data);
+void exitPageRender(AppState* state, Frame* frame, void* data);
+int32_t exitPageInput(InputEvent* event, int32_t kind, void* context);

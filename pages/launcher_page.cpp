@@ -1,0 +1,172 @@
+#include "pages/launcher_page.h"
+
+#include "core/pages.h"
+#include "pages/swatch.h"
+#include "platform/platform.h"
+#include "ui/controls.h"
+
+const LauncherRow kLauncherRows[] = {
+    {true, kPagePrimaryControl, kImgLaunchOverlay, 1},
+    {true, kPageBrowser, kImgLaunchBrowser, 1},
+    {true, kPageClock, kImgLaunchClock, 1},
+    {true, kPageConfig, kImgLaunchConfig, 1},
+    {true, kPageExit, kImgLaunchQuit, 2},
+    {true, kPagePlaylistsShelf, kImgLaunchShelfPlaylist, 1},
+    {true, kPageAlbumShelf, kImgLaunchAlbum, 1},
+    {false, kPagePlaylists, kImgLaunchPlaylists, 1},
+    {false, kPagePlaylist, kImgLaunchPlaylist, 1},
+    {true, kPageSecondaryControl, kImgLaunchPlaylistControl, 2},
+    {true, kPageMeta, kImgLaunchMeta, 3},
+    {true, kPageChapter, kImgLaunchChapters, 1},
+    {true, kPageSubtitle, kImgLaunchSubtitles, 2},
+    {true, kPageProgramGuide, kImgLaunchDvb, 1},
+    {true, kPageCodecInfo, kImgLaunchStreamInfo, 1},
+    {true, kPageLorenz, kImgLaunchLorenz, 1},
+    {true, kPageParticles, kImgLaunchParticles, 1},
+    {true, kPageRide, kImgLaunchRide, 1},
+    {true, kPageTetris, kImgLaunchTetris, 1},
+    {false, kPageVideo, kImgLaunchStub, 0},
+    {false, kPageAccess, kImgLaunchStub, 0},
+    {false, kPageImage, kImgLaunchStub, 2},
+};
+const int kLauncherRowCount = sizeof kLauncherRows / sizeof kLauncherRows[0];
+
+namespace {
+constexpr int kGridStep = 58;
+constexpr int kGridColumns = 5;
+constexpr int kMinInterval = 80;
+constexpr uintptr_t kConsoleHotkeyId = 0;
+constexpr intptr_t kConsoleVirtualKey = 0x4C;
+
+const LauncherRow* rowOf(PageId page) {
+    for (const LauncherRow& row : kLauncherRows) {
+        if (row.page == page) return &row;
+    }
+    return nullptr;
+}
+
+// An icon may only lead to a page that opened: a page that is not there
+// could be entered but never left.
+bool pageOpened(AppState* state, PageId page) {
+    for (const PageRecord& rec : state->pages) {
+        if (rec.inUse && rec.id == page && (rec.openFlags & kCbOpened)) return true;
+    }
+    return false;
+}
+
+// Pages that show what the playing medium offers (subtitles, the guide,
+// chapters, stream information, the track's metadata) have their icon only
+// while there is something to show. That content is gathered by the
+// playback pages and the library; until they report some, there is none.
+bool hasContent(PageId page) {
+    switch (page) {
+        case kPageSubtitle:
+        case kPageProgramGuide:
+        case kPageChapter:
+        case kPageCodecInfo:
+        case kPageMeta:
+            return false;
+        default:
+            return true;
+    }
+}
+
+int launcherHandler(InputEvent* event, Control* control, int32_t id, int32_t kind,
+                    AppState* state) {
+    (void)event;
+    (void)control;
+    (void)kind;
+    const LauncherRow* row = id != kPageVideo ? rowOf(id) : nullptr;
+    if (row == nullptr) return 0;
+    switch (row->mode) {
+        case 1:
+            showPage(state, id);
+            setOverlay(state, kPageNone);
+            // Tetris takes its keys through the console's keyboard hook,
+            // switched on by the console hotkey.
+            if (id == kPageTetris) {
+                msgWindowPost(state->messageWindow.load(), kMsgHotkey, kConsoleHotkeyId,
+                              kConsoleVirtualKey << 16);
+            }
+            break;
+        case 2:
+            setOverlay(state, id);
+            break;
+        case 3:
+            // The metadata page picks the current track of the playing (or
+            // viewed) playlist itself when it is shown.
+            setOverlay(state, kPageMeta);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+}  // namespace
+
+void launcherGridOrigin(int w, int h, int* x0, int* y0) {
+    *x0 = static_cast<int>((w - 275.5) * 0.5);
+    *y0 = static_cast<int>(h - 232.0);
+}
+
+int32_t launcherPageOpen(AppState* state, Frame* frame, void* data) {
+    (void)frame;
+    (void)data;
+    if (createControlList(state, kPageAccess, kPageCount) == nullptr) return 0;
+    const uint32_t shadow = swatchColour(state, kPagePlaylist, 1);
+    for (const LauncherRow& row : kLauncherRows) {
+        if (row.page == kPageVideo) continue;
+        Control* c = controlAt(state, kPageAccess, row.page);
+        // An icon whose image is missing stays hidden; the others still work.
+        const bool loaded = (loadControlImages(state, c, skinImage(row.image), nullptr) & 1) != 0;
+        const bool pulse = row.page == kPageExit || row.page == kPageMeta;
+        setControl(c, row.page, row.enabled && loaded, 0, pulse ? 1 : 0, launcherHandler);
+        setHoverShadow(c, shadow, 2, 1, 1);
+        if (row.page != kPageClock) setBackdrop(c, 6);
+    }
+    return 1;
+}
+
+int32_t launcherPageClose(AppState* state, Frame* frame, void* data) {
+    (void)frame;
+    (void)data;
+    destroyControlList(state, kPageAccess);
+    return 1;
+}
+
+void launcherPageRender(AppState* state, Frame* frame, void* data) {
+    (void)data;
+    ControlList* list = controlListOf(state, kPageAccess);
+    if (list == nullptr) return;
+
+    int x0 = 0;
+    int y0 = 0;
+    launcherGridOrigin(frame->width, frame->height, &x0, &y0);
+    int placed = 0;
+    for (const LauncherRow& row : kLauncherRows) {
+        if (row.page == kPageVideo) continue;
+        Control* c = &list->controls[row.page];
+        const bool shown = row.enabled && c->normal != nullptr && pageOpened(state, row.page) &&
+                           hasContent(row.page);
+        showListControl(list, row.page, shown);
+        if (!shown) continue;
+        moveControl(c, x0 + kGridStep * (placed % kGridColumns),
+                    y0 + kGridStep * (placed / kGridColumns));
+        ++placed;
+    }
+
+    if (controlsCursorShown(state) && currentOverlay(state) == kPageNone) {
+        drawControls(list->controls, list->count, frame, state->cursorX, state->cursorY);
+    } else {
+        drawControlsPlain(list->controls, list->count, frame);
+    }
+}
+
+int32_t launcherPageInput(InputEvent* event, int32_t kind, void* context) {
+    AppState* state = static_cast<AppState*>(context);
+    if (kind != kEventPress || event->interval < kMinInterval) return 0;
+    LauncherData* data = static_cast<LauncherData*>(pageData(state, kPageAccess));
+    if (data == nullptr || event->gestureId <= data->lastGesture) return 0;
+    data->lastGesture = event->gestureId;
+    return -dispatchToControls(controlListOf(state, kPageAccess), state, event, kEventPress);
+}

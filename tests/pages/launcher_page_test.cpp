@@ -1,0 +1,146 @@
+#include "pages/launcher_page.h"
+#include "page_fixture.h"
+#include "ui/controls.h"
+
+namespace {
+
+struct Spot {
+    PageId page;
+    int x, y;
+};
+
+// The icons shown, in grid order, with their places.
+std::vector<Spot> shownIcons(AppState* state) {
+    std::vector<Spot> shown;
+    const ControlList* list = controlListOf(state, kPageAccess);
+    for (int i = 0; i < kLauncherRowCount; ++i) {
+        const LauncherRow& row = kLauncherRows[i];
+        if (row.page != kPageVideo && isControlEnabled(list, row.page)) {
+            const Control& c = list->controls[row.page];
+            shown.push_back({row.page, controlX(&c), controlY(&c)});
+        }
+    }
+    return shown;
+}
+
+void expectIcons(AppState* state, const std::vector<Spot>& expected) {
+    const std::vector<Spot> shown = shownIcons(state);
+    ASSERT_EQ(shown.size(), expected.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].page, expected[i].page) << "icon " << i;
+        EXPECT_EQ(shown[i].x, expected[i].x) << "icon " << i;
+        EXPECT_EQ(shown[i].y, expected[i].y) << "icon " << i;
+    }
+}
+
+using LauncherPage = PageFixture;
+
+TEST_F(LauncherPage, OnlyIconsOfPagesThatAreThereAreShown) {
+    showPage(state, kPageAccess);
+    renderTurn();
+    expectIcons(state, {{kPageClock, 22, 8}, {kPageExit, 80, 8}});
+}
+
+TEST_F(LauncherPage, TheGridStartsWhereTheFrameSizeSays) {
+    const struct { int w, h, x0, y0; } cases[] = {{320, 240, 22, 8}, {480, 272, 102, 40}};
+    for (const auto& c : cases) {
+        int x0 = 0, y0 = 0;
+        launcherGridOrigin(c.w, c.h, &x0, &y0);
+        EXPECT_EQ(x0, c.x0) << c.w << "x" << c.h;
+        EXPECT_EQ(y0, c.y0) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(LauncherPage, TappingAnIconOpensItsPageAndTheExitIconAnOverlay) {
+    showPage(state, kPageAccess);
+    renderTurn();
+    EXPECT_EQ(tap(80 + 24, 8 + 24), -1);
+    EXPECT_EQ(currentPage(state), kPageAccess);
+    EXPECT_EQ(currentOverlay(state), kPageExit);
+
+    setOverlay(state, kPageNone);
+    tap(22 + 47, 8 + 47, 50);  // a bounce: ignored
+    EXPECT_EQ(currentPage(state), kPageAccess);
+    tap(22 + 48, 8 + 48);  // the pixel past the icon's corner still counts
+    EXPECT_EQ(currentPage(state), kPageClock);
+    EXPECT_EQ(currentOverlay(state), kPageNone);
+}
+
+TEST_F(LauncherPage, APressIsTakenOnceAndEmptyPlacesDoNothing) {
+    showPage(state, kPageAccess);
+    renderTurn();
+    InputEvent ev{};
+    ev.x = 30;
+    ev.y = 30;
+    ev.interval = 1000;
+    ev.gestureId = 5;
+    EXPECT_EQ(launcherPageInput(&ev, kEventPress, state), -1);
+    EXPECT_EQ(currentPage(state), kPageClock);
+    showPage(state, kPageAccess);
+    EXPECT_EQ(launcherPageInput(&ev, kEventPress, state), 0);  // same gesture again
+    EXPECT_EQ(currentPage(state), kPageAccess);
+    tap(200, 200);
+    EXPECT_EQ(currentPage(state), kPageAccess);
+    EXPECT_EQ(currentOverlay(state), kPageNone);
+}
+
+// With every page there, the grid holds the twelve icons that need no
+// playing medium, five to a row.
+class FullLauncher : public PageFixture {
+protected:
+    void beforeOpen() override {
+        for (PageId id = 0; id < kPageCount; ++id) stubPage(state, id);
+    }
+};
+
+TEST_F(FullLauncher, TwelveIconsInThreeRowsInTableOrder) {
+    showPage(state, kPageAccess);
+    renderTurn();
+    expectIcons(state, {{kPagePrimaryControl, 22, 8},
+                        {kPageBrowser, 80, 8},
+                        {kPageClock, 138, 8},
+                        {kPageConfig, 196, 8},
+                        {kPageExit, 254, 8},
+                        {kPagePlaylistsShelf, 22, 66},
+                        {kPageAlbumShelf, 80, 66},
+                        {kPageSecondaryControl, 138, 66},
+                        {kPageLorenz, 196, 66},
+                        {kPageParticles, 254, 66},
+                        {kPageRide, 22, 124},
+                        {kPageTetris, 80, 124}});
+    EXPECT_TRUE(matchesPageReference(state->mainFrame, "launcher"));
+}
+
+TEST_F(FullLauncher, ModesSwitchOrOverlay) {
+    showPage(state, kPageAccess);
+    renderTurn();
+    tap(80 + 10, 8 + 10);  // browser: switches
+    EXPECT_EQ(currentPage(state), kPageBrowser);
+    showPage(state, kPageAccess);
+    tap(138 + 10, 66 + 10);  // secondary media control: over the launcher
+    EXPECT_EQ(currentPage(state), kPageAccess);
+    EXPECT_EQ(currentOverlay(state), kPageSecondaryControl);
+}
+
+TEST_F(FullLauncher, TheIconUnderTheCursorGetsItsShadowOnlyWithoutAnOverlay) {
+    showPage(state, kPageAccess);
+    state->cursorMode = 1;
+    state->cursorX = 80 + 20;
+    state->cursorY = 8 + 20;
+    renderTurn();
+    EXPECT_TRUE(matchesPageReference(state->mainFrame, "launcher-hover"));
+
+    // With an overlay up the launcher draws plainly.
+    std::vector<uint32_t> hover(frameRow(state->mainFrame, 0), frameRow(state->mainFrame, 240));
+    setOverlay(state, kPageSecondaryControl);
+    renderTurn();
+    std::vector<uint32_t> plain(frameRow(state->mainFrame, 0), frameRow(state->mainFrame, 240));
+    EXPECT_NE(hover, plain);
+    state->cursorMode = 0;
+    setOverlay(state, kPageNone);
+    renderTurn();
+    std::vector<uint32_t> noCursor(frameRow(state->mainFrame, 0), frameRow(state->mainFrame, 240));
+    EXPECT_EQ(plain, noCursor);
+}
+
+}  // namespace
