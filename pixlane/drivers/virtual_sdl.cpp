@@ -29,7 +29,15 @@ bool sdlAcquire() {
     // The program handles its own signals; SIGINT must not turn into SDL_QUIT.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A touch panel has no focus click: the first click on the window counts.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels when zoomed
+    // A 640 x 480 picture needs no GPU, and the software renderer works on
+    // every X server (Xvfb included); SDL_RENDER_DRIVER still overrides it.
+    // The window surface is then drawn straight through X (shared memory)
+    // rather than through OpenGL.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         pixLog("DDRAW: cannot open the virtual panel window: %s", SDL_GetError());
         return false;
@@ -40,7 +48,11 @@ bool sdlAcquire() {
 
 void sdlRelease() {
     std::lock_guard<std::mutex> hold(gSdlLock);
-    if (--gSdlUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (--gSdlUsers > 0) return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The window is the process's only SDL user as a rule; when nothing else
+    // is initialised, let SDL free its hints and loaded libraries as well.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 struct SdlDevice {
