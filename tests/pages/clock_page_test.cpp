@@ -37,7 +37,7 @@ class ClockDrawing : public PageFixture {
 protected:
     std::vector<uint32_t> draw(const std::tm& time) {
         Frame* frame = state->mainFrame;
-        frameDrawBackground(state, frame);
+        clearFrame();
         clockPageDraw(state, frame, static_cast<ClockData*>(pageData(state, kPageClock)), time);
         return std::vector<uint32_t>(frameRow(frame, 0), frameRow(frame, frame->height));
     }

@@ -22,7 +22,6 @@ protected:
         }
         return rows;
     }
-    void clearFrame() { frameDrawBackground(state, state->mainFrame); }
 };
 
 TEST_F(Notices, TheNewestLinesAreKeptOldestFirst) {

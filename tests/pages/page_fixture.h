@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/actions.h"
@@ -51,11 +52,14 @@ protected:
     // Tests that need pages of later issues put stand-ins in here.
     virtual void beforeOpen() {}
 
-    /** One render turn of the current page and overlay, as the main loop
-     *  draws them (without the device). */
+    /** Black, so that pictures show the pages alone, whatever the media
+     *  engine would paint under them. */
+    void clearFrame() { std::memset(state->mainFrame->pixels, 0, state->mainFrame->bufferLength); }
+    /** One render turn of the current page and overlay over black, with the
+     *  figures the main loop draws over every page (without the device). */
     void renderTurn() {
         Frame* frame = state->mainFrame;
-        frameDrawBackground(state, frame);
+        clearFrame();
         for (PageId id : {currentPage(state), currentOverlay(state)}) {
             for (PageRecord& rec : state->pages) {
                 if (id != kPageNone && rec.inUse && rec.id == id &&
