@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -28,6 +29,9 @@ protected:
         ASSERT_TRUE(home.ok() && runtime.ok());
         ASSERT_EQ(mkdir(home.file("qrbskin").c_str(), 0755), 0);
         ASSERT_EQ(mkdir(home.file("qrbskin/data").c_str(), 0755), 0);
+        // The real skin, read-only beside a private data folder.
+        ASSERT_EQ(symlink(QUORBEL_SOURCE_DIR "/qrbskin/GlassLite320",
+                          home.file("qrbskin/GlassLite320").c_str()), 0);
     }
     std::vector<std::pair<std::string, std::string>> env(bool withDisplay) {
         std::vector<std::pair<std::string, std::string>> e = {
@@ -66,6 +70,8 @@ TEST_F(Program, RunsOnTheVirtualWindowAndEndsCleanlyOnSigterm) {
     ASSERT_TRUE(testWaitFor(20000, running, &proc)) << testProcessOutput(proc);
     EXPECT_NE(testProcessOutput(proc).find("(DDRAW)"), std::string::npos);
     EXPECT_EQ(testProcessStop(&proc, SIGTERM, 10000), 0) << testProcessOutput(proc);
+    EXPECT_EQ(testProcessOutput(proc).find("unable to load image"), std::string::npos)
+        << testProcessOutput(proc);
 
     // The first run leaves a complete, commented settings file behind.
     const std::string cfg = config();
