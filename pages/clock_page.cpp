@@ -32,7 +32,9 @@ int32_t clockPageOpen(AppState* state, Frame* frame, void* data) {
         clock->faceX = (frame->width - face->width) / 2;
         clock->faceY = (frame->height - face->height) / 2;
     }
-    return images[kHour] != nullptr && images[kMinute] != nullptr && images[kSecond] != nullptr;
+    // A hand missing from the skin is left out, but the page opens all the
+    // same: the idle switch shows it, and only an open page can be left.
+    return 1;
 }
 
 int32_t clockPageClose(AppState* state, Frame* frame, void* data) {

@@ -17,6 +17,8 @@ struct ClockData {
     uint32_t lastGesture;  // gestureId of the last press taken
 };
 
+/** Loads the face and hands and places the face. Returns 1, also when an
+ *  image is missing (it is then not drawn). */
 int32_t clockPageOpen(AppState* state, Frame* frame, void* data);
 int32_t clockPageClose(AppState* state, Frame* frame, void* data);
 void clockPageRender(AppState* state, Frame* frame, void* data);

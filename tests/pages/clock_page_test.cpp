@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "page_fixture.h"
@@ -76,6 +79,20 @@ TEST_F(ClockPage, ATouchAnywhereGoesBackOncePerPress) {
     old.gestureId = gesture + 1;
     EXPECT_EQ(clockPageInput(&old, kEventRelease, state), 1);
     EXPECT_EQ(currentPage(state), kPageClock);
+}
+
+TEST_F(ClockPage, WithoutItsImagesThePageStillOpensAndCanBeLeft) {
+    state->skinName = strdup("NoSuchSkin");
+    ClockData data{};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(clockPageOpen(state, state->mainFrame, &data), 1);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("unable to load image 'clock/hr.png'"), std::string::npos) << said;
+    clearFrame();
+    clockPageDraw(state, state->mainFrame, &data, at(3, 30, 0));
+    const uint32_t* p = frameRow(state->mainFrame, 0);
+    EXPECT_EQ(std::count(p, p + 320 * 240, 0u), 320 * 240);  // nothing to draw
+    clockPageClose(state, state->mainFrame, &data);
 }
 
 }  // namespace
