@@ -82,7 +82,10 @@ std::unique_ptr<Glyph> boxGlyph(int left, int top, int width, int rows, int adva
 // Renders a glyph the face has; null when FreeType fails on it.
 std::unique_ptr<Glyph> renderGlyph(FontFace* font, FT_UInt index) {
     FT_Face face = font->face;
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0) return nullptr;
+    // The auto-hinter snaps stems to whole pixels: crisper on a small panel.
+    if (FT_Load_Glyph(face, index, FT_LOAD_FORCE_AUTOHINT | FT_LOAD_TARGET_NORMAL) != 0) {
+        return nullptr;
+    }
     if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return nullptr;
     const FT_Bitmap& bm = face->glyph->bitmap;
     auto g = std::make_unique<Glyph>();

@@ -37,9 +37,10 @@
 // Layout. A printed block has its top-left at the start position; its
 // lines are the font height plus the font's line spacing apart (default 1,
 // lSetFontLineSpacing). Advances are whole pixels, so measuring and drawing
-// agree exactly. The active render effect adds a margin around the glyphs
-// that belongs to the block: glyphs start at (x + left margin, y + top margin)
-// and everything drawn stays inside the measured block.
+// agree exactly. The block holds the advances, the lines' height and any ink
+// reaching past them (a pixel of a 'j' or an accent), with the active render
+// effect's margin around: glyphs start at (x + left margin, y + top margin)
+// and everything drawn lies inside the measured block.
 //
 // Render effects (lSetRenderEffect) and their filter attributes
 //   0   none.

@@ -38,8 +38,16 @@ void textLayout(TextState* state, FontFace* font, const TextLayoutRequest& rq, T
     block.bottom = block.top - 1;
     if (n == 0) return;
 
+    // The horizontal reach of advances and ink; the vertical one of the
+    // lines and ink.
     bool anyWidth = false;
-    int minX = 0, maxX = 0;
+    int minX = 0, maxX = 0;  // maxX exclusive
+    int minY = rq.lineTop, maxY = rq.lineTop;
+    auto reach = [&](int l, int r) {
+        minX = anyWidth ? std::min(minX, l) : l;
+        maxX = anyWidth ? std::max(maxX, r) : r;
+        anyWidth = true;
+    };
     int pen0 = rq.penX, top = rq.lineTop;
     size_t i = 0;
     while (true) {
@@ -92,13 +100,17 @@ void textLayout(TextState* state, FontFace* font, const TextLayoutRequest& rq, T
             }
             const Glyph* g = fontGlyph(state, font, c);
             block.glyphs.push_back({g, x, top});
+            if (g->width > 0 && g->rows > 0) {
+                // Ink may reach past the advance (a 'j', an accent).
+                const int inkTop = top + font->ascent - g->top;
+                reach(x + g->left, x + g->left + g->width);
+                minY = std::min(minY, inkTop);
+                maxY = std::max(maxY, inkTop + g->rows);
+            }
             x += g->advance;
         }
-        if (x > pen0) {
-            minX = anyWidth ? std::min(minX, pen0) : pen0;
-            maxX = anyWidth ? std::max(maxX, x) : x;
-            anyWidth = true;
-        }
+        if (x > pen0) reach(pen0, x);
+        maxY = std::max(maxY, top + font->height);
         ++block.lines;
         block.endX = x;
         block.endY = top;
@@ -109,7 +121,6 @@ void textLayout(TextState* state, FontFace* font, const TextLayoutRequest& rq, T
         top += lineStep;
         if (i >= n && text[n - 1] != U'\n') break;
     }
-    const int firstTop = rq.lineTop;
     if (anyWidth) {
         block.left = minX - m.left;
         block.right = maxX - 1 + m.right;
@@ -117,6 +128,12 @@ void textLayout(TextState* state, FontFace* font, const TextLayoutRequest& rq, T
         block.left = rq.penX - m.left;
         block.right = block.left - 1 + m.left + m.right;
     }
-    block.top = firstTop - m.top;
-    block.bottom = block.endY + font->height - 1 + m.bottom;
+    block.top = minY - m.top;
+    block.bottom = maxY - 1 + m.bottom;
+}
+
+void textShiftBlock(TextBlock& block, int dx, int dy) {
+    for (PlacedGlyph& g : block.glyphs) g.penX += dx, g.lineTop += dy;
+    block.endX += dx, block.endY += dy;
+    block.left += dx, block.right += dx, block.top += dy, block.bottom += dy;
 }

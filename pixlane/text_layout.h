@@ -34,14 +34,18 @@ struct TextBlock {
     std::vector<PlacedGlyph> glyphs;
     int lines = 0;
     int endX = 0, endY = 0;
-    // The block with the effect margins, corners inclusive; an empty text
-    // has right = left - 1 and bottom = top - 1.
+    // The block: the advances and the ink of the glyphs and the lines'
+    // height, with the effect margins around; corners inclusive. An empty
+    // text has right = left - 1 and bottom = top - 1.
     int left = 0, top = 0, right = -1, bottom = -1;
 };
 
 /** Lays the state's text out; needs the state's lock. */
 void textLayout(TextState* state, FontFace* font, const TextLayoutRequest& request,
                 TextBlock& block);
+
+/** Moves a laid-out block by (dx, dy). */
+void textShiftBlock(TextBlock& block, int dx, int dy);
 
 struct TextClip {
     int left, top, right, bottom;  // inclusive

@@ -50,13 +50,19 @@ struct TextCall {
     }
 };
 
-// The block laid out from the origin, without a box.
+// The block laid out from (x, y), without a box.
 void layoutFree(TextCall& call, PixLib* lib, int x, int y, TextBlock& block) {
     TextLayoutRequest rq;
     rq.margins = textEffectMargins(call.effect(lib));
     rq.penX = rq.lineLeft = x + rq.margins.left;
     rq.lineTop = y + rq.margins.top;
     textLayout(call.state, call.font, rq, block);
+}
+
+// The block laid out with its top-left at (0, 0), as text images hold it.
+void layoutImage(TextCall& call, PixLib* lib, TextBlock& block) {
+    layoutFree(call, lib, 0, 0, block);
+    textShiftBlock(block, -block.left, block.lines > 0 ? -block.top : 0);
 }
 
 // Width and height of a block laid out from (0, 0); one line at least.
@@ -130,7 +136,7 @@ Frame* newString(PixLib* lib, int pixelFormat, int font, const TextSource& src, 
     if (!call.begin(lib, font)) return nullptr;
     call.format(lib, src, args);
     TextBlock block;
-    layoutFree(call, lib, 0, 0, block);
+    layoutImage(call, lib, block);
     int w = 0, h = 0;
     blockSize(call, lib, block, &w, &h);
     Frame* f = lNewFrame(lib, std::max(w, 1), h, pixelFormat);

@@ -77,15 +77,15 @@ void stackBlur(Frame* frame, int radius) {
     const int r = std::min(radius, kMaxBlurRadius);
     const int w = frame->width, h = frame->height;
     const size_t divisor = size_t(r + 1) * size_t(r + 1);
-    // One block: the rows' results, the division table and, for the column
-    // pass, the running sums of every column.
+    // One block: the running sums of every column (first, for their
+    // alignment), the rows' results and the division table.
     const size_t planeBytes = size_t(w) * h * 4, tableBytes = 256 * divisor;
     const size_t sumsBytes = sizeof(Sums) * size_t(w);
-    uint8_t* block = static_cast<uint8_t*>(malloc(planeBytes + sumsBytes + tableBytes));
+    uint8_t* block = static_cast<uint8_t*>(malloc(sumsBytes + planeBytes + tableBytes));
     if (!block) return;
-    uint32_t* plane = reinterpret_cast<uint32_t*>(block);
-    Sums* cols = reinterpret_cast<Sums*>(block + planeBytes);
-    uint8_t* table = block + planeBytes + sumsBytes;
+    Sums* cols = reinterpret_cast<Sums*>(block);
+    uint32_t* plane = reinterpret_cast<uint32_t*>(block + sumsBytes);
+    uint8_t* table = block + sumsBytes + planeBytes;
     for (size_t q = 0; q < 256; ++q) memset(table + q * divisor, int(q), divisor);
 
     for (int y = 0; y < h; ++y)

@@ -106,6 +106,7 @@ TEST(TestCard, DrawsEveryPrimitiveAndSavesThePicture) {
         y += m.height + 1;
     }
     drawCaption(card, kPixFontList, 222, 0xFFFFFFFFu, 0xFF000040u, "Caption centred on the card");
+    lSetBackgroundColour(lib, 0x00000000u);  // text images on a clear ground
     drawTextFitted(card, "a very long file name that does not fit.mp3", kPixFontList, 200, 206,
                    0xFFFFE080u);
 
