@@ -9,6 +9,7 @@
 #include "core/pages.h"
 #include "display/display.h"
 #include "platform/platform.h"
+#include "ui/image_cache.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ struct LoopState {
         state->deviceId = lSelectDevice(state->displayHandle, "NULL", "NULL", 320, 240, 7, 0, &region);
         state->player = &state->session;
         playerSessionReset(state->player);
+        if (!uiStart(state)) return;
         pagesRegisterAll(state, state->mainFrame);
         actionsInstall(state);
         state->running.store(1);
@@ -34,6 +36,7 @@ struct LoopState {
         state->running.store(0);
         killFrameTimer(state);
         pagesCloseAll(state);
+        uiStop(state);
         if (state->deviceId != 0) lCloseDevice(state->displayHandle, state->deviceId);
         displayCloseLibrary(state);
         appStateFree(state);

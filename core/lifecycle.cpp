@@ -15,6 +15,7 @@
 #include "input/input_thread.h"
 #include "platform/platform.h"
 #include "platform/quit_signals.h"
+#include "ui/image_cache.h"
 
 namespace {
 const char* const kInstanceName = "QUORBEL_MMCEUPEVENT";
@@ -58,6 +59,7 @@ void shutdown(AppState* state) {
     if (state->renderMutex != nullptr && mutexLock(state->renderMutex))
         state->renderHeldAtShutdown = true;
     pagesCloseAll(state);
+    uiStop(state);
 }
 }  // namespace
 
@@ -101,6 +103,16 @@ int appMain(int argc, char** argv) {
     state->config = settingsLoad(kSettingsPath);
     settingsReadSkinName(state, state->config);
     std::srand(static_cast<unsigned>((platTickMs() % 4096) * 0.3000300030003));
+
+    if (!uiStart(state)) {
+        std::fprintf(stderr, "quorbel: out of memory for the skin image cache\n");
+        if (state->config != nullptr) settingsFree(state->config);
+        displayStop(state);
+        displayCloseLibrary(state);
+        appStateFree(state);
+        instanceLockRelease(instance);
+        return 0;
+    }
 
     state->player = &state->session;
     playerSessionReset(state->player);
