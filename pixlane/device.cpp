@@ -1,12 +1,15 @@
 // Devices: opening drivers by name, handing frames to them, their options.
 //
-// Every device has a presenter thread and one "newest frame" slot. The
-// caller of lRefreshAsync copies its frame into the slot under a short lock
-// and signals; the presenter swaps the slot with the buffer it showed last
-// and shows the new one outside the lock. A slow panel therefore never holds
-// up the caller, it only misses the frames that came in while it was busy.
+// Every device has a presenter thread and a "newest frame" slot made of three
+// buffers. The caller of lRefreshAsync copies its frame into its own back
+// buffer without any lock, then swaps it into the middle place marked fresh;
+// the presenter swaps a fresh middle buffer with the one it showed last and
+// shows it. Neither side ever waits for the other: a slow panel only misses
+// the frames that were replaced while it was busy.
 //
-// Lock order: PixLib::devicesLock, then a device's slotLock.
+// The caller side (`back`) is guarded by PixLib::devicesLock, so several
+// threads may call lRefreshAsync. `wakeLock` only serves the presenter's
+// sleep; lock order: devicesLock, then wakeLock.
 #include <pthread.h>
 
 #include <algorithm>
@@ -19,6 +22,14 @@
 #include "pixlane/drivers/driver.h"
 #include "pixlane/internal.h"
 
+namespace {
+// The low bit of PixDevice::middle: the frame there has not been shown yet.
+constexpr uintptr_t kFresh = 1;
+Frame* slotFrame(uintptr_t word) {
+    return reinterpret_cast<Frame*>(word & ~kFresh);
+}
+}  // namespace
+
 struct PixDevice {
     PixLib* lib = nullptr;
     int id = 0;
@@ -27,14 +38,15 @@ struct PixDevice {
     PixDeviceCallbacks callbacks;
     pthread_t presenter{};
 
-    // The slot, guarded by slotLock.
-    std::mutex slotLock;
-    std::condition_variable slotSignal;
-    Frame* pending = nullptr;  // newest frame not shown yet
-    Frame* showing = nullptr;  // the presenter's buffer
-    bool hasPending = false;
-    bool stopping = false;
-    bool started = false;  // start handshake with lSelectDevice
+    Frame* back = nullptr;             // the caller's, under devicesLock
+    std::atomic<uintptr_t> middle{0};  // Frame* | kFresh
+    Frame* front = nullptr;            // the presenter's
+
+    std::mutex wakeLock;
+    std::condition_variable wake;
+    std::atomic<bool> sleeping{false};  // the presenter waits on `wake`
+    std::atomic<bool> stopping{false};
+    bool started = false;  // start handshake, under wakeLock
     int startResult = 0;
 
     std::atomic<intptr_t> framesShown{0};
@@ -42,40 +54,44 @@ struct PixDevice {
 
 namespace {
 
+bool freshFrameWaiting(const PixDevice* dev) {
+    return dev->middle.load() & kFresh;
+}
+
 void* presenterMain(void* arg) {
     PixDevice* dev = static_cast<PixDevice*>(arg);
     const PixDriver* drv = dev->driver;
     const int ok = drv->start ? drv->start(dev->state) : 1;
     {
-        std::lock_guard<std::mutex> hold(dev->slotLock);
+        std::lock_guard<std::mutex> hold(dev->wakeLock);
         dev->started = true;
         dev->startResult = ok;
     }
-    dev->slotSignal.notify_all();
+    dev->wake.notify_all();
     if (!ok) return nullptr;
 
     using Clock = std::chrono::steady_clock;
     const auto idleEvery = std::chrono::milliseconds(drv->idleMs > 0 ? drv->idleMs : 0);
     auto lastIdle = Clock::now();
     for (;;) {
-        bool show = false;
         {
-            std::unique_lock<std::mutex> hold(dev->slotLock);
-            auto ready = [dev] { return dev->hasPending || dev->stopping; };
+            std::unique_lock<std::mutex> hold(dev->wakeLock);
+            // `sleeping` is set before the fresh mark is checked, and the
+            // caller sets the mark before it reads `sleeping`, so one of the
+            // two always sees the other and no frame waits unseen.
+            dev->sleeping.store(true);
+            auto ready = [dev] { return freshFrameWaiting(dev) || dev->stopping.load(); };
             if (drv->idle) {
-                dev->slotSignal.wait_until(hold, lastIdle + idleEvery, ready);
+                dev->wake.wait_until(hold, lastIdle + idleEvery, ready);
             } else {
-                dev->slotSignal.wait(hold, ready);
+                dev->wake.wait(hold, ready);
             }
-            if (dev->stopping) break;
-            if (dev->hasPending) {
-                std::swap(dev->pending, dev->showing);
-                dev->hasPending = false;
-                show = true;
-            }
+            dev->sleeping.store(false);
         }
-        if (show) {
-            drv->present(dev->state, dev->showing);
+        if (dev->stopping.load()) break;
+        if (freshFrameWaiting(dev)) {
+            dev->front = slotFrame(dev->middle.exchange(reinterpret_cast<uintptr_t>(dev->front)));
+            drv->present(dev->state, dev->front);
             dev->framesShown.fetch_add(1, std::memory_order_relaxed);
         }
         if (drv->idle && Clock::now() - lastIdle >= idleEvery) {
@@ -88,8 +104,9 @@ void* presenterMain(void* arg) {
 }
 
 void freeDevice(PixDevice* dev) {
-    lDeleteFrame(dev->pending);
-    lDeleteFrame(dev->showing);
+    lDeleteFrame(dev->back);
+    lDeleteFrame(slotFrame(dev->middle.load()));
+    lDeleteFrame(dev->front);
     delete dev;
 }
 
@@ -97,10 +114,10 @@ void freeDevice(PixDevice* dev) {
 // The device is no longer in the library's list.
 void shutDevice(PixDevice* dev) {
     {
-        std::lock_guard<std::mutex> hold(dev->slotLock);
-        dev->stopping = true;
+        std::lock_guard<std::mutex> hold(dev->wakeLock);
+        dev->stopping.store(true);
     }
-    dev->slotSignal.notify_all();
+    dev->wake.notify_all();
     pthread_join(dev->presenter, nullptr);
     dev->driver->destroy(dev->state);
     freeDevice(dev);
@@ -114,29 +131,33 @@ PixDevice* findDevice(PixLib* lib, int id) {
     return nullptr;
 }
 
-// Copies `frame` into the device's slot; called under devicesLock.
+// Copies `frame` into the device's back buffer and makes it the newest;
+// called under devicesLock.
 void handFrame(PixDevice* dev, const Frame* frame) {
-    {
-        std::lock_guard<std::mutex> hold(dev->slotLock);
-        Frame*& slot = dev->pending;
-        if (!slot || slot->width != frame->width || slot->height != frame->height) {
-            // Only when the frame size changes; the presenter owns `showing`.
-            lDeleteFrame(slot);
-            slot = lNewFrame(nullptr, frame->width, frame->height, frame->format);
-            if (!slot) return;
-        }
-        slot->format = frame->format;
-        const size_t rowBytes = static_cast<size_t>(frame->width) * 4;
-        if (frame->pitch == slot->pitch) {
-            memcpy(slot->pixels, frame->pixels, rowBytes * frame->height);
-        } else {
-            for (int y = 0; y < frame->height; ++y) {
-                memcpy(frameRow(slot, y), frameRow(frame, y), rowBytes);
-            }
-        }
-        dev->hasPending = true;
+    Frame*& back = dev->back;
+    if (!back || back->width != frame->width || back->height != frame->height) {
+        // Only on the first frame and when the frame size changes.
+        lDeleteFrame(back);
+        back = lNewFrame(nullptr, frame->width, frame->height, frame->format);
+        if (!back) return;
     }
-    dev->slotSignal.notify_one();
+    back->format = frame->format;
+    const size_t rowBytes = static_cast<size_t>(frame->width) * 4;
+    if (frame->pitch == back->pitch) {
+        memcpy(back->pixels, frame->pixels, rowBytes * frame->height);
+    } else {
+        for (int y = 0; y < frame->height; ++y) {
+            memcpy(frameRow(back, y), frameRow(frame, y), rowBytes);
+        }
+    }
+    // A fresh frame the presenter has not taken yet comes back and is
+    // overwritten next time: only the newest one is shown.
+    back = slotFrame(dev->middle.exchange(reinterpret_cast<uintptr_t>(back) | kFresh));
+    if (dev->sleeping.load()) {
+        // Taking the lock orders the wake-up after the presenter's check.
+        { std::lock_guard<std::mutex> hold(dev->wakeLock); }
+        dev->wake.notify_one();
+    }
 }
 
 }  // namespace
@@ -188,8 +209,8 @@ int lSelectDevice(PixLib* lib, const char* driverName, const char* portName, int
     }
     int ok;
     {
-        std::unique_lock<std::mutex> hold(dev->slotLock);
-        dev->slotSignal.wait(hold, [dev] { return dev->started; });
+        std::unique_lock<std::mutex> hold(dev->wakeLock);
+        dev->wake.wait(hold, [dev] { return dev->started; });
         ok = dev->startResult;
     }
     if (!ok) {

@@ -19,10 +19,15 @@ void* nullCreate(const PixDeviceSpec*) {
 
 void nullPresent(void* state, const Frame* frame) {
     NullDevice* dev = static_cast<NullDevice*>(state);
-    Frame* copy = lCloneFrame(frame);
     std::lock_guard<std::mutex> hold(dev->lock);
+    // Reuse the copy while the size stays: no allocation per frame.
+    if (dev->last && dev->last->width == frame->width && dev->last->height == frame->height) {
+        dev->last->format = frame->format;
+        lCopyArea(frame, dev->last, 0, 0, 0, 0, frame->width - 1, frame->height - 1);
+        return;
+    }
     lDeleteFrame(dev->last);
-    dev->last = copy;
+    dev->last = lCloneFrame(frame);
 }
 
 void nullDestroy(void* state) {
