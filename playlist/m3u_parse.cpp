@@ -110,8 +110,11 @@ bool isLocator(const char* line) {
     return strstr(line, "://") != nullptr;
 }
 
-std::string resolve(const std::string& folder, const char* line) {
-    if (folder.empty() || line[0] == '/' || isLocator(line)) return line;
+bool needsFolder(const std::string& folder, const char* line) {
+    return !folder.empty() && line[0] != '/' && !isLocator(line);
+}
+
+std::string joinFolder(const std::string& folder, const char* line) {
     return folder.back() == '/' ? folder + line : folder + "/" + line;
 }
 
@@ -134,8 +137,7 @@ void dropIfEmpty(PlaylistManager* manager, Playlist* p, bool created) {
     if (created && playlistGetCount(p) == 0) playlistManagerDelete(manager, p);
 }
 
-int addFolder(PlaylistManager* manager, const Info& info, const char* line,
-              const std::string& path) {
+int addFolder(PlaylistManager* manager, const Info& info, const char* line, const char* path) {
     bool created = false;
     Playlist* p = targetPlaylist(manager, info, line, &created);
     if (!p) return 0;
@@ -143,7 +145,7 @@ int addFolder(PlaylistManager* manager, const Info& info, const char* line,
     BrowserModel model;
     browserModelInit(&model);
     setFilter(&model, kFilterMedia);
-    addDirectoryToPlaylist(&model, path.c_str(), p, true);
+    addDirectoryToPlaylist(&model, path, p, true);
     browserModelFree(&model);
     int added = playlistGetCount(p) - before;
     dropIfEmpty(manager, p, created);
@@ -151,12 +153,12 @@ int addFolder(PlaylistManager* manager, const Info& info, const char* line,
 }
 
 int addNested(PlaylistManager* manager, TrackTagStore* store, const PlaylistFile* file,
-              const Info& info, const char* line, const std::string& path) {
+              const Info& info, const char* line, const char* path) {
     if (file->depth + 1 > kM3uMaxDepth) return 0;
     bool created = false;
     Playlist* p = targetPlaylist(manager, info, line, &created);
     if (!p) return 0;
-    int added = loadFile(manager, p, store, path.c_str(), file->depth + 1, file->chain);
+    int added = loadFile(manager, p, store, path, file->depth + 1, file->chain);
     dropIfEmpty(manager, p, created);
     return added;
 }
@@ -166,16 +168,18 @@ void applyInfo(Playlist* p, int index, TrackTagStore* store, Info* info) {
     // An empty title stays "no title": the list then shows the file name.
     if (info->title[0]) playlistSetTitle(p, index, info->title, true);
     if (!store) return;
-    _tagAddByHash(store, e->path, e->hash, kTagTitle, info->title, true);
-    _tagAddByHash(store, e->path, e->hash, kTagArtist, info->artist, true);
+    TrackTags* r = _tagRecordFor(store, e->path, e->hash);
+    if (!r) return;
+    _tagSet(store, r, kTagTitle, info->title, true);
+    _tagSet(store, r, kTagArtist, info->artist, true);
     int64_t seconds = lengthReadNumber(info->length);
     if (seconds > 0) {
         char text[64];
         if (lengthFormat(seconds, text, sizeof text) > 0)
-            _tagAddByHash(store, e->path, e->hash, kTagLength, text, false);
+            _tagSet(store, r, kTagLength, text, false);
     }
-    _tagAddByHash(store, e->path, e->hash, kTagAlbum, info->album, true);
-    _tagAddByHash(store, e->path, e->hash, kTagArtworkUrl, info->art, true);
+    _tagSet(store, r, kTagAlbum, info->album, true);
+    _tagSet(store, r, kTagArtworkUrl, info->art, true);
 }
 
 int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, const char* path,
@@ -227,11 +231,17 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
             continue;
         }
         bool described = i == info->line + 1;
+        // Relative lines name files beside this playlist file.
+        std::string resolved;
+        const char* path = line;
+        if (file->expandLocal && needsFolder(file->folder, line)) {
+            resolved = joinFolder(file->folder, line);
+            path = resolved.c_str();
+        }
         if (file->expandLocal && manager && !isLocator(line)) {
-            std::string path = resolve(file->folder, line);
             // A line an #EXTINF describes is a track: only other lines are
             // looked up as folders, which keeps big libraries fast to load.
-            if (!described && fsIsDirectory(path.c_str())) {
+            if (!described && fsIsDirectory(path)) {
                 hold.release();
                 added += addFolder(manager, *info, line, path);
                 info->art[0] = info->album[0] = '\0';
@@ -246,8 +256,7 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
         }
         if (current) {
             hold.take(current);
-            std::string path = file->expandLocal ? resolve(file->folder, line) : std::string(line);
-            int index = playlistAdd(current, path.c_str());
+            int index = playlistAdd(current, path);
             if (index >= 0) {
                 ++added;
                 if (described) applyInfo(current, index, store, info);

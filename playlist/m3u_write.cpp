@@ -23,6 +23,7 @@ void appendValue(std::string* out, const char* value, size_t limit) {
     size_t n = textCutLength(value, strlen(value), limit - 1);
     size_t at = out->size();
     out->append(value, n);
+    if (!memchr(value, '\r', n) && !memchr(value, '\n', n)) return;
     for (size_t i = at; i < out->size(); ++i)
         if ((*out)[i] == '\r' || (*out)[i] == '\n') (*out)[i] = ' ';
 }
@@ -38,10 +39,11 @@ void appendTagLine(std::string* out, const char* key, const char* value, size_t 
 bool appendTrack(std::string* out, TrackTagStore* store, const TrackEntry* e) {
     const char* path = e->path;
     if (!path || !*path || strpbrk(path, "\r\n")) return false;
-    const char* art = store ? _tagValue(store, e->hash, kTagArtworkUrl) : nullptr;
-    const char* album = store ? _tagValue(store, e->hash, kTagAlbum) : nullptr;
-    const char* artist = store ? _tagValue(store, e->hash, kTagArtist) : nullptr;
-    const char* length = store ? _tagValue(store, e->hash, kTagLength) : nullptr;
+    const TrackTags* r = store ? tagGetRecord(store, e->hash) : nullptr;
+    const char* art = r ? r->tags[kTagArtworkUrl] : nullptr;
+    const char* album = r ? r->tags[kTagAlbum] : nullptr;
+    const char* artist = r ? r->tags[kTagArtist] : nullptr;
+    const char* length = r ? r->tags[kTagLength] : nullptr;
     appendTagLine(out, "#EXTART:", art, kTextMax);
     appendTagLine(out, "#EXTALB:", album, kAlbumMax);
     char lengthText[kLengthMax];

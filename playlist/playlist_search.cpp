@@ -1,5 +1,7 @@
 // Search and sort of one playlist, reading tags from the tag store.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -68,28 +70,47 @@ void playlistSort(Playlist* playlist, TrackTagStore* store, int field, int direc
     if (store) store->lock.lock();
     struct Item {
         TrackEntry* entry;
-        const char* key;  // null: the tag is missing
+        size_t key;  // offset of the folded key in `keys`; kMissing: no tag
     };
+    constexpr size_t kMissing = SIZE_MAX;
+    // Keys are folded to lower case once, so comparing them is a plain
+    // strcmp, which orders exactly as the case-insensitive comparison.
     std::vector<Item> items;
+    std::vector<char> keys;
     bool ok = true;
     try {
+        size_t total = 0;
+        for (const TrackEntry* e : t) {
+            const char* key = fieldText(store, e, field);
+            if (field == kFieldTitle && !key) key = e->path;
+            total += key ? strlen(key) + 1 : 0;
+        }
         items.reserve(t.size());
+        keys.reserve(total);
+        for (TrackEntry* e : t) {
+            const char* key = fieldText(store, e, field);
+            if (field == kFieldTitle && !key) key = e->path;
+            if (!key) {
+                items.push_back({e, kMissing});
+                continue;
+            }
+            items.push_back({e, keys.size()});
+            for (const char* k = key; *k; ++k) keys.push_back(static_cast<char>(textFold(*k)));
+            keys.push_back('\0');
+        }
     } catch (const std::bad_alloc&) {
         ok = false;
     }
     if (ok) {
-        for (TrackEntry* e : t) {
-            const char* key = fieldText(store, e, field);
-            if (field == kFieldTitle && !key) key = e->path;
-            items.push_back({e, key});
-        }
+        const char* base = keys.data();
         bool descending = direction == 2;
         // Missing keys compare greater than any present key and equal to each
         // other, so they collect at the end in both directions and the order
         // stays a strict weak ordering.
-        std::sort(items.begin(), items.end(), [descending](const Item& a, const Item& b) {
-            if (!a.key || !b.key) return a.key && !b.key;
-            int c = textCompareFold(a.key, b.key);
+        std::sort(items.begin(), items.end(), [=](const Item& a, const Item& b) {
+            if (a.key == kMissing || b.key == kMissing)
+                return a.key != kMissing && b.key == kMissing;
+            int c = strcmp(base + a.key, base + b.key);
             return descending ? c > 0 : c < 0;
         });
         for (size_t i = 0; i < items.size(); ++i) t[i] = items[i].entry;

@@ -50,14 +50,47 @@ TrackTags* findRecord(TrackTagStore* s, uint32_t hash) {
     }
 }
 
+constexpr size_t kArenaChunk = 256 * 1024;
+
+// A copy of text (n bytes) in the arena, or null when out of memory.
+char* arenaCopy(TrackTagStore* s, const char* text, size_t n) {
+    bool big = n + 1 > kArenaChunk / 4;
+    if (big || n + 1 > s->arenaSize - s->arenaUsed) {
+        size_t size = big ? n + 1 : kArenaChunk;
+        char* chunk = static_cast<char*>(malloc(size));
+        if (!chunk) return nullptr;
+        try {
+            s->arena.push_back(chunk);
+        } catch (const std::bad_alloc&) {
+            free(chunk);
+            return nullptr;
+        }
+        if (big) {  // a text of its own; the open chunk stays open
+            memcpy(chunk, text, n + 1);
+            return chunk;
+        }
+        s->arenaOpen = chunk;
+        s->arenaUsed = 0;
+        s->arenaSize = size;
+    }
+    char* out = s->arenaOpen + s->arenaUsed;
+    memcpy(out, text, n + 1);
+    s->arenaUsed += n + 1;
+    return out;
+}
+
+void outOfMemory(const void* a) {
+    printf("_tagAddByHash() out of memory %p %p\n", a, static_cast<const void*>(nullptr));
+}
+
 // Creates the record of hash; null (store unchanged) when out of memory.
 TrackTags* createRecord(TrackTagStore* s, const char* path, uint32_t hash) {
     // Keep the table at most half full so probes stay short.
     if ((!s->table || (s->recordCount + 1) * 2 > s->tableMask + 1) && !tableGrow(s)) {
-        printf("_tagAddByHash() out of memory %p %p\n", static_cast<void*>(s->table), nullptr);
+        outOfMemory(s->table);
         return nullptr;
     }
-    if (s->recordCount % kTagBlock == 0) {
+    if (s->recordCount % kTagBlock == 0 && s->recordCount / kTagBlock == s->blocks.size()) {
         auto* block = static_cast<TrackTags*>(calloc(kTagBlock, sizeof(TrackTags)));
         bool pushed = false;
         if (block) {
@@ -70,15 +103,15 @@ TrackTags* createRecord(TrackTagStore* s, const char* path, uint32_t hash) {
             }
         }
         if (!pushed) {
-            printf("_tagAddByHash() out of memory %p %p\n", static_cast<void*>(block), nullptr);
+            outOfMemory(block);
             return nullptr;
         }
     }
     char* pathCopy = nullptr;
     if (path) {
-        pathCopy = textDup(path);
+        pathCopy = arenaCopy(s, path, strlen(path));
         if (!pathCopy) {
-            printf("_tagAddByHash() out of memory %p %p\n", static_cast<void*>(s), nullptr);
+            outOfMemory(s);
             return nullptr;
         }
     }
@@ -116,10 +149,11 @@ void tagStoreFree(TrackTagStore* store) {
     for (int i = 0; i < kArtSlotMax; ++i) freeSlot(store, i);
     for (uint32_t n = 0; n < store->recordCount; ++n) {
         TrackTags* r = recordAt(store, n);
-        free(r->path);
-        for (char* t : r->tags) free(t);
+        for (int i = 0; i < kTagCount; ++i)
+            if (!(r->arenaTags & (1u << i))) free(r->tags[i]);
     }
     for (TrackTags* b : store->blocks) free(b);
+    for (char* chunk : store->arena) free(chunk);
     free(store->table);
     store->lock.unlock();
     delete store;
@@ -141,21 +175,40 @@ void tagStoreUnlock(TrackTagStore* store) {
     if (store) store->lock.unlock();
 }
 
-bool _tagAddByHash(TrackTagStore* store, const char* path, uint32_t hash, int id, const char* value,
-                   bool overwrite) {
-    if (!store || hash == 0 || !validId(id) || !value || !*value) return false;
+TrackTags* _tagRecordFor(TrackTagStore* store, const char* path, uint32_t hash) {
+    if (!store || hash == 0) return nullptr;
     TrackTags* r = findRecord(store, hash);
-    if (!r) r = createRecord(store, path, hash);
-    if (!r) return false;
+    return r ? r : createRecord(store, path, hash);
+}
+
+bool _tagSet(TrackTagStore* store, TrackTags* r, int id, const char* value, bool overwrite) {
+    if (!store || !r || !validId(id) || !value || !*value) return false;
     if (r->tags[id] && !overwrite) return true;
-    char* copy = textDup(value);
-    if (!copy) return false;
-    free(r->tags[id]);
+    uint32_t bit = 1u << id;
+    char* copy;
+    if (!r->tags[id]) {
+        copy = arenaCopy(store, value, strlen(value));
+        if (!copy) return false;
+        r->arenaTags |= bit;
+    } else {
+        // Values that change later (the metadata worker's) are heap copies,
+        // so repeated changes never pile up in the arena.
+        copy = textDup(value);
+        if (!copy) return false;
+        if (!(r->arenaTags & bit)) free(r->tags[id]);
+        r->arenaTags &= ~bit;
+    }
     r->tags[id] = copy;
     if (id == kTagTitle) r->flags |= kTagFlagTitle;
     if (id == kTagArtworkUrl) r->flags |= kTagFlagArtUrl;
     if (id == kTagFileName) r->flags |= kTagFlagRetrieved;
     return true;
+}
+
+bool _tagAddByHash(TrackTagStore* store, const char* path, uint32_t hash, int id, const char* value,
+                   bool overwrite) {
+    if (!store || hash == 0 || !validId(id) || !value || !*value) return false;
+    return _tagSet(store, _tagRecordFor(store, path, hash), id, value, overwrite);
 }
 
 bool tagAddByHash(TrackTagStore* store, const char* path, uint32_t hash, int id, const char* value,

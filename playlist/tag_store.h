@@ -60,9 +60,10 @@ struct ArtSlot {
 };
 
 struct TrackTags {
-    char* path;             // owned copy given at creation, or null
-    char* tags[kTagCount];  // owned, null when absent
+    char* path;             // copy given at creation (in the store's arena), or null
+    char* tags[kTagCount];  // owned by the store, null when absent
     uint32_t hash;          // never 0
+    uint32_t arenaTags;     // bit i: tags[i] lives in the arena (never freed alone)
     ArtSlot* art;
     uint8_t flags;
 };
@@ -81,6 +82,12 @@ struct TrackTagStore {
     };
     Bucket* table = nullptr;
     uint32_t tableMask = 0;
+    // The first value of each tag and the record paths are packed into large
+    // chunks: a library load then costs a few allocations instead of one per
+    // tag. A replaced arena value stays until the store is freed.
+    std::vector<char*> arena;   // every chunk, freed with the store
+    char* arenaOpen = nullptr;  // the chunk being filled
+    size_t arenaUsed = 0, arenaSize = 0;
     ArtSlot* art[kArtSlotMax] = {};
     ArtImageFreeFn freeImage = nullptr;
 };
@@ -118,6 +125,12 @@ char* tagGet(TrackTagStore* store, uint32_t hash, int id, char* buffer, size_t l
 char* tagGetByPath(TrackTagStore* store, const char* path, int id, char* buffer, size_t len);
 /** Caller holds the lock. The record of hash, or null. */
 TrackTags* tagGetRecord(TrackTagStore* store, uint32_t hash);
+/** Caller holds the lock. The record of hash, created (with a copy of path,
+ *  which may be null) when missing; null for hash 0 or no memory. */
+TrackTags* _tagRecordFor(TrackTagStore* store, const char* path, uint32_t hash);
+/** Caller holds the lock. Sets tag id of a record of this store under the
+ *  rules of _tagAddByHash (empty values refused, overwrite). */
+bool _tagSet(TrackTagStore* store, TrackTags* record, int id, const char* value, bool overwrite);
 /** Caller holds the lock. The tag value (borrowed) or null. */
 const char* _tagValue(TrackTagStore* store, uint32_t hash, int id);
 

@@ -1,26 +1,52 @@
 #include "playlist/track_length.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// Appends the decimal digits of v (at least `width`, zero padded).
+char* putNumber(char* out, uint64_t v, int width) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (n < width) digits[n++] = '0';
+    while (n) *out++ = digits[--n];
+    return out;
+}
+
+}  // namespace
 
 int lengthFormat(int64_t seconds, char* buffer, size_t size) {
     if (!buffer || size == 0) return 0;
     buffer[0] = '\0';
     if (seconds <= 0) return 0;
-    long long hours = seconds / 3600;
-    int minutes = static_cast<int>((seconds / 60) % 60);
-    int secs = static_cast<int>(seconds % 60);
-    int n;
-    if (hours != 0)
-        n = snprintf(buffer, size, "%lld:%02i:%02i", hours, minutes, secs);
-    else if (minutes != 0)
-        n = snprintf(buffer, size, "%i:%02i", minutes, secs);
-    else
-        n = snprintf(buffer, size, "0:%.2i", secs);
-    if (n < 0) return 0;
-    return static_cast<size_t>(n) < size ? n : static_cast<int>(size - 1);
+    // Formatted by hand: a library load formats one length per track.
+    uint64_t hours = static_cast<uint64_t>(seconds) / 3600;
+    uint64_t minutes = (static_cast<uint64_t>(seconds) / 60) % 60;
+    uint64_t secs = static_cast<uint64_t>(seconds) % 60;
+    char text[48];
+    char* p = text;
+    if (hours != 0) {
+        p = putNumber(p, hours, 1);
+        *p++ = ':';
+        p = putNumber(p, minutes, 2);
+    } else if (minutes != 0) {
+        p = putNumber(p, minutes, 1);
+    } else {
+        *p++ = '0';
+    }
+    *p++ = ':';
+    p = putNumber(p, secs, 2);
+    size_t n = static_cast<size_t>(p - text);
+    if (n > size - 1) n = size - 1;
+    memcpy(buffer, text, n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
 }
 
 int64_t lengthReadNumber(const char* text) {
