@@ -1,0 +1,246 @@
+// The playlist library at the scale of a large collection: 100,000 tracks in
+// 10 playlists, with titles, artists, albums, lengths and artwork lines.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "playlist/m3u.h"
+#include "playlist/playlist.h"
+#include "playlist/playlist_manager.h"
+#include "playlist/tag_store.h"
+
+namespace {
+
+constexpr int kTracks = 100000;
+constexpr int kPlaylists = 10;
+
+// The library file, written once per run in the temporary folder. The last
+// ten tracks are on an album whose name occurs nowhere else.
+std::string& libraryPath() {
+    static std::string path;
+    return path;
+}
+
+const std::string& libraryFile() {
+    std::string& path = libraryPath();
+    if (!path.empty()) return path;
+    const char* tmp = getenv("TMPDIR");
+    path = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorbel-bench-" + std::to_string(getpid()) +
+           ".m3u8";
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) abort();
+    fputs("\xEF\xBB\xBF#EXTM3U\r\n", f);
+    for (int i = 0; i < kTracks; ++i) {
+        if (i % (kTracks / kPlaylists) == 0) {
+            if (i == 0)
+                fputs("#EXTPYL:qrbplaylist\r\n", f);
+            else
+                fprintf(f, "#EXTPYL:Playlist %d\r\n", i / (kTracks / kPlaylists));
+        }
+        int artist = (i * 7919) % 2000;  // artists spread over the playlists
+        int album = i / 10;
+        const char* albumName = i >= kTracks - 10 ? "Zanzibar Sessions" : "Greatest Hits";
+        fprintf(f, "#EXTART:file:///home/user/.cache/quorbel/art/artist%04d/album%05d.jpg\r\n",
+                artist, album);
+        fprintf(f, "#EXTALB:%s Vol. %d\r\n", albumName, album);
+        fprintf(f, "#EXTINF:%d,The Artist %04d - Song Title Number %d\r\n", 60 + (i * 37) % 540,
+                artist, i);
+        fprintf(f,
+                "/home/user/Music/The Artist %04d/%s Vol. %d/%02d - Song Title Number %d.flac\r\n",
+                artist, albumName, album, i % 10 + 1, i);
+    }
+    fclose(f);
+    return path;
+}
+
+struct Library {
+    TrackTagStore* store = tagStoreNew();
+    PlaylistManager* manager = playlistManagerNew();
+    Playlist* root = playlistManagerCreate(manager, "qrbplaylist");
+    ~Library() {
+        playlistManagerFree(manager);
+        tagStoreFree(store);
+    }
+};
+
+size_t heapInUse() {
+    return mallinfo2().uordblks;
+}
+
+size_t residentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = fopen("/proc/self/statm", "r")) {
+        if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        fclose(f);
+    }
+    return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+void BM_M3uLoad100k(benchmark::State& state) {
+    const std::string& path = libraryFile();
+    int tracks = 0;
+    double heapMb = 0, rssMb = 0;
+    malloc_trim(0);  // the first load then grows the heap as a fresh program's does
+    for (auto _ : state) {
+        state.PauseTiming();
+        size_t heap0 = heapInUse(), rss0 = residentBytes();
+        auto* lib = new Library();
+        state.ResumeTiming();
+        tracks = m3uLoad(lib->manager, lib->root, lib->store, path.c_str());
+        state.PauseTiming();
+        heapMb = (heapInUse() - heap0) / 1048576.0;
+        // The first load grows the process as at start-up; later ones reuse
+        // the memory the previous one freed.
+        if (rssMb == 0) rssMb = (static_cast<double>(residentBytes()) - rss0) / 1048576.0;
+        delete lib;
+        state.ResumeTiming();
+    }
+    if (tracks != kTracks) state.SkipWithError("wrong track count");
+    state.counters["tracks"] = tracks;
+    state.counters["heap_MB"] = heapMb;  // what the loaded library keeps
+    state.counters["rss_MB"] = rssMb;
+}
+BENCHMARK(BM_M3uLoad100k)->Name("BM_M3uLoad100k/ours")->Unit(benchmark::kMillisecond);
+
+// The floor: read the same file and split it into one string per line.
+void BM_M3uLoad100kFloor(benchmark::State& state) {
+    const std::string& path = libraryFile();
+    size_t lines = 0;
+    for (auto _ : state) {
+        FILE* f = fopen(path.c_str(), "rb");
+        fseek(f, 0, SEEK_END);
+        long size = ftell(f);
+        fseek(f, 0, SEEK_SET);
+        std::string bytes(static_cast<size_t>(size), '\0');
+        if (fread(&bytes[0], 1, bytes.size(), f) != bytes.size()) state.SkipWithError("short read");
+        fclose(f);
+        std::vector<std::string> split;
+        size_t i = 0, n = bytes.size();
+        while (i < n) {
+            while (i < n && (bytes[i] == '\r' || bytes[i] == '\n')) ++i;
+            size_t start = i;
+            while (i < n && bytes[i] != '\r' && bytes[i] != '\n') ++i;
+            if (i > start) split.emplace_back(bytes, start, i - start);
+        }
+        lines = split.size();
+        benchmark::DoNotOptimize(split.data());
+    }
+    state.counters["lines"] = lines;
+}
+BENCHMARK(BM_M3uLoad100kFloor)->Name("BM_M3uLoad100k/floor")->Unit(benchmark::kMillisecond);
+
+// A loaded library shared by the cases below, with one more playlist that
+// holds all 100,000 tracks in load order.
+Library& loaded() {
+    static Library* lib = [] {
+        auto* l = new Library();
+        m3uLoad(l->manager, l->root, l->store, libraryFile().c_str());
+        Playlist* all = playlistManagerCreate(l->manager, "All");
+        for (int s = 0; s < kPlaylists; ++s) {
+            Playlist* p = playlistManagerGet(l->manager, s);
+            for (const TrackEntry* e : p->tracks) {
+                int i = playlistAdd(all, e->path);
+                if (e->title) playlistSetTitle(all, i, e->title, true);
+            }
+        }
+        return l;
+    }();
+    return *lib;
+}
+
+Playlist* allTracks() {
+    return playlistManagerFind(loaded().manager, "All");
+}
+
+void BM_M3uWriteAll100k(benchmark::State& state) {
+    Library& lib = loaded();
+    Playlist* all = allTracks();
+    // Only the 10 playlists of the file: set the big one aside.
+    int slot = playlistManagerIndexOf(lib.manager, all);
+    lib.manager->slots[slot] = nullptr;
+    std::string out = libraryFile() + ".out";
+    int written = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PlaylistFile* f = playlistFileNew();
+        playlistFileOpen(f, out.c_str(), kM3uWrite);
+        state.ResumeTiming();
+        written = m3uWriteAll(f, lib.manager, lib.store);
+        state.PauseTiming();
+        playlistFileFree(f);  // flush, fsync and rename: not the writer's cost
+        state.ResumeTiming();
+    }
+    lib.manager->slots[slot] = all;
+    unlink(out.c_str());
+    if (written != kTracks) state.SkipWithError("wrong track count");
+    state.counters["tracks"] = written;
+}
+BENCHMARK(BM_M3uWriteAll100k)->Name("BM_M3uWriteAll100k/ours")->Unit(benchmark::kMillisecond);
+
+// The whole exit-time save, with the fsync and rename that make it safe.
+void BM_LibrarySave100k(benchmark::State& state) {
+    Library& lib = loaded();
+    Playlist* all = allTracks();
+    int slot = playlistManagerIndexOf(lib.manager, all);
+    lib.manager->slots[slot] = nullptr;
+    std::string out = libraryFile() + ".save";
+    for (auto _ : state) {
+        PlaylistFile* f = playlistFileNew();
+        playlistFileOpen(f, out.c_str(), kM3uWrite);
+        m3uWriteAll(f, lib.manager, lib.store);
+        playlistFileFree(f);
+    }
+    lib.manager->slots[slot] = all;
+    unlink(out.c_str());
+}
+BENCHMARK(BM_LibrarySave100k)->Name("BM_LibrarySave100k/ours")->Unit(benchmark::kMillisecond);
+
+void BM_PlaylistSearch100k(benchmark::State& state) {
+    Library& lib = loaded();
+    Playlist* all = allTracks();
+    int found = -1;
+    for (auto _ : state) {
+        // Titles, paths and artists are searched to the end before the album
+        // pass finds it in the last ten tracks.
+        found = playlistSearch(all, lib.store, "zanzibar", 0);
+        benchmark::DoNotOptimize(found);
+    }
+    if (found != kTracks - 10) state.SkipWithError("not found where expected");
+}
+BENCHMARK(BM_PlaylistSearch100k)->Name("BM_PlaylistSearch100k/ours")->Unit(benchmark::kMillisecond);
+
+void BM_PlaylistSortArtist100k(benchmark::State& state) {
+    Library& lib = loaded();
+    Playlist* all = allTracks();
+    std::vector<TrackEntry*> loadOrder = all->tracks;
+    for (auto _ : state) {
+        state.PauseTiming();
+        all->tracks = loadOrder;
+        state.ResumeTiming();
+        playlistSort(all, lib.store, kTagArtist, 1);
+    }
+    all->tracks = loadOrder;
+}
+BENCHMARK(BM_PlaylistSortArtist100k)
+    ->Name("BM_PlaylistSortArtist100k/ours")
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PlaylistGetTrackLast100k(benchmark::State& state) {
+    Playlist* all = allTracks();
+    for (auto _ : state) benchmark::DoNotOptimize(playlistGetTrack(all, kTracks - 1));
+}
+BENCHMARK(BM_PlaylistGetTrackLast100k)->Name("BM_PlaylistGetTrackLast100k/ours");
+
+// Removes the generated file when the benchmark binary exits.
+struct Cleanup {
+    ~Cleanup() {
+        if (!libraryPath().empty()) unlink(libraryPath().c_str());
+    }
+} cleanup;
+
+}  // namespace
