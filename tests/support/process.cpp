@@ -1,7 +1,7 @@
 #include "support/process.h"
 
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -21,7 +21,8 @@ bool testProcessStart(TestProcess* proc, const std::vector<std::string>& argv,
     for (char** e = environ; *e != nullptr; ++e) {
         bool replaced = false;
         for (const auto& kv : env)
-            if (std::strncmp(*e, (kv.first + "=").c_str(), kv.first.size() + 1) == 0) replaced = true;
+            if (std::strncmp(*e, (kv.first + "=").c_str(), kv.first.size() + 1) == 0)
+                replaced = true;
         if (!replaced) envStrings.emplace_back(*e);
     }
     for (const auto& kv : env) envStrings.push_back(kv.first + "=" + kv.second);
@@ -35,7 +36,8 @@ bool testProcessStart(TestProcess* proc, const std::vector<std::string>& argv,
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     // The test binary may block signals; the program must start with the
