@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/pages.h"
+#include "pages/media_control_page.h"
 #include "pages/notices.h"
 #include "pages/swatch.h"
 #include "platform/platform.h"
@@ -70,10 +71,12 @@ int32_t videoPageClose(AppState* state, Frame* frame, void* data) {
 }
 
 void videoPageRender(AppState* state, Frame* frame, void* data) {
-    (void)state;
-    (void)frame;
     (void)data;
-    // Track banners of the media controls are drawn here once they exist.
+    // The track banners outlive the media controls' auto-hide; the Meta page
+    // shows the same details itself.
+    if (currentOverlay(state) == kPageMeta) return;
+    NoticeList* banners = mediaControlNotices(state);
+    if (noticePending(banners)) noticeDraw(state, frame, banners, 2, 2);
 }
 
 int32_t videoPageInput(InputEvent* event, int32_t kind, void* context) {
