@@ -104,6 +104,26 @@ TEST_F(NullDevice, ShowsTheNewestOfManyQuickFrames) {
     EXPECT_LE(shown, sent);
 }
 
+TEST_F(NullDevice, FollowsAChangeOfFrameSize) {
+    const int id = open();
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(lRefreshAsync(frame, 1), 1);
+    ASSERT_TRUE(waitUntil([&] { return framesShown(lib, id) == 1; }));
+    Frame* small = lNewFrame(lib, 16, 8, 6);
+    ASSERT_NE(small, nullptr);
+    small->ops->setPixel(small, 15, 7, 0xFFABCDEF);
+    ASSERT_EQ(lRefreshAsync(small, 1), 1);
+    ASSERT_TRUE(waitUntil([&] { return framesShown(lib, id) == 2; }));
+    Frame* last = lastFrame(id);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->width, 16);
+    EXPECT_EQ(last->height, 8);
+    EXPECT_EQ(last->format, 6);
+    EXPECT_EQ(last->ops->getPixel(last, 15, 7), 0xFFABCDEFu);
+    lDeleteFrame(last);
+    lDeleteFrame(small);
+}
+
 TEST_F(NullDevice, OptionsOfAnyDevice) {
     const int id = open();
     ASSERT_GT(id, 0);

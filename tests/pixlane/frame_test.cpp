@@ -93,7 +93,6 @@ TEST(Frame, PixelOpsIgnoreCoordinatesOutside) {
     const int outside[][2] = {{-1, 0}, {0, -1}, {4, 0}, {0, 3}, {INT_MIN, INT_MAX}};
     for (const auto& p : outside) {
         f->ops->setPixel(f, p[0], p[1], 0xFFFFFFFF);
-        f->ops->setPixel(f, p[0], p[1], 0xFFFFFFFF);
         EXPECT_EQ(f->ops->getPixel(f, p[0], p[1]), 0u);
         EXPECT_EQ(f->ops->pixelAddress(f, p[0], p[1]), nullptr);
     }
