@@ -57,7 +57,9 @@ void playlistUnlock(Playlist* playlist);
 int playlistAdd(Playlist* playlist, const char* path);
 /** Number of tracks; 0 for a null playlist. */
 int playlistGetCount(Playlist* playlist);
-/** The entry at index (borrowed; valid until removed), or null. */
+/** The entry at index (borrowed; valid until removed), or null. Its path and
+ *  hash never change; read title and options through the getters or while
+ *  holding playlistLock, since another thread may replace them. */
 TrackEntry* playlistGetTrack(Playlist* playlist, int index);
 /** Sets the title. With overwrite false an existing title is kept (true).
  *  False for a bad index or a null title. */
