@@ -236,8 +236,10 @@ void BM_PlaylistGetTrackLast100k(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaylistGetTrackLast100k)->Name("BM_PlaylistGetTrackLast100k/ours");
 
-// Removes the generated file when the benchmark binary exits.
+// Removes the generated file when the benchmark binary exits. The path is
+// made first, so it is destroyed after this.
 struct Cleanup {
+    Cleanup() { libraryPath(); }
     ~Cleanup() {
         if (!libraryPath().empty()) unlink(libraryPath().c_str());
     }
