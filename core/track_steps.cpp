@@ -1,7 +1,7 @@
 #include "core/track_steps.h"
 
 #include "media/media_library.h"
-#include "media/track_sequence.h"
+#include "media/media_open.h"
 #include "playlist/playlist.h"
 
 // Both steps wrap around the playing playlist; with none nothing happens.

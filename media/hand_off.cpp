@@ -13,8 +13,8 @@
 
 #include "hook/hook.h"
 #include "media/media_library.h"
+#include "media/media_open.h"
 #include "media/media_path.h"
-#include "media/track_sequence.h"
 #include "media/vlc_ops.h"
 
 extern char** environ;

@@ -1,7 +1,7 @@
 #include "media/media_actions.h"
 
+#include "media/media_open.h"
 #include "media/player_session.h"
-#include "media/track_sequence.h"
 #include "media/vlc_ops.h"
 #include "platform/platform.h"
 

@@ -1,5 +1,6 @@
 #include "media/media_library.h"
 
+#include "pages/media_control_page.h"
 #include "pages/notices.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"

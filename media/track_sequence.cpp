@@ -1,9 +1,8 @@
-#include "media/track_sequence.h"
+#include "media/media_open.h"
 
 #include <cstdlib>
 
 #include "media/media_library.h"
-#include "media/media_open.h"
 #include "media/video_sink.h"
 #include "media/vlc_ops.h"
 #include "platform/platform.h"

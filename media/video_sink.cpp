@@ -9,22 +9,12 @@
 #include "media/media_library.h"
 #include "media/scale.h"
 #include "media/vlc_ops.h"
+#include "pages/media_control_page.h"
 #include "pages/notices.h"
+#include "pages/track_details.h"
 #include "platform/platform.h"
-#include "playlist/playlist.h"
-#include "playlist/playlist_manager.h"
-#include "ui/image_cache.h"
-
-struct Playlist;
-/** The Meta page's track display (the Meta page's own file defines it). Weak
- *  until that page is part of the program: without it only the background
- *  is drawn. */
-void drawTrackDetails(AppState* state, Frame* frame, Playlist* playlist, void* data, bool framed)
-    __attribute__((weak));
 
 namespace {
-
-constexpr const char* kBackgroundImage = "bgimage.png";
 
 enum class Fit { Auto, Letterbox, Pillarbox, Crop, Copy };
 struct AspectDrawing {
@@ -119,32 +109,8 @@ void drawPicture(AppState* state, const Frame* picture, Frame* panel) {
     }
 }
 
-Frame* backgroundImage(AppState* state) {
-    ImageCache* cache = state->imageCache;
-    if (cache == nullptr) return nullptr;
-    for (int i = 0; i < cache->capacity; ++i) {
-        const ImageCacheEntry& entry = cache->entries[i];
-        if (entry.id > 0 && std::strcmp(entry.name, kBackgroundImage) == 0) return entry.frame;
-    }
-    return nullptr;
-}
-
 bool overlayHidesDetails(PageId overlay) {
     return overlay == kPageClock || overlay == kPageImage || overlay == kPageMeta;
-}
-
-// The Video page shows the playing track (of the displayed playlist when
-// nothing plays) while audio plays without a picture.
-void drawPlayingDetails(AppState* state, Frame* panel) {
-    if (drawTrackDetails == nullptr) return;
-    PlaylistManager* manager = mediaPlaylists(state);
-    if (manager == nullptr) return;
-    Playlist* playlist = mediaPlayingPlaylist(state);
-    if (playlist == nullptr) playlist = playlistManagerGet(manager, state->displayedPlaylist);
-    int32_t* meta = static_cast<int32_t*>(pageData(state, kPageMeta));
-    if (playlist == nullptr || meta == nullptr) return;
-    meta[4] = mediaPlayingIndex(playlist);  // x, y, w, h, then the shown entry
-    drawTrackDetails(state, panel, playlist, meta, false);
 }
 
 void drawNoVideo(AppState* state, Frame* panel) {
@@ -152,7 +118,7 @@ void drawNoVideo(AppState* state, Frame* panel) {
         clearFrame(panel);
         return;
     }
-    Frame* background = backgroundImage(state);
+    Frame* background = mediaControlBackground(state);
     if (background == nullptr) return;
     const PageId page = currentPage(state);
     const PageId overlay = currentOverlay(state);
@@ -164,8 +130,10 @@ void drawNoVideo(AppState* state, Frame* panel) {
                       state->frameCounter < 2;
     if (!copy) return;
     copyPicture(background, panel);
+    // The Video page shows the playing track while audio plays without a
+    // picture.
     if (page == kPageVideo && !overlayHidesDetails(overlay) && !mediaNotices)
-        drawPlayingDetails(state, panel);
+        drawPlayingTrackDetails(state, panel);
 }
 
 }  // namespace

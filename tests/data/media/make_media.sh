@@ -4,7 +4,8 @@
 #
 # Pictures: four solid quadrants, top-left red, top-right green, bottom-left
 # blue, bottom-right white, so tests can tell position, orientation and the
-# red/blue order of a decoded picture. Sounds: a steady tone.
+# red/blue order of a decoded picture. Sounds: steady tones (WAV, FLAC) and a
+# sweep (OGG).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,7 +22,11 @@ quadrants() {  # width height seconds output
 
 quadrants 320 240 2 quad320.mp4
 quadrants 720 576 2 quad720.mp4
+# Long enough to pause, resume and seek while it plays.
+quadrants 160 120 8 long.mp4
 sox -n -r 8000 -b 8 -c 1 tone.wav synth 1 sine 440 vol 0.5
 sox -n -r 8000 -c 1 tone.flac synth 1 sine 660 vol 0.5
-ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=550:sample_rate=8000:duration=2" \
-  -c:a libvorbis -q:a 0 tone.ogg
+# A rising, pulsing sweep, so that visualisations of it keep moving.
+sox -n -r 8000 -c 1 sweep.wav synth 2 sine 150-3000 tremolo 6 90 vol 0.7
+ffmpeg -loglevel error -y -i sweep.wav -c:a libvorbis -q:a 0 tone.ogg
+rm sweep.wav

@@ -1,0 +1,212 @@
+// Drawing the decoded picture into the panel frame by the aspect modes, and
+// the red/blue exchange; the picture is a pattern that names its own pixels.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/app_state.h"
+#include "core/pages.h"
+#include "media/scale.h"
+#include "media/video_sink.h"
+
+namespace {
+
+constexpr int W = 320, H = 240;
+constexpr uint32_t kMark = 0x01000000u;  // keeps every pattern pixel non-black
+
+uint32_t pattern(int x, int y) {
+    return kMark | (static_cast<uint32_t>(x) << 8) | uint32_t(y);
+}
+int patternX(uint32_t p) {
+    return static_cast<int>((p >> 8) & 0xFFFF);
+}
+int patternY(uint32_t p) {
+    return static_cast<int>(p & 0xFF);
+}
+
+struct Rect {
+    int x, y, w, h;
+};
+
+class VideoSinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        state = appStateNew();
+        ASSERT_NE(state, nullptr);
+        state->player = &state->session;
+        playerSessionReset(state->player);
+        resetHistory(state);
+        state->activityArmed.store(1);
+        state->displayFrame = lNewFrame(nullptr, W, H, kPixFormatVideo);
+        panel = lNewFrame(nullptr, W, H, kPixFormatArgb);
+        ASSERT_NE(state->displayFrame, nullptr);
+        ASSERT_NE(panel, nullptr);
+        state->displayPixels = state->displayFrame->pixels;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) frameRow(state->displayFrame, y)[x] = pattern(x, y);
+        state->audioOnly = 0;
+    }
+    void TearDown() override {
+        lDeleteFrame(state->displayFrame);
+        lDeleteFrame(panel);
+        appStateFree(state);
+    }
+    void fillPanel(uint32_t colour) {
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) frameRow(panel, y)[x] = colour;
+    }
+    // The picture lies in `r`, black around it; inside, every pixel is a
+    // picture pixel, the corners are the picture's corners and positions
+    // never run backwards.
+    void expectPictureIn(Rect r) {
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const uint32_t p = frameRow(panel, y)[x];
+                const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+                if (!inside) {
+                    ASSERT_EQ(p, 0u) << "at " << x << "," << y;
+                    continue;
+                }
+                ASSERT_EQ(p & 0xFF000000u, kMark) << "at " << x << "," << y;
+                if (x > r.x) {
+                    ASSERT_GE(patternX(p), patternX(frameRow(panel, y)[x - 1]));
+                }
+                if (y > r.y) {
+                    ASSERT_GE(patternY(p), patternY(frameRow(panel, y - 1)[x]));
+                }
+            }
+        }
+        EXPECT_EQ(frameRow(panel, r.y)[r.x], pattern(0, 0));
+        const uint32_t last = frameRow(panel, r.y + r.h - 1)[r.x + r.w - 1];
+        EXPECT_GE(patternX(last), W - 2 - W / r.w);
+        EXPECT_GE(patternY(last), H - 2 - H / r.h);
+    }
+    void expectCopy() {
+        EXPECT_EQ(std::memcmp(panel->pixels, state->displayFrame->pixels, panel->bufferLength), 0);
+    }
+
+    AppState* state = nullptr;
+    Frame* panel = nullptr;
+};
+
+TEST_F(VideoSinkTest, FixedModesPlaceThePictureByTheirRatio) {
+    const struct {
+        int mode;
+        Rect rect;
+    } cases[] = {
+        {1, {0, 29, 320, 180}},  {3, {0, 8, 320, 223}},   {5, {10, 0, 300, 240}},
+        {6, {13, 0, 293, 240}},  {7, {0, 13, 320, 213}},  {8, {0, 20, 320, 200}},
+        {9, {0, 23, 320, 192}},  {10, {0, 33, 320, 172}}, {11, {0, 47, 320, 145}},
+        {12, {0, 51, 320, 137}}, {13, {0, 53, 320, 133}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        fillPanel(0xFFFFFFFFu);
+        state->aspectMode = c.mode;
+        drawVideo(state, panel);
+        expectPictureIn(c.rect);
+    }
+}
+
+TEST_F(VideoSinkTest, AutoModeFitsTheStreamsOwnShape) {
+    const struct {
+        int sourceWidth, sourceHeight;
+        Rect rect;  // w 0: a 1 : 1 copy
+    } cases[] = {
+        {720, 576, {10, 0, 300, 240}}, {1920, 1080, {0, 30, 320, 180}}, {0, 0, {0, 0, 0, 0}},
+        {640, 480, {0, 0, 0, 0}},      {4097, 100, {0, 70, 320, 100}},  // a width past 4096 counts
+                                                                        // as the panel's
+    };
+    state->aspectMode = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sourceWidth);
+        state->player->sourceWidth.store(c.sourceWidth);
+        state->player->sourceHeight.store(c.sourceHeight);
+        fillPanel(0xFFFFFFFFu);
+        drawVideo(state, panel);
+        if (c.rect.w == 0)
+            expectCopy();
+        else
+            expectPictureIn(c.rect);
+    }
+}
+
+TEST_F(VideoSinkTest, CropModeStretchesTheMiddleRows) {
+    // Rows 17..221 are what mode 2 keeps: blue edges around green, red outside.
+    for (int y = 0; y < H; ++y) {
+        const uint32_t colour = (y < 17 || y > 221)     ? 0xFF0000u
+                                : (y == 17 || y == 221) ? 0xFFu
+                                                        : 0xFF00u;
+        for (int x = 0; x < W; ++x) frameRow(state->displayFrame, y)[x] = colour;
+    }
+    fillPanel(0xFFFFFFFFu);
+    state->aspectMode = 2;
+    drawVideo(state, panel);
+    for (int y = 0; y < H; ++y) ASSERT_LT((frameRow(panel, y)[160] >> 16) & 0xFF, 8u) << y;
+    EXPECT_GT(frameRow(panel, 0)[5] & 0xFF, 0x40u);
+    EXPECT_GT(frameRow(panel, H - 1)[5] & 0xFF, 0x40u);
+    EXPECT_EQ(frameRow(panel, H / 2)[300] & 0xFFFFFFu, 0xFF00u);
+}
+
+TEST_F(VideoSinkTest, SquareModeCopiesAndModesPastTheTableDrawNothing) {
+    state->aspectMode = 4;
+    drawVideo(state, panel);
+    expectCopy();
+    fillPanel(0x00123456u);
+    state->aspectMode = 14;
+    drawVideo(state, panel);
+    EXPECT_EQ(frameRow(panel, 100)[100], 0x00123456u);
+}
+
+TEST_F(VideoSinkTest, SwapExchangesRedAndBlueAfterEveryMode) {
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) frameRow(state->displayFrame, y)[x] = 0xAB123456u;
+    state->player->swapRedBlue = 1;
+    for (int mode : {2, 4, 5}) {
+        SCOPED_TRACE(mode);
+        state->aspectMode = mode;
+        drawVideo(state, panel);
+        EXPECT_EQ(frameRow(panel, 120)[160], 0x00563412u);
+    }
+    state->aspectMode = 5;  // the pillarbox sides stay black
+    drawVideo(state, panel);
+    EXPECT_EQ(frameRow(panel, 120)[2], 0u);
+}
+
+TEST_F(VideoSinkTest, AudioWithoutAPictureShowsNoVideo) {
+    state->audioOnly = 1;
+    state->aspectMode = 4;
+    fillPanel(0x00123456u);
+    drawVideo(state, panel);  // no background image: the panel stays
+    EXPECT_EQ(frameRow(panel, 10)[10], 0x00123456u);
+    state->activityArmed.store(0);  // idle: black
+    drawVideo(state, panel);
+    EXPECT_EQ(frameRow(panel, 10)[10], 0u);
+    state->player->visualActive.store(1);  // the visualisation is the picture
+    drawVideo(state, panel);
+    expectCopy();
+}
+
+TEST(ScaleNearest, WritesOnlyTheClippedRectangle) {
+    Frame* src = lNewFrame(nullptr, 4, 2, kPixFormatVideo);
+    Frame* dst = lNewFrame(nullptr, 8, 8, kPixFormatArgb);
+    ASSERT_NE(src, nullptr);
+    ASSERT_NE(dst, nullptr);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) frameRow(src, y)[x] = pattern(x, y);
+    // Twice the size, half of it off the left and bottom edges.
+    scaleNearest(src, 4, 2, dst, -4, 6, 8, 4);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const uint32_t p = frameRow(dst, y)[x];
+            if (x < 4 && y >= 6)
+                EXPECT_EQ(p, pattern((x + 4) / 2, (y - 6) / 2)) << x << "," << y;
+            else
+                EXPECT_EQ(p, 0u) << x << "," << y;
+        }
+    }
+    lDeleteFrame(src);
+    lDeleteFrame(dst);
+}
+
+}  // namespace
