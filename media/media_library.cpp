@@ -27,15 +27,6 @@ template <typename S>
 TrackTagStore* tagStoreField(S*, long) {
     return nullptr;
 }
-
-template <typename S>
-auto mediaNoticesField(S* s, int) -> decltype(s->mediaNotices) {
-    return s->mediaNotices;
-}
-template <typename S>
-NoticeList* mediaNoticesField(S*, long) {
-    return nullptr;
-}
 }  // namespace
 
 PlaylistManager* mediaPlaylists(AppState* state) {
