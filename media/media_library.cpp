@@ -36,7 +36,7 @@ TrackTagStore* mediaTagStore(AppState* state) {
     return tagStoreField(state, 0);
 }
 NoticeList* mediaNoticeList(AppState* state) {
-    return mediaNoticesField(state, 0);
+    return mediaControlNotices(state);
 }
 
 Playlist* mediaPlayingPlaylist(AppState* state) {
