@@ -80,9 +80,10 @@ void serveFinished(MetaWorker* worker) {
     for (int i = 0; i < kMetaRequestCount && programRunning(worker); ++i) {
         if (!mutexLock(worker->lock)) return;
         MetaRequest* slot = &worker->requests[i];
-        MetaJob* job = slot->state == kMetaParsing ? slot->job : nullptr;
+        MetaJob* job = slot->job;
         const bool title = job != nullptr && job->title.load() != nullptr;
-        const bool art = job != nullptr && job->artReady.exchange(0) != 0;
+        const bool art =
+            job != nullptr && slot->state == kMetaParsing && job->artReady.exchange(0) != 0;
         mutexUnlock(worker->lock);
         if (title) metaJobApplyTitle(job);
         if (!art) continue;
@@ -172,16 +173,20 @@ uint64_t metaWorkerNow(const MetaWorker* worker) {
     return worker->clock(worker->clockUser);
 }
 
-int requestMeta(AppState* state, MetaWorker* worker, Playlist* playlist, const char* path,
-                int index) {
-    if (worker == nullptr || path == nullptr || path[0] == '\0') return -1;
+namespace {
+
+enum QueueResult { kQueueFailed = -1, kQueued = 1, kQueueKnown = 2 };
+
+QueueResult queueTrack(AppState* state, MetaWorker* worker, Playlist* playlist, const char* path,
+                       int index) {
+    if (worker == nullptr || path == nullptr || path[0] == '\0') return kQueueFailed;
     const uint32_t hash = pathHash(path);
     TrackTagStore* store = metaStore(state);
     const bool known = tagIsRetrieved(store, hash);
-    if (known && tagHasArt(store, hash)) return 1;
+    if (known && tagHasArt(store, hash)) return kQueueKnown;
 
-    if (!mutexLock(worker->lock)) return -1;
-    int result = -1;
+    if (!mutexLock(worker->lock)) return kQueueFailed;
+    QueueResult result = kQueueFailed;
     if (state->running.load() != 0 && worker->active.load() != 0) {
         MetaRequest* freeSlot = nullptr;
         bool duplicate = false;
@@ -209,13 +214,20 @@ int requestMeta(AppState* state, MetaWorker* worker, Playlist* playlist, const c
             freeSlot->hash = hash;
             freeSlot->state = kMetaParsing;
             freeSlot->requestTime = metaWorkerNow(worker);
-            result = 1;
+            result = kQueued;
         } else {
             delete job;
         }
     }
     mutexUnlock(worker->lock);
     return result;
+}
+
+}  // namespace
+
+int requestMeta(AppState* state, MetaWorker* worker, Playlist* playlist, const char* path,
+                int index) {
+    return queueTrack(state, worker, playlist, path, index) == kQueueFailed ? -1 : 1;
 }
 
 int requestMetaRange(AppState* state, MetaWorker* worker, Playlist* playlist, int first, int last) {
@@ -226,9 +238,11 @@ int requestMetaRange(AppState* state, MetaWorker* worker, Playlist* playlist, in
     char path[kTextMax];
     for (int i = first; i <= last; ++i) {
         if (playlistGetPath(playlist, i, path, sizeof path)[0] == '\0') continue;
-        if (endsWithExtension(path, kMediaExtensions) &&
-            requestMeta(state, worker, playlist, path, i) == 1) {
-            ++queued;
+        const QueueResult r = endsWithExtension(path, kMediaExtensions)
+                                  ? queueTrack(state, worker, playlist, path, i)
+                                  : kQueueFailed;
+        if (r != kQueueFailed) {
+            if (r == kQueued) ++queued;
             eventSet(worker->wake);
             continue;
         }
