@@ -18,6 +18,8 @@ struct PlatInstanceLock;
 struct SettingsFile;
 struct InputQueue;
 struct QuitSignals;
+struct PlaylistManager;
+struct TrackTagStore;
 
 // ---------------------------------------------------------------------------
 // Pages
@@ -225,6 +227,8 @@ struct AppState {
     // --- end of UI toolkit and pages -------------------------------------
 
     // Library
+    PlaylistManager* playlists;  // owned
+    TrackTagStore* tagStore;     // owned
     int32_t playingPlaylist;
     int32_t displayedPlaylist;
 

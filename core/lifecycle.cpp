@@ -14,7 +14,11 @@
 #include "input/hotkey_thread.h"
 #include "input/input_thread.h"
 #include "platform/platform.h"
+#include "pages/playlist_page.h"
 #include "platform/quit_signals.h"
+#include "playlist/library.h"
+#include "playlist/playlist_manager.h"
+#include "playlist/tag_store.h"
 #include "ui/image_cache.h"
 
 namespace {
@@ -38,11 +42,41 @@ int handOffToRunningInstance(int argc, char** argv) {
 
 bool panelOpen(AppState* state) { return lDriverNameToID(state->displayHandle, "G19", 1) != 0; }
 
+void freeArtwork(void* image) { lDeleteFrame(static_cast<Frame*>(image)); }
+
+void freeLibrary(AppState* state) {
+    playlistManagerFree(state->playlists);
+    state->playlists = nullptr;
+    tagStoreFree(state->tagStore);
+    state->tagStore = nullptr;
+}
+
+// The saved library comes back when nothing was queued on the command line:
+// with tracks the media controls show over it, without the page launcher.
+void restoreLibrary(AppState* state) {
+    LibraryRestore restored =
+        libraryRestore(state->playlists, state->tagStore, state->displayedPlaylist, kLibraryFileName);
+    state->displayedPlaylist = restored.displayed;
+    if (restored.tracks > 0) {
+        playlistPageReset(state, playlistManagerGet(state->playlists, restored.displayed), 0);
+        showPage(state, kPagePrimaryControl);
+    } else {
+        showPage(state, kPageAccess);
+    }
+}
+
+void saveLibrary(AppState* state) {
+    if (librarySave(state->playlists, state->tagStore, kLibraryFileName) < 0)
+        std::fprintf(stderr, "quorbel: the library could not be saved; %s keeps its old content\n",
+                     kLibraryFileName);
+}
+
 void onQuitSignal(void* user) { requestQuit(static_cast<AppState*>(user), 0); }
 
 void shutdown(AppState* state) {
     killFrameTimer(state);
     if (kHookGetState()) kHookUninstall();
+    saveLibrary(state);
     inputThreadsStop(state);
     quitSignalsStop(state->quitSignals);
     state->quitSignals = nullptr;
@@ -60,6 +94,7 @@ void shutdown(AppState* state) {
         state->renderHeldAtShutdown = true;
     pagesCloseAll(state);
     uiStop(state);
+    freeLibrary(state);
 }
 }  // namespace
 
@@ -104,8 +139,14 @@ int appMain(int argc, char** argv) {
     settingsReadSkinName(state, state->config);
     std::srand(static_cast<unsigned>((platTickMs() % 4096) * 0.3000300030003));
 
-    if (!uiStart(state)) {
-        std::fprintf(stderr, "quorbel: out of memory for the skin image cache\n");
+    state->tagStore = tagStoreNew();
+    state->playlists = playlistManagerNew();
+    if (state->tagStore != nullptr) tagStoreSetArtFree(state->tagStore, freeArtwork);
+    if (!uiStart(state) || state->tagStore == nullptr || state->playlists == nullptr ||
+        (state->displayedPlaylist = libraryCreateRoot(state->playlists)) < 0) {
+        std::fprintf(stderr, "quorbel: out of memory for the skin or the library\n");
+        freeLibrary(state);
+        uiStop(state);
         if (state->config != nullptr) settingsFree(state->config);
         displayStop(state);
         displayCloseLibrary(state);
@@ -130,8 +171,7 @@ int appMain(int argc, char** argv) {
                                                  : "the panel (G19)");
     std::fflush(stdout);
 
-    // Nothing is queued yet on start: show the page launcher.
-    showPage(state, kPageAccess);
+    restoreLibrary(state);
     markActivity(state);
     startFrameTimer(state, state->fps);
 
