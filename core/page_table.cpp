@@ -4,6 +4,7 @@
 #include "pages/clock_page.h"
 #include "pages/exit_page.h"
 #include "pages/launcher_page.h"
+#include "pages/playlist_page.h"
 #include "pages/video_page.h"
 
 namespace {
@@ -25,7 +26,8 @@ const PageEntry kPageTable[kPageCount] = {
     {kPageAccess, "Page access", launcherPageOpen, launcherPageClose, launcherPageRender,
      launcherPageInput, sizeof(LauncherData)},
     {kPageBrowser, "Browser", nullptr, nullptr, nullptr, nullptr, 0},
-    {kPagePlaylist, "Playlist", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPagePlaylist, "Playlist", playlistPageOpen, playlistPageClose, playlistPageRender,
+     playlistPageInput, sizeof(PlaylistPageData)},
     {kPageSecondaryControl, "Secondary media control", nullptr, nullptr, nullptr, nullptr, 0},
     {kPageClock, "Clock", clockPageOpen, clockPageClose, clockPageRender, clockPageInput,
      sizeof(ClockData)},

@@ -65,7 +65,7 @@ struct PlaylistPageData {
     ImageId noArtId;
     MetaWorker* worker;
     PlatMutex* lock;
-    char titleText[96];  // caption last made into rowFrame
+    char titleText[320];  // caption last made into rowFrame
 };
 
 /** One row's hit rectangle (corners inclusive) and track index. */
