@@ -1,0 +1,167 @@
+// A full render turn of the Playlist page (background, page, figures) on the
+// default skin: artwork rows at zoom 0.3 and text rows at zoom 0, on a
+// 100,000-track playlist scrolled to its end ("ours") and on a 10-track one
+// ("short"). The two must cost the same: a frame depends on the rows shown,
+// never on the length of the list. The rows' text is alike in both lists
+// (only the track numbers differ), so the figures compare list lengths, not
+// titles.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/actions.h"
+#include "core/frame_background.h"
+#include "core/pages.h"
+#include "pages/playlist_page.h"
+#include "playlist/library.h"
+#include "playlist/path_hash.h"
+#include "playlist/playlist.h"
+#include "playlist/playlist_manager.h"
+#include "playlist/tag_store.h"
+#include "ui/draw.h"
+#include "ui/image_cache.h"
+
+namespace {
+
+constexpr int kShown = 10;
+constexpr const char* kTitle =
+    "Harbour Lights - Morning Tide (Live at the Pier)";  // rows on screen at zoom 0; the art rows
+                                                         // are the first of them
+
+struct PlaylistPageState {
+    AppState* state = nullptr;
+    bool ok = false;
+    char savedDir[4096] = {};
+
+    explicit PlaylistPageState(int tracks) {
+        if (getcwd(savedDir, sizeof savedDir) == nullptr || chdir(QUORBEL_SOURCE_DIR) != 0) return;
+        state = appStateNew();
+        if (state == nullptr) return;
+        state->displayHandle = lOpen("qrbskin/data/", "qrbskin/data/");
+        if (state->displayHandle == nullptr) return;
+        state->mainFrame = lNewFrame(state->displayHandle, 320, 240, kPixFormatArgb);
+        state->player = &state->session;
+        playerSessionReset(state->player);
+        state->playlists = playlistManagerNew();
+        state->tagStore = tagStoreNew();
+        if (state->mainFrame == nullptr || state->playlists == nullptr ||
+            state->tagStore == nullptr || !uiStart(state))
+            return;
+        tagStoreSetArtFree(state->tagStore, [](void* f) { lDeleteFrame(static_cast<Frame*>(f)); });
+        state->displayedPlaylist = libraryCreateRoot(state->playlists);
+        state->playingPlaylist = state->displayedPlaylist;
+        if (!fill(tracks)) return;
+        pagesRegisterAll(state, state->mainFrame);
+        actionsInstall(state);
+        state->running.store(1);
+        pagesOpenAll(state);
+        showPage(state, kPagePlaylist);
+        markActivity(state);
+        ok = playlistPageData(state) != nullptr;
+    }
+    ~PlaylistPageState() {
+        if (state != nullptr) {
+            state->running.store(0);
+            pagesCloseAll(state);
+            uiStop(state);
+            playlistManagerFree(state->playlists);
+            tagStoreFree(state->tagStore);
+            lDeleteFrame(state->mainFrame);
+            lClose(state->displayHandle);
+            appStateFree(state);
+        }
+        if (savedDir[0] != '\0' && chdir(savedDir) != 0) perror("chdir");
+    }
+
+    // Titled tracks with artist, album and length; the last screenful has
+    // artwork of its own and one of them plays. All count as retrieved, so
+    // the worker has nothing to fetch.
+    bool fill(int tracks) {
+        Playlist* list = playlistManagerGet(state->playlists, state->displayedPlaylist);
+        TrackTagStore* store = state->tagStore;
+        char path[64];
+        for (int i = 0; i < tracks; ++i) {
+            std::snprintf(path, sizeof path, "/music/artist %d/track %06d.mp3", i % 97, i);
+            const int at = playlistAdd(list, path);
+            if (at < 0) return false;
+            playlistSetTitle(list, at, kTitle, true);
+            tagAdd(store, path, kTagArtist, "Some Artist", true);
+            tagAdd(store, path, kTagAlbum, "Some Album", true);
+            tagAdd(store, path, kTagLength, "3:45", true);
+            tagAdd(store, path, kTagFileName, "x.mp3", true);
+            if (i >= tracks - kShown && !attachArt(store, path, i)) return false;
+        }
+        list->view->playing = tracks - kShown + 1;
+        state->player->position.store(0.3f);
+        return true;
+    }
+    bool attachArt(TrackTagStore* store, const char* path, int seed) {
+        Frame* art = lNewFrame(state->displayHandle, 219, 219, kPixFormatVideo);
+        if (art == nullptr) return false;
+        lDrawRectangleFilled(art, 0, 0, 218, 218, 0xFF203040u + static_cast<uint32_t>(seed % 200));
+        lDrawLine(art, 0, 0, 218, 218, 0xFFFFFFFFu);
+        tagStoreLock(store);
+        ArtSlot* slot = artSlotAcquire(store, pathHash(path));
+        const bool linked = slot != nullptr && tagAttachArt(store, path, slot);
+        if (linked) {
+            slot->image = art;
+            slot->state = 1;
+        } else {
+            lDeleteFrame(art);
+        }
+        tagStoreUnlock(store);
+        return linked;
+    }
+    void renderTurn() {
+        Frame* frame = state->mainFrame;
+        frameDrawBackground(state, frame);
+        for (PageRecord& rec : state->pages) {
+            if (rec.inUse && rec.id == kPagePlaylist && (rec.renderFlags.load() & kCbCallable))
+                rec.render(state, frame, rec.renderData);
+        }
+        frameDrawFigures(state, frame);
+    }
+};
+
+void runPage(benchmark::State& bench, int tracks, float zoom) {
+    PlaylistPageState page(tracks);
+    if (!page.ok) {
+        bench.SkipWithError("the playlist page could not be opened");
+        return;
+    }
+    playlistPageSetZoom(page.state, zoom);
+    playlistPageScrollTo(page.state, tracks - kShown);
+    page.renderTurn();  // thumbnails are made once, as the first frame shows them
+    for (auto _ : bench) {
+        page.renderTurn();
+        benchmark::DoNotOptimize(page.state->mainFrame->pixels);
+    }
+}
+
+void BM_PlaylistPageArt_ours(benchmark::State& bench) {
+    runPage(bench, 100000, 0.3f);
+}
+void BM_PlaylistPageArt_short(benchmark::State& bench) {
+    runPage(bench, kShown, 0.3f);
+}
+void BM_PlaylistPageText_ours(benchmark::State& bench) {
+    runPage(bench, 100000, 0.0f);
+}
+void BM_PlaylistPageText_short(benchmark::State& bench) {
+    runPage(bench, kShown, 0.0f);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlaylistPageArt_ours)->Name("BM_PlaylistPageArt/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaylistPageArt_short)
+    ->Name("BM_PlaylistPageArt/short")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaylistPageText_ours)
+    ->Name("BM_PlaylistPageText/ours")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaylistPageText_short)
+    ->Name("BM_PlaylistPageText/short")
+    ->Unit(benchmark::kMicrosecond);
