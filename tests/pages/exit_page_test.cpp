@@ -9,6 +9,9 @@ namespace {
 
 class ExitPage : public PageFixture {
 protected:
+    void beforeOpen() override {
+        keepOnlyPages(state, {kPageVideo, kPageAccess, kPageClock, kPageExit});
+    }
     void SetUp() override {
         PageFixture::SetUp();
         showPage(state, kPageAccess);

@@ -33,7 +33,13 @@ void expectIcons(AppState* state, const std::vector<Spot>& expected) {
     }
 }
 
-using LauncherPage = PageFixture;
+// The launcher over the clock and exit pages alone.
+class LauncherPage : public PageFixture {
+protected:
+    void beforeOpen() override {
+        keepOnlyPages(state, {kPageVideo, kPageAccess, kPageClock, kPageExit});
+    }
+};
 
 TEST_F(LauncherPage, OnlyIconsOfPagesThatAreThereAreShown) {
     showPage(state, kPageAccess);
@@ -90,6 +96,7 @@ class FullLauncher : public PageFixture {
 protected:
     void beforeOpen() override {
         for (PageId id = 0; id < kPageCount; ++id) stubPage(state, id);
+        stubPage(state, kPageTetris, true);
     }
 };
 
@@ -130,9 +137,9 @@ TEST_F(FullLauncher, TheIconUnderTheCursorGetsItsShadowOnlyWithoutAnOverlay) {
     renderTurn();
     EXPECT_TRUE(matchesPageReference(state->mainFrame, "launcher-hover"));
 
-    // With an overlay up the launcher draws plainly.
+    // With an overlay up (one that draws nothing) the launcher draws plainly.
     std::vector<uint32_t> hover(frameRow(state->mainFrame, 0), frameRow(state->mainFrame, 240));
-    setOverlay(state, kPageSecondaryControl);
+    setOverlay(state, kPageTetris);
     renderTurn();
     std::vector<uint32_t> plain(frameRow(state->mainFrame, 0), frameRow(state->mainFrame, 240));
     EXPECT_NE(hover, plain);

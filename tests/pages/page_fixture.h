@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "core/actions.h"
@@ -92,11 +93,28 @@ protected:
     char savedDir[4096] = {};
 };
 
-/** Gives a page that is not built yet callbacks that open and do nothing,
- *  so that the launcher counts it as there. Call before the pages open. */
-inline void stubPage(AppState* state, PageId id) {
+/** Leaves only the listed pages with callbacks, so that a test sees the same
+ *  set of pages however many the program has grown. Call before the pages
+ *  open. */
+inline void keepOnlyPages(AppState* state, std::initializer_list<PageId> keep) {
     for (PageRecord& rec : state->pages) {
-        if (!rec.inUse || rec.id != id || rec.open != nullptr) continue;
+        if (!rec.inUse) continue;
+        bool kept = false;
+        for (PageId id : keep) kept = kept || rec.id == id;
+        if (kept) continue;
+        rec.open = nullptr;
+        rec.close = nullptr;
+        rec.render = nullptr;
+        rec.input = nullptr;
+    }
+}
+
+/** Gives a page that is not built yet (or any page, evenIfBuilt) callbacks
+ *  that open and do nothing, so that the launcher counts it as there. Call
+ *  before the pages open. */
+inline void stubPage(AppState* state, PageId id, bool evenIfBuilt = false) {
+    for (PageRecord& rec : state->pages) {
+        if (!rec.inUse || rec.id != id || (rec.open != nullptr && !evenIfBuilt)) continue;
         rec.open = [](AppState*, Frame*, void*) -> int32_t { return 1; };
         rec.close = [](AppState*, Frame*, void*) -> int32_t { return 1; };
         rec.render = [](AppState*, Frame*, void*) {};
