@@ -4,7 +4,10 @@
 #include "pages/clock_page.h"
 #include "pages/exit_page.h"
 #include "pages/launcher_page.h"
+#include "pages/media_control_page.h"
+#include "pages/meta_page.h"
 #include "pages/playlist_page.h"
+#include "pages/secondary_control_page.h"
 #include "pages/video_page.h"
 
 namespace {
@@ -22,13 +25,15 @@ struct PageEntry {
 
 const PageEntry kPageTable[kPageCount] = {
     {kPageVideo, "Video", videoPageOpen, videoPageClose, videoPageRender, videoPageInput, 0},
-    {kPagePrimaryControl, "Primary media control", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPagePrimaryControl, "Primary media control", mediaControlOpen, mediaControlClose,
+     mediaControlRender, mediaControlInput, sizeof(MediaControlData)},
     {kPageAccess, "Page access", launcherPageOpen, launcherPageClose, launcherPageRender,
      launcherPageInput, sizeof(LauncherData)},
     {kPageBrowser, "Browser", nullptr, nullptr, nullptr, nullptr, 0},
     {kPagePlaylist, "Playlist", playlistPageOpen, playlistPageClose, playlistPageRender,
      playlistPageInput, sizeof(PlaylistPageData)},
-    {kPageSecondaryControl, "Secondary media control", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageSecondaryControl, "Secondary media control", secondaryControlOpen, secondaryControlClose,
+     secondaryControlRender, secondaryControlInput, sizeof(SecondaryControlData)},
     {kPageClock, "Clock", clockPageOpen, clockPageClose, clockPageRender, clockPageInput,
      sizeof(ClockData)},
     {kPageImage, "Image", nullptr, nullptr, nullptr, nullptr, 0},
@@ -36,7 +41,8 @@ const PageEntry kPageTable[kPageCount] = {
     {kPageExit, "Exit ctrl", exitPageOpen, exitPageClose, exitPageRender, exitPageInput,
      sizeof(ExitData)},
     {kPageSubtitle, "Subtitle", nullptr, nullptr, nullptr, nullptr, 0},
-    {kPageMeta, "Meta", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageMeta, "Meta", metaPageOpen, metaPageClose, metaPageRender, metaPageInput,
+     sizeof(MetaData)},
     {kPageConfig, "Config", nullptr, nullptr, nullptr, nullptr, 0},
     {kPagePlaylists, "Playlists", nullptr, nullptr, nullptr, nullptr, 0},
     {kPagePlaylistsShelf, "Playlists Shelf", nullptr, nullptr, nullptr, nullptr, 0},

@@ -5,12 +5,15 @@
 #include "core/pages.h"
 #include "media/media_library.h"
 #include "media/media_open.h"
+#include "pages/playlist_page.h"
 #include "pages/swatch.h"
 #include "playlist/playlist.h"
 #include "ui/controls.h"
 #include "ui/image_cache.h"
 
 namespace {
+constexpr int kMetaPrefetch = 32;
+
 struct MetaButton {
     int32_t id;
     const char* normal;
@@ -86,6 +89,14 @@ int metaHandler(InputEvent* event, Control* control, int32_t id, int32_t kind, A
     if (id == kMetaLeft || id == kMetaRight) {
         mediaSetPlayingIndex(playlist, index);
         playEntry(state, playlist, index);
+        playlistPageSetPlaying(state, playlist, index);
+    }
+    // The details of the neighbours in the stepping direction come next.
+    if (back) {
+        playlistPageRequestMeta(state, playlist, index > kMetaPrefetch ? index - kMetaPrefetch : 0,
+                                index);
+    } else {
+        playlistPageRequestMeta(state, playlist, index, index + kMetaPrefetch);
     }
     return 0;
 }

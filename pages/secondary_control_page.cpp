@@ -6,6 +6,7 @@
 #include "media/player_session.h"
 #include "pages/media_control_page.h"
 #include "pages/meta_page.h"
+#include "pages/playlist_page.h"
 #include "pages/swatch.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
@@ -132,6 +133,7 @@ void playButton(AppState* state) {
         }
         playlistUnlock(playlist);
     }
+    playlistPageScrollTo(state, index);
     playEntry(state, playlist, index);
 }
 

@@ -1,0 +1,237 @@
+// The media control pages against a really playing track: the transport,
+// the position bar, the volume bar, the auto-hide and the secondary panel.
+#include <cmath>
+
+#include "media/vlc_ops.h"
+#include "pages/media_control_page.h"
+#include "pages/meta_page.h"
+#include "pages/secondary_control_page.h"
+#include "playing_fixture.h"
+#include "ui/controls.h"
+
+namespace {
+
+using MediaControls = PlayingFixture;
+
+Control* mc(AppState* state, int id) {
+    return controlAt(state, kPagePrimaryControl, id);
+}
+
+// The centre of a control of page 1 or 12.
+void centre(Control* c, int* x, int* y) {
+    *x = controlX(c) + controlWidth(c) / 2;
+    *y = controlY(c) + controlHeight(c) / 2;
+}
+
+TEST_F(MediaControls, ButtonsSitWhereTheFrameSizeAndTheirImagesPutThem) {
+    const struct {
+        int id, x, y;
+    } places[] = {
+        {kMcMouseHook, 0, 0},      {kMcHandOff, 41, 0},
+        {kMcCodec, 283, 0},        {kMcTime, 92, 4},
+        {kMcPrevious, 0, 175},     {kMcPlay, 64, 175},
+        {kMcPause, 64, 175},       {kMcStop, 128, 175},
+        {kMcNext, 192, 175},       {kMcOpen, 256, 175},
+        {kMcShelf, 6, 104},        {kMcMeta, 283, 0},
+        {kMcGuide, 283, 0},        {kMcPosition, 10, 44},
+        {kMcExit, 138, 65},        {kMcClock, 241, 0},
+        {kMcHome, 283, 0},         {kMcFastForward, 190, 64},
+        {kMcRewind, 86, 64},       {kMcChapterPrevious, 38, 64},
+        {kMcChapterNext, 238, 64}, {kMcKnob, 10, 40},
+        {kMcVolumeFill, 290, 72},  {kMcChapters, 248, 110},
+        {kMcVolumeBase, 290, 72},
+    };
+    for (const auto& p : places) {
+        EXPECT_EQ(controlX(mc(state, p.id)), p.x) << "control " << p.id;
+        EXPECT_EQ(controlY(mc(state, p.id)), p.y) << "control " << p.id;
+    }
+    // What needs a stream or a later page starts hidden.
+    const ControlList* list = controlListOf(state, kPagePrimaryControl);
+    for (int id : {kMcPause, kMcHandOff, kMcCodec, kMcMeta, kMcGuide, kMcClock, kMcChapters,
+                   kMcMouseHook, kMcChapterNext, kMcChapterPrevious})
+        EXPECT_FALSE(isControlEnabled(list, id)) << "control " << id;
+}
+
+TEST_F(MediaControls, ATouchOnTheVideoOpensThemAndEveryTouchPutsOffTheAutoHide) {
+    state->overlayTimeMs = 6000;
+    EXPECT_EQ(currentPage(state), kPageVideo);
+    press(160, 120);
+    EXPECT_EQ(currentPage(state), kPagePrimaryControl);
+    const uint64_t firstDue = state->actions[kActionOverlayTimeout].dueTime.load();
+
+    platSleepMs(20);
+    press(150, 150);  // on no button
+    EXPECT_EQ(currentPage(state), kPagePrimaryControl);
+    const uint64_t due = state->actions[kActionOverlayTimeout].dueTime.load();
+    EXPECT_GT(due, firstDue);
+
+    runDueActions(state, static_cast<uint32_t>(due - 1));
+    EXPECT_EQ(currentPage(state), kPagePrimaryControl);
+    runDueActions(state, static_cast<uint32_t>(due));
+    EXPECT_EQ(currentPage(state), kPageVideo);
+}
+
+TEST_F(MediaControls, PlayPauseResumeAndStopFollowThePlayer) {
+    queue({"album/03 third.flac", "album/01 first.wav"});
+    showPage(state, kPagePrimaryControl);
+    int x, y;
+    centre(mc(state, kMcPlay), &x, &y);
+
+    press(x, y);  // nothing loaded: plays the displayed playlist's selection
+    ASSERT_TRUE(waitForVlc(libvlc_Playing));
+    EXPECT_EQ(state->playingPlaylist, state->displayedPlaylist);
+    EXPECT_TRUE(isControlEnabled(controlListOf(state, kPagePrimaryControl), kMcPause));
+    EXPECT_FALSE(isControlEnabled(controlListOf(state, kPagePrimaryControl), kMcPlay));
+
+    press(x, y);  // the pause button now lies there
+    ASSERT_TRUE(waitForVlc(libvlc_Paused));
+    EXPECT_EQ(state->player->playState.load(), kPlayPaused);
+    EXPECT_TRUE(isControlEnabled(controlListOf(state, kPagePrimaryControl), kMcPlay));
+
+    press(x, y);  // play resumes
+    ASSERT_TRUE(waitForVlc(libvlc_Playing));
+    EXPECT_EQ(state->player->playState.load(), kPlayPlaying);
+
+    centre(mc(state, kMcStop), &x, &y);
+    press(x, y);
+    EXPECT_EQ(state->player->playState.load(), kPlayStopped);
+    EXPECT_TRUE(waitForVlc(libvlc_Stopped));
+}
+
+TEST_F(MediaControls, NextAndPreviousStepThroughThePlayingPlaylist) {
+    queue({"album/01 first.wav", "album/02 second.ogg", "album/03 third.flac"});
+    state->playingPlaylist = 0;
+    mediaSetPlayingIndex(root(), 0);
+    ASSERT_EQ(playEntry(state, root(), 0), 1);
+    showPage(state, kPagePrimaryControl);
+    int x, y;
+    centre(mc(state, kMcNext), &x, &y);
+    press(x, y);
+    EXPECT_EQ(mediaPlayingIndex(root()), 1);
+    centre(mc(state, kMcPrevious), &x, &y);
+    press(x, y);
+    press(x, y);
+    EXPECT_EQ(mediaPlayingIndex(root()), 2);  // wraps to the last
+    EXPECT_TRUE(waitForVlc(libvlc_Playing));
+}
+
+TEST_F(MediaControls, ThePositionBarSeeksWhileATrackIsLoadedAndTheKnobFollows) {
+    Control* bar = mc(state, kMcPosition);
+    const int w = controlWidth(bar);
+    ASSERT_EQ(w, 300);
+    // Where a press on the bar seeks to.
+    const struct {
+        int x;
+        float position;
+    } presses[] = {{8, 0.0f}, {0, 0.0f}, {8 + (w - 8) / 2, 0.5f}, {w, 1.0f}};
+    for (const auto& p : presses)
+        EXPECT_FLOAT_EQ(mediaControlPositionAt(p.x, w), p.position) << "x " << p.x;
+
+    showPage(state, kPagePrimaryControl);
+    press(controlX(bar) + 8 + (w - 8) / 2, controlY(bar) + 9);  // stopped: nothing
+    EXPECT_FLOAT_EQ(state->player->position.load(), 0.0f);
+
+    queue({"album/03 third.flac"});
+    ASSERT_EQ(playEntry(state, root(), 0), 1);
+    ASSERT_TRUE(waitForVlc(libvlc_Playing));
+    press(controlX(bar) + 8 + (w - 8) / 2, controlY(bar) + 9);
+    EXPECT_FLOAT_EQ(state->player->position.load(), 0.5f);
+    EXPECT_TRUE(
+        waitFor([&] { return std::fabs(playerGetPosition(state->player) - 0.5f) < 0.05f; }));
+
+    // Fast forward and rewind move by a small step from libvlc's position.
+    int x, y;
+    centre(mc(state, kMcFastForward), &x, &y);
+    const float before = playerGetPosition(state->player);
+    press(x, y);
+    EXPECT_NEAR(state->player->position.load(), before + kMcSeekStep, 0.002f);
+    centre(mc(state, kMcRewind), &x, &y);
+    press(x, y);
+    press(x, y);
+    EXPECT_NEAR(state->player->position.load(), before - kMcSeekStep, 0.004f);
+
+    state->player->position.store(0.5f);
+    renderTurn();
+    EXPECT_EQ(controlX(mc(state, kMcKnob)), 10 + 6 + 146 - 8);
+}
+
+TEST_F(MediaControls, TheVolumeBarSetsOneHundredAtTheTopAndMutesAtTheBottom) {
+    const Control* base = mc(state, kMcVolumeBase);
+    const int h = controlHeight(mc(state, kMcVolumeFill));
+    ASSERT_EQ(h, 96);
+    showPage(state, kPagePrimaryControl);
+    press(controlX(base) + 5, controlY(base) + 1);  // stopped: kept
+    EXPECT_EQ(state->player->volume.load(), 50);
+    EXPECT_EQ(currentPage(state), kPagePrimaryControl);
+
+    queue({"album/03 third.flac"});
+    ASSERT_EQ(playEntry(state, root(), 0), 1);
+    // The audio output takes a volume once the sound runs.
+    ASSERT_TRUE(waitFor([&] { return playerGetPosition(state->player) > 0.0f; }));
+    const struct { int y, volume; } rows[] = {{1, 100}, {0, 100}, {1 + 95 / 2, 50}, {h, -1}};
+    for (const auto& r : rows) {
+        press(controlX(base) + 5, controlY(base) + r.y);
+        EXPECT_EQ(state->player->volume.load(), r.volume) << "row " << r.y;
+    }
+    EXPECT_NE(vlcAudioGetMute(state->player), 0);
+    EXPECT_EQ(mediaControlVolumeAt(h, h), 0);
+}
+
+TEST_F(MediaControls, PageButtonsLeadToTheirPages) {
+    const struct {
+        int id;
+        PageId page, overlay;
+    } buttons[] = {
+        {kMcOpen, kPageBrowser, kPageNone},        {kMcShelf, kPagePlaylistsShelf, kPageNone},
+        {kMcTime, kPageConfig, kPageNone},         {kMcHome, kPageAccess, kPageNone},
+        {kMcExit, kPagePrimaryControl, kPageExit},
+    };
+    for (const auto& b : buttons) {
+        showPage(state, kPagePrimaryControl);
+        setOverlay(state, kPageNone);
+        int x, y;
+        centre(mc(state, b.id), &x, &y);
+        press(x, y);
+        EXPECT_EQ(currentPage(state), b.page) << "button " << b.id;
+        EXPECT_EQ(currentOverlay(state), b.overlay) << "button " << b.id;
+    }
+}
+
+TEST_F(MediaControls, TheSecondaryPanelPlaysTheSelectionPausesResumesAndCloses) {
+    queue({"album/01 first.wav", "album/03 third.flac"});
+    root()->view->selected = 1;
+    showPage(state, kPagePlaylist);
+    setOverlay(state, kPageSecondaryControl);
+    auto at = [&](int slot) {
+        int x, y;
+        centre(controlAt(state, kPageSecondaryControl, slot), &x, &y);
+        press(x, y);
+    };
+    at(kScPlay);
+    ASSERT_TRUE(waitForVlc(libvlc_Playing));
+    EXPECT_EQ(state->playingPlaylist, state->displayedPlaylist);
+    char title[256];
+    EXPECT_TRUE(waitFor([&] {
+        return vlcMediaGetMeta(state->player, libvlc_meta_Title, title, sizeof title) &&
+               std::string(title).find("third") != std::string::npos;
+    })) << "the selection plays";
+    at(kScPause);
+    ASSERT_TRUE(waitForVlc(libvlc_Paused));
+    at(kScPlay);  // paused: resumes
+    ASSERT_TRUE(waitForVlc(libvlc_Playing));
+    at(kScStop);
+    EXPECT_EQ(state->player->playState.load(), kPlayStopped);
+
+    root()->view->selected = -1;
+    root()->view->playing = 1;
+    at(kScMeta);  // nothing selected: the playing track's details
+    EXPECT_EQ(currentPage(state), kPageMeta);
+    EXPECT_EQ(metaPageEntry(state), 1);
+
+    showPage(state, kPagePlaylist);
+    setOverlay(state, kPageSecondaryControl);
+    at(kScClose);
+    EXPECT_EQ(currentOverlay(state), kPageNone);
+}
+
+}  // namespace

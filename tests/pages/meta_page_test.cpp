@@ -1,0 +1,129 @@
+// The Meta page and the track details display: what they draw of a track's
+// tags and artwork, the four arrows and the ways the page closes.
+#include <cstring>
+
+#include "media/vlc_ops.h"
+#include "pages/meta_page.h"
+#include "pages/track_details.h"
+#include "playing_fixture.h"
+#include "playlist/path_hash.h"
+#include "ui/controls.h"
+
+namespace {
+
+class MetaPage : public PlayingFixture {
+protected:
+    // Three tracks in a playlist named party; the second has tags, options
+    // and a 64 x 64 artwork of four coloured squares.
+    void fill() {
+        queue({"album/01 first.wav", "album/02 second.ogg", "album/03 third.flac"});
+        playlistSetName(root(), "party");
+        const std::string path = file("album/02 second.ogg");
+        playlistSetOptions(root(), 1, "<start-time=1>", true);
+        TrackTagStore* store = state->tagStore;
+        const struct {
+            int id;
+            const char* value;
+        } tags[] = {{kTagTitle, "Second Song"},
+                    {kTagArtist, "The Testers"},
+                    {kTagAlbum, "Sine Waves"},
+                    {kTagLength, "0:03"},
+                    {kTagPosition, "2"}};
+        for (const auto& t : tags) ASSERT_TRUE(tagAdd(store, path.c_str(), t.id, t.value, true));
+        tagStoreSetArtFree(store, [](void* image) { lDeleteFrame(static_cast<Frame*>(image)); });
+        Frame* art = lNewFrame(state->displayHandle, 64, 64, kPixFormatArgb);
+        ASSERT_NE(art, nullptr);
+        const uint32_t colours[4] = {0xFFD04040, 0xFF40D040, 0xFF4040D0, 0xFFE0E0E0};
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                art->ops->setPixel(art, x, y, colours[(y / 32) * 2 + x / 32]);
+        ASSERT_TRUE(tagStoreLock(store));
+        ArtSlot* slot = artSlotAcquire(store, pathHash(path.c_str()));
+        ASSERT_NE(slot, nullptr);
+        slot->image = art;
+        ASSERT_TRUE(tagAttachArt(store, path.c_str(), slot));
+        tagStoreUnlock(store);
+    }
+    void tapAt(int id) {
+        Control* c = controlAt(state, kPageMeta, id);
+        press(controlX(c) + controlWidth(c) / 2, controlY(c) + controlHeight(c) / 2);
+    }
+    int selected() { return root()->view->selected; }
+};
+
+TEST_F(MetaPage, DrawsTheLabelsValuesAndArtworkOfTheShownEntryInAFrame) {
+    fill();
+    metaPageSetEntry(state, 1);
+    showPage(state, kPageMeta);
+    renderTurn();
+    EXPECT_TRUE(matchesPageReference(state->mainFrame, "meta_page"));
+}
+
+TEST_F(MetaPage, TheTrackDisplayDrawsThePlayingEntryWithoutFrameOrButtons) {
+    fill();
+    state->playingPlaylist = 0;
+    mediaSetPlayingIndex(root(), 1);
+    metaPageSetEntry(state, 0);
+    Frame* frame = state->mainFrame;
+    lDrawRectangleFilled(frame, 0, 0, frame->width - 1, frame->height - 1, 0xFF202830);
+    drawPlayingTrackDetails(state, frame);
+    EXPECT_EQ(metaPageEntry(state), 1);
+    EXPECT_TRUE(matchesPageReference(frame, "track_display"));
+}
+
+TEST_F(MetaPage, AnEntryWithoutTagsShowsOnlyTheFrame) {
+    fill();
+    metaPageSetEntry(state, 0);
+    showPage(state, kPageMeta);
+    renderTurn();
+    // No text: the shaded box is one colour inside, away from the arrows.
+    Frame* frame = state->mainFrame;
+    const uint32_t inside = frame->ops->getPixel(frame, 40, 40);
+    for (int y = 20; y < 90; ++y)
+        for (int x = 20; x < 120; ++x)
+            ASSERT_EQ(frame->ops->getPixel(frame, x, y), inside) << x << ", " << y;
+}
+
+TEST_F(MetaPage, UpAndDownStepTheShownEntryWithWrapAndLeftAndRightAlsoPlayIt) {
+    fill();
+    metaPageSetEntry(state, 0);
+    showPage(state, kPageMeta);
+    const struct {
+        int arrow, shown;
+        bool plays;
+    } steps[] = {
+        {kMetaUp, 2, false},    // from the first entry to the last
+        {kMetaDown, 0, false},  // from the last back to the first
+        {kMetaDown, 1, false}, {kMetaRight, 2, true},
+        {kMetaRight, 0, true},  // past the last plays the first
+        {kMetaLeft, 2, true},
+    };
+    for (const auto& s : steps) {
+        tapAt(s.arrow);
+        EXPECT_EQ(metaPageEntry(state), s.shown) << "arrow " << s.arrow;
+        EXPECT_EQ(selected(), s.shown) << "arrow " << s.arrow;
+        if (s.plays) {
+            EXPECT_EQ(mediaPlayingIndex(root()), s.shown) << "arrow " << s.arrow;
+        }
+    }
+    EXPECT_EQ(currentPage(state), kPageMeta);
+    EXPECT_TRUE(waitForVlc(libvlc_Playing));
+}
+
+TEST_F(MetaPage, ATouchOffTheArrowsClosesTheOverlayOrGoesBack) {
+    fill();
+    const struct { int x, y; } spots[] = {{160, 120}, {40, 40}, {300, 220}};
+    for (const auto& s : spots) {
+        showPage(state, kPageAccess);
+        setOverlay(state, kPageMeta);
+        press(s.x, s.y);
+        EXPECT_EQ(currentOverlay(state), kPageNone) << s.x << ", " << s.y;
+        EXPECT_EQ(currentPage(state), kPageAccess);
+
+        showPage(state, kPageMeta);
+        press(s.x, s.y);
+        EXPECT_EQ(currentPage(state), kPageAccess) << s.x << ", " << s.y;
+    }
+}
+
+}  // namespace
