@@ -146,6 +146,15 @@ int secondaryHandler(InputEvent* event, Control* control, int32_t id, int32_t ki
         case 0:
             showMeta(state);
             break;
+        case 1:
+            playlistPageScrollButton(state, -1);
+            break;
+        case 2:
+            playlistPageScrollButton(state, 1);
+            break;
+        case 3:
+            playlistPageZoomStep(state);
+            break;
         case 4:
             playButton(state);
             break;
