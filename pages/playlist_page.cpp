@@ -308,6 +308,11 @@ float playlistPageZoom(AppState* state) {
 }
 
 void playlistPageSetPlaying(AppState* state, Playlist* playlist, int index) {
+    if (playlistLock(playlist)) {
+        if (playlist->view != nullptr && index >= 0 && index < playlistGetCount(playlist))
+            playlist->view->playing = index;
+        playlistUnlock(playlist);
+    }
     MetaWorker* worker = playlistPageWorker(state);
     if (worker == nullptr || playlist == nullptr) return;
     cancelMetaRequests(worker, kMetaMaskDone, true);

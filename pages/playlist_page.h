@@ -115,7 +115,8 @@ void playlistPageZoomStep(AppState* state);
 /** Sets the zoom (the "artsize" command: value x 0.1). */
 void playlistPageSetZoom(AppState* state, float zoom);
 float playlistPageZoom(AppState* state);
-/** Tells the page that track `index` of `playlist` plays now: finished and
+/** Tells the page that track `index` of `playlist` plays now: it becomes
+ *  the playlist's playing index (the row the page highlights), finished and
  *  stale metadata requests are given back and the track is asked for. */
 void playlistPageSetPlaying(AppState* state, Playlist* playlist, int index);
 /** Asks the page's worker for tracks first..last of the playlist. Returns

@@ -413,6 +413,14 @@ TEST_F(PlaylistPageTest, AnEmptyPlaylistDrawsNoRowsAndAResetDropsAStaleSelection
     EXPECT_EQ(words()->flingWord, 0);
 }
 
+TEST_F(PlaylistPageTest, TheTrackThatPlaysBecomesThePlayingRow) {
+    fill(4);
+    playlistPageSetPlaying(state, root(), 2);
+    EXPECT_EQ(root()->view->playing, 2);
+    playlistPageSetPlaying(state, root(), 4);  // past the end: stale news
+    EXPECT_EQ(root()->view->playing, 2);
+}
+
 // What the user sees: real files with their own tags and covers, restored
 // from a library file, filled in by the worker as the page shows them.
 TEST_F(PlaylistPageTest, ShowsTitlesArtistsAndArtworkTheWorkerFinds) {
