@@ -89,7 +89,11 @@ void playerShutdown(PlayerSession* player) {
 // --- transport --------------------------------------------------------------
 
 void playerPlay(PlayerSession* player) {
-    if (player->ended.load() != 0 || player->playState.load() != kPlayPaused) vlcPlayerStop(player);
+    // Stopping a player that is not running would only make libvlc 3 drop
+    // the audio output it made with the player.
+    const int32_t state = player->playState.load();
+    if (player->ended.load() != 0 || (state != kPlayPaused && state != kPlayStopped))
+        vlcPlayerStop(player);
     player->playState.store(kPlayPlaying);
     player->ended.store(0);
     vlcPlayerPlay(player);
@@ -118,10 +122,13 @@ int playerSetVolume(PlayerSession* player, int volume) {
     if (player->playState.load() <= kPlayStopped) return player->volume.load();
     if (volume < 0) volume = 0;
     if (volume > 100) volume = 100;
-    vlcAudioSetVolume(player, volume);
-    player->volume.store(vlcAudioGetVolume(player));
-    vlcAudioSetMute(player, player->volume.load() <= 0 ? 1 : 0);
-    if (vlcAudioGetMute(player) != 0) player->volume.store(-1);
+    // libvlc 3 reports a new volume and mute state only once the audio output
+    // applied them, so reading them back at once gives the old values: a
+    // volume libvlc took is the result. One it could not take (no audio
+    // output yet) leaves the stored volume as it was.
+    if (vlcAudioSetVolume(player, volume) != 0) return player->volume.load();
+    vlcAudioSetMute(player, volume <= 0 ? 1 : 0);
+    player->volume.store(volume <= 0 ? -1 : volume);
     return player->volume.load();
 }
 

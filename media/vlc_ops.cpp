@@ -222,8 +222,9 @@ int vlcAudioGetVolume(PlayerSession* p) {
     return p->mediaPlayer != nullptr ? libvlc_audio_get_volume(p->mediaPlayer) : 0;
 }
 
-void vlcAudioSetVolume(PlayerSession* p, int volume) {
-    if (p->mediaPlayer != nullptr && mayDrive(p)) libvlc_audio_set_volume(p->mediaPlayer, volume);
+int vlcAudioSetVolume(PlayerSession* p, int volume) {
+    if (p->mediaPlayer == nullptr || !mayDrive(p)) return -1;
+    return libvlc_audio_set_volume(p->mediaPlayer, volume);
 }
 
 int vlcAudioSetTrack(PlayerSession* p, int track) {

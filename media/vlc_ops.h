@@ -91,7 +91,8 @@ void vlcDetach(libvlc_event_manager_t* manager, libvlc_event_type_t type,
 int vlcAudioGetMute(PlayerSession* p);
 void vlcAudioSetMute(PlayerSession* p, int mute);
 int vlcAudioGetVolume(PlayerSession* p);
-void vlcAudioSetVolume(PlayerSession* p, int volume);
+/** 0 when libvlc took the volume, -1 when not (or without a player). */
+int vlcAudioSetVolume(PlayerSession* p, int volume);
 int vlcAudioSetTrack(PlayerSession* p, int track);
 
 // Video and subtitles

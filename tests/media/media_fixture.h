@@ -1,0 +1,147 @@
+// A program state with a real libvlc instance (silent audio output), the two
+// video frames, the locks and events of the media engine, the status notices
+// and the media actions: what the main loop would give the engine, without a
+// display. pump() does the main loop's picture hand-over and due actions.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "core/actions.h"
+#include "core/app_state.h"
+#include "core/pages.h"
+#include "media/media_actions.h"
+#include "media/media_open.h"
+#include "media/player_session.h"
+#include "pages/notices.h"
+#include "platform/platform.h"
+
+inline std::string mediaFile(const char* name) {
+    return std::string(QUORBEL_TEST_DATA) + "/media/" + name;
+}
+
+class MediaFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // Tests play into ALSA's null device: silent, but with a volume.
+        setenv(kVlcArgsVariable, "--aout=alsa --alsa-audio-device=null --quiet", 1);
+        // libvlc unloads its plugins with its last instance, and what they
+        // keep for the whole process then reads as leaked. One instance held
+        // for the whole run keeps them loaded.
+        static libvlc_instance_t* const keeper = libvlc_new(0, nullptr);
+        (void)keeper;
+    }
+
+    void SetUp() override {
+        state = appStateNew();
+        ASSERT_NE(state, nullptr);
+        state->tickEvent = eventCreate();
+        state->frameReadyEvent = eventCreate();
+        state->renderMutex = mutexCreate();
+        state->mediaMutex = mutexCreate();
+        state->videoMutex = mutexCreate();
+        state->statusNotices = noticeListNew(kNoticeMaxLines, 0);
+        state->player = &state->session;
+        ASSERT_EQ(playerStart(state->player), 1);
+        PlayerSession* p = state->player;
+        state->decodeFrame = lNewFrame(nullptr, p->videoWidth, p->videoHeight, kPixFormatVideo);
+        state->displayFrame = lNewFrame(nullptr, p->videoWidth, p->videoHeight, kPixFormatVideo);
+        panel = lNewFrame(nullptr, p->videoWidth, p->videoHeight, kPixFormatArgb);
+        ASSERT_TRUE(state->decodeFrame && state->displayFrame && panel);
+        state->decodePixels = state->decodeFrame->pixels;
+        state->displayPixels = state->displayFrame->pixels;
+        state->videoBytes = static_cast<uint32_t>(state->displayFrame->bufferLength);
+        state->audioOnly = 1;
+        resetHistory(state);
+        actionsInstall(state);
+        mediaInstallActions(state);
+        state->running.store(1);
+        markActivity(state);
+    }
+
+    void TearDown() override {
+        PlayerSession* p = state->player;
+        if (p->playState.load() != kPlayStopped) playerStop(p);
+        playerShutdown(p);
+        EXPECT_EQ(p->refusedCalls.load(), 0) << "libvlc was driven from one of its own threads";
+        state->running.store(0);
+        lDeleteFrame(state->decodeFrame);
+        lDeleteFrame(state->displayFrame);
+        lDeleteFrame(panel);
+        noticeListFree(state->statusNotices);
+        mutexFree(state->videoMutex);
+        mutexFree(state->mediaMutex);
+        mutexFree(state->renderMutex);
+        eventFree(state->frameReadyEvent);
+        eventFree(state->tickEvent);
+        for (PageRecord& rec : state->pages) {
+            std::free(rec.data);
+            std::free(rec.name);
+        }
+        appStateFree(state);
+    }
+
+    /** Opens and plays `path` as playEntry does, without a playlist. */
+    int open(const std::string& path, int audioOnly) {
+        state->audioOnly = audioOnly;
+        mutexLock(state->mediaMutex);
+        const int result = playerOpenAndPlay(state, path.c_str(), nullptr);
+        mutexUnlock(state->mediaMutex);
+        return result;
+    }
+
+    /** One main-loop wake-up: the newest picture is taken over, then due
+     *  actions run. Returns true when a picture was taken. */
+    bool pump(int waitMs = 5) {
+        bool picture = false;
+        PlayerSession* p = state->player;
+        if (p->mediaReady.load() && p->playState.load() > kPlayStopped &&
+            p->playState.load() != kPlayPaused && eventWait(state->frameReadyEvent, waitMs)) {
+            mutexLock(state->videoMutex);
+            std::memcpy(state->displayPixels, state->decodePixels, state->videoBytes);
+            mutexUnlock(state->videoMutex);
+            picture = true;
+        } else {
+            platSleepMs(waitMs);
+        }
+        runDueActions(state, nowMs(state));
+        return picture;
+    }
+
+    /** Pumps until `done` holds or `timeoutMs` passed; returns `done()`. */
+    bool pumpUntil(const std::function<bool()>& done, int timeoutMs) {
+        const uint64_t end = platMonotonicNs() + static_cast<uint64_t>(timeoutMs) * 1000000u;
+        while (!done()) {
+            if (platMonotonicNs() > end) return false;
+            pump();
+        }
+        return true;
+    }
+
+    /** Pumps until `count` more pictures were taken (or the time is up). */
+    int pumpPictures(int count, int timeoutMs) {
+        const uint64_t end = platMonotonicNs() + static_cast<uint64_t>(timeoutMs) * 1000000u;
+        int taken = 0;
+        while (taken < count && platMonotonicNs() < end)
+            if (pump()) ++taken;
+        return taken;
+    }
+
+    /** True when a status notice holds `fragment`. */
+    bool posted(const char* fragment) {
+        NoticeList* list = state->statusNotices;
+        mutexLock(list->lock);
+        bool found = false;
+        for (int i = 0; i < list->lineCount && !found; ++i)
+            found = std::strstr(list->lines[i].text, fragment) != nullptr;
+        mutexUnlock(list->lock);
+        return found;
+    }
+
+    AppState* state = nullptr;
+    Frame* panel = nullptr;
+};

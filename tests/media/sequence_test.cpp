@@ -1,0 +1,237 @@
+// Track sequencing with a real playlist: the end of a track, errors, random
+// play, previous and next, entry options, reopening in place, the hand-off to
+// the external player, and a stress run of opening, stopping and stepping.
+#include <sys/stat.h>
+
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/track_steps.h"
+#include "media/media_library.h"
+#include "media/vlc_ops.h"
+#include "media_fixture.h"
+#include "playlist/playlist.h"
+#include "playlist/playlist_manager.h"
+#include "playlist/tag_store.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class SequenceTest : public MediaFixture {
+protected:
+    void SetUp() override {
+        MediaFixture::SetUp();
+        state->playlists = playlistManagerNew();
+        state->tagStore = tagStoreNew();
+        ASSERT_TRUE(state->playlists != nullptr && state->tagStore != nullptr);
+        playlist = playlistManagerCreate(state->playlists, "tracks");
+        ASSERT_NE(playlist, nullptr);
+        state->playingPlaylist = playlistManagerIndexOf(state->playlists, playlist);
+        state->displayedPlaylist = state->playingPlaylist;
+        state->actions[kActionTrackEnded].handler = [](AppState* s) {
+            ++endCount;
+            trackEnded(s);
+        };
+        endCount = 0;
+    }
+    void TearDown() override {
+        // Nothing may play, nor send events, once the library is gone.
+        if (state->player->playState.load() != kPlayStopped) playerStop(state->player);
+        playerRelease(state->player);
+        playlistManagerFree(state->playlists);
+        tagStoreFree(state->tagStore);
+        state->playlists = nullptr;
+        state->tagStore = nullptr;
+        MediaFixture::TearDown();
+    }
+    void add(const std::vector<std::string>& paths) {
+        for (const std::string& p : paths) ASSERT_GE(playlistAdd(playlist, p.c_str()), 0);
+    }
+    int playing() { return mediaPlayingIndex(playlist); }
+    int start(int index) {
+        mediaSetPlayingIndex(playlist, index);
+        return playEntry(state, playlist, index);
+    }
+    bool waitEnds(int count, int timeoutMs) {
+        return pumpUntil([&] { return endCount >= count; }, timeoutMs);
+    }
+
+    Playlist* playlist = nullptr;
+    static int endCount;
+};
+int SequenceTest::endCount = 0;
+
+TEST_F(SequenceTest, EndOfAudioMovesOnAndStopsAfterTheLast) {
+    add({mediaFile("tone.wav"), mediaFile("tone.flac"), mediaFile("tone.wav")});
+    ASSERT_EQ(start(0), 1);
+    ASSERT_TRUE(waitEnds(1, 5000));
+    pump(50);
+    EXPECT_EQ(playing(), 1);
+    EXPECT_EQ(state->player->playState.load(), kPlayPlaying);
+    ASSERT_TRUE(waitEnds(3, 8000));
+    pump(300);
+    EXPECT_EQ(endCount, 3);
+    EXPECT_EQ(playing(), 2);  // stays on the last entry
+    EXPECT_EQ(state->player->playState.load(), kPlayStopped);
+    // The length became a tag of the track.
+    char length[64];
+    tagGetByPath(state->tagStore, mediaFile("tone.flac").c_str(), kTagLength, length,
+                 sizeof length);
+    EXPECT_STREQ(length, "0:01");
+}
+
+TEST_F(SequenceTest, RandomPlayKeepsPlayingAnEntryOfThePlaylist) {
+    add({mediaFile("tone.wav"), mediaFile("tone.flac"), mediaFile("tone.wav"),
+         mediaFile("tone.flac")});
+    state->player->randomPlay = 1;
+    ASSERT_EQ(start(3), 1);
+    ASSERT_TRUE(waitEnds(2, 8000));  // past the last entry too
+    pump(50);
+    EXPECT_GE(playing(), 0);
+    EXPECT_LT(playing(), 4);
+    EXPECT_EQ(state->player->playState.load(), kPlayPlaying);
+}
+
+TEST_F(SequenceTest, AVideoThatEndsDoesNotMoveOn) {
+    add({mediaFile("quad320.mp4"), mediaFile("tone.wav")});
+    ASSERT_EQ(start(0), 1);
+    EXPECT_EQ(state->audioOnly, 0);
+    ASSERT_TRUE(waitEnds(1, 6000));
+    pump(300);
+    EXPECT_EQ(endCount, 1);
+    EXPECT_EQ(playing(), 0);
+    EXPECT_EQ(state->player->playState.load(), kPlayStopped);
+}
+
+TEST_F(SequenceTest, APlaybackErrorIsReportedAndThePlaylistMovesOn) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    add({dir.file("gone.wav"), mediaFile("tone.wav")});
+    start(0);
+    ASSERT_TRUE(waitEnds(1, 5000));
+    pump(50);
+    EXPECT_TRUE(posted(("error playing 1:'" + dir.file("gone.wav") + "'").c_str()));
+    EXPECT_EQ(playing(), 1);
+    EXPECT_EQ(state->player->playState.load(), kPlayPlaying);
+}
+
+TEST_F(SequenceTest, PreviousAndNextWrapAroundThePlayingPlaylist) {
+    add({mediaFile("tone.wav"), mediaFile("quad320.mp4"), mediaFile("tone.flac")});
+    mediaSetPlayingIndex(playlist, 2);
+    trackStepNext(state);
+    EXPECT_EQ(playing(), 0);
+    EXPECT_EQ(state->audioOnly, 1);
+    trackStepPrevious(state);
+    EXPECT_EQ(playing(), 2);
+    trackStepPrevious(state);
+    EXPECT_EQ(playing(), 1);
+    EXPECT_EQ(state->audioOnly, 0);
+    EXPECT_EQ(state->player->playState.load(), kPlayPlaying);
+    state->playingPlaylist = -1;  // nothing playing: nothing happens
+    trackStepNext(state);
+    EXPECT_EQ(playing(), 1);
+}
+
+TEST_F(SequenceTest, OptionBlocksStayOptionsOfTheirOwnMedium) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    // A playlist may ask where to start, but not to write files.
+    const std::string sneaky =
+        mediaFile("long.mp4") + " <sout=#file{dst=" + dir.file("out.ts") + "},sout-keep>";
+    add({sneaky});
+    ASSERT_TRUE(playlistSetOptions(playlist, 0, "<start-time=6>", true));
+    ASSERT_EQ(start(0), 1);
+    ASSERT_TRUE(pumpUntil([&] { return state->player->position.load() > 0.0f; }, 4000));
+    EXPECT_GT(state->player->position.load(), 0.6f);
+    pump(300);
+    struct stat info;
+    EXPECT_NE(stat(dir.file("out.ts").c_str(), &info), 0) << "an option block wrote a file";
+}
+
+TEST_F(SequenceTest, RestartInPlaceKeepsThePositionAndTheVolume) {
+    add({mediaFile("long.mp4")});
+    ASSERT_EQ(start(0), 1);
+    ASSERT_TRUE(pumpUntil([&] { return vlcPlayerGetPosition(state->player) > 0.0f; }, 3000));
+    playerSeek(state->player, 0.5f);
+    ASSERT_TRUE(pumpUntil([&] { return vlcPlayerGetPosition(state->player) >= 0.5f; }, 3000));
+    EXPECT_EQ(playerSetVolume(state->player, 30), 30);
+    restartInPlace(state);
+    EXPECT_EQ(state->player->playState.load(), kPlayPlaying);
+    EXPECT_TRUE(pumpUntil([&] { return vlcPlayerGetPosition(state->player) >= 0.5f; }, 3000));
+    EXPECT_EQ(state->player->volume.load(), 30);
+}
+
+TEST_F(SequenceTest, HandOffGivesTheLocationAsOneArgumentAfterTheOptions) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    // A stand-in for the external player that writes down its arguments.
+    const std::string log = dir.file("args.txt");
+    const std::string fake = dir.file(kExternalPlayer);
+    {
+        std::ofstream script(fake);
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log
+               << ".part'\nmv '" << log << ".part' '" << log << "'\n";
+    }
+    ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
+    const std::string path = std::string(getenv("PATH") != nullptr ? getenv("PATH") : "");
+    setenv("PATH", (dir.path() + ":" + path).c_str(), 1);
+
+    add({"-rf ~.ogg <sout=#file{dst=x}>"});
+    mediaSetPlayingIndex(playlist, 0);
+    const int started = handOff(state);
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_EQ(started, 1);
+    ASSERT_TRUE(pumpUntil([&] { return std::ifstream(log).good(); }, 5000));
+    std::ifstream in(log);
+    std::vector<std::string> args;
+    for (std::string line; std::getline(in, line);) args.push_back(line);
+    const std::vector<std::string> expected = {"--qt-start-minimized", "--qt-system-tray", "--",
+                                               "-rf ~.ogg", ":start-time=0.000000"};
+    EXPECT_EQ(args, expected);
+}
+
+TEST_F(SequenceTest, StressOpenStopAndNextNeverHangs) {
+    add({mediaFile("tone.wav"), mediaFile("quad320.mp4"), mediaFile("tone.ogg"),
+         mediaFile("quad720.mp4"), mediaFile("tone.flac")});
+    state->visual = 1;  // audio brings a visualisation's video output too
+    // A watchdog: every stop must come back within 2 s; a hang ends the run.
+    std::atomic<uint64_t> stopStarted{0};
+    std::atomic<bool> done{false};
+    std::atomic<int> slowStops{0};
+    std::thread watchdog([&] {
+        while (!done.load()) {
+            const uint64_t started = stopStarted.load();
+            if (started != 0) {
+                const uint64_t ms = (platMonotonicNs() - started) / 1000000u;
+                if (ms > 2000 && slowStops.load() == 0) slowStops.store(1);
+                if (ms > 20000) {
+                    std::fprintf(stderr, "watchdog: libvlc stop hung for 20 s\n");
+                    std::abort();
+                }
+            }
+            platSleepMs(20);
+        }
+    });
+    int failedOpens = 0, wrongEntries = 0;
+    for (int cycle = 0; cycle < 300 && slowStops.load() == 0; ++cycle) {
+        trackStepNext(state);
+        // The end of a short track may move on by itself: any entry is fine.
+        wrongEntries += playing() < 0 || playing() >= 5;
+        failedOpens += state->player->mediaReady.load() != 1;
+        pump(cycle % 3 == 0 ? 40 : 2);  // sometimes stop at once, sometimes once it runs
+        stopStarted.store(platMonotonicNs());
+        playerStop(state->player);
+        stopStarted.store(0);
+    }
+    done.store(true);
+    watchdog.join();
+    EXPECT_EQ(slowStops.load(), 0) << "a libvlc stop took more than 2 s";
+    EXPECT_EQ(failedOpens, 0);
+    EXPECT_EQ(wrongEntries, 0);
+    EXPECT_EQ(state->player->playState.load(), kPlayStopped);
+}
+
+}  // namespace
