@@ -104,9 +104,12 @@ void scaleNearest(const Frame* src, int sw, int sh, Frame* dst, int x, int y, in
 
 void swapRedBlue(Frame* frame) {
     if (frame == nullptr || frame->pixels == nullptr) return;
-    for (int r = 0; r < frame->height; ++r) {
+    // The sizes are read once: pixel stores could otherwise alias them and
+    // keep the loop from being vectorised.
+    const int width = frame->width, height = frame->height;
+    for (int r = 0; r < height; ++r) {
         uint32_t* row = frameRow(frame, r);
-        for (int i = 0; i < frame->width; ++i) {
+        for (int i = 0; i < width; ++i) {
             const uint32_t p = row[i];
             row[i] = ((p & 0xFF0000u) >> 16) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
         }
