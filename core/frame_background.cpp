@@ -2,14 +2,12 @@
 
 #include <cstring>
 
+#include "media/video_sink.h"
 #include "pages/notices.h"
 
-// The video picture and the audio background are drawn by the media engine;
-// until it is there the pages draw on black.
-void frameDrawBackground(AppState* state, Frame* frame) {
-    (void)state;
-    std::memset(frame->pixels, 0, frame->bufferLength);
-}
+// Under the pages lies the video picture, or for audio the visualisation or
+// the skin's background with the playing track.
+void frameDrawBackground(AppState* state, Frame* frame) { drawVideo(state, frame); }
 
 void frameDrawFigures(AppState* state, Frame* frame) {
     // Status notices go over every page until they expire.
