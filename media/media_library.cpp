@@ -6,34 +6,11 @@
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
 
-namespace {
-// The library's records join AppState as their owners wire them in; until a
-// field is there the engine runs as if the record did not exist. The second
-// overload is chosen only when AppState has no such field.
-template <typename S>
-auto playlistsField(S* s, int) -> decltype(s->playlists) {
-    return s->playlists;
-}
-template <typename S>
-PlaylistManager* playlistsField(S*, long) {
-    return nullptr;
-}
-
-template <typename S>
-auto tagStoreField(S* s, int) -> decltype(s->tagStore) {
-    return s->tagStore;
-}
-template <typename S>
-TrackTagStore* tagStoreField(S*, long) {
-    return nullptr;
-}
-}  // namespace
-
 PlaylistManager* mediaPlaylists(AppState* state) {
-    return playlistsField(state, 0);
+    return state->playlists;
 }
 TrackTagStore* mediaTagStore(AppState* state) {
-    return tagStoreField(state, 0);
+    return state->tagStore;
 }
 NoticeList* mediaNoticeList(AppState* state) {
     return mediaControlNotices(state);
