@@ -241,6 +241,11 @@ int handleItem(Job* job, const std::string& path8, const char* options, const st
 }
 
 int handle(Job* job, const char* item, const char* startFolder) {
+    // A cut item could name another file: refuse it whole.
+    if (std::strlen(item) >= kMediaPathMax) {
+        postStatus(job->state, "the item is longer than %zu bytes", kMediaPathMax - 1);
+        return 0;
+    }
     // The item with its option blocks cut out, and the blocks.
     std::vector<char> buffer(kMediaPathMax, '\0');
     std::strncpy(buffer.data(), item, kMediaPathMax - 1);

@@ -59,10 +59,11 @@ const std::vector<std::string> kAlbumAudio = {"album/01 first.wav", "album/02 se
 
 TEST_F(CommandLine, NothingGivenOrNothingThereQueuesNothing) {
     EXPECT_EQ(run({}), 0);
-    const char* items[] = {"", "   ", "/no/such/folder/song.mp3", "<novideo>"};
-    for (const char* item : items) {
-        EXPECT_EQ(run({item}), 0) << "'" << item << "'";
-        EXPECT_EQ(playlistGetCount(root()), 0) << "'" << item << "'";
+    const std::string tooLong = file("album") + "/" + std::string(2100, 'x') + ".wav";
+    const std::string items[] = {"", "   ", "/no/such/folder/song.mp3", "<novideo>", tooLong};
+    for (const std::string& item : items) {
+        EXPECT_EQ(run({item}), 0) << "'" << item.substr(0, 40) << "'";
+        EXPECT_EQ(playlistGetCount(root()), 0) << "'" << item.substr(0, 40) << "'";
     }
     EXPECT_EQ(state->player->playState.load(), kPlayStopped);
 }
