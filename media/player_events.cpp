@@ -9,6 +9,7 @@
 #include "core/pages.h"
 #include "hook/hook.h"
 #include "media/media_library.h"
+#include "media/meta_worker.h"
 #include "media/player_session.h"
 #include "media/vlc_ops.h"
 #include "pages/notices.h"
@@ -95,11 +96,15 @@ void onMetaChanged(AppState* state, PlayerSession* player, libvlc_meta_t meta) {
     char path[kTextMax];
     int index = 0;
     const bool known = mediaPlayingTrack(state, path, sizeof path, &index);
+    if (meta == libvlc_meta_ArtworkURL) {
+        if (known && isExistingFileUrl(value)) artFromPlayer(state, path, value);
+        return;
+    }
     if (meta == libvlc_meta_Publisher) {
         if (known && store != nullptr) tagAdd(store, path, kTagPublisher, value, true);
         return;
     }
-    if (meta != libvlc_meta_NowPlaying) return;  // artwork: the metadata worker's
+    if (meta != libvlc_meta_NowPlaying) return;
     if (known && store != nullptr) {
         char stored[kTextMax];
         tagGetByPath(store, path, kTagNowPlaying, stored, sizeof stored);
