@@ -290,6 +290,20 @@ TEST_F(MetaWorkerTest, LoadsArtworkFromALocationWithAnEscapedSpace) {
     EXPECT_FALSE(hasArt(notes));
 }
 
+TEST_F(MetaWorkerTest, ArtworkThePlayerReportsGoesToThePlayingTrack) {
+    const std::string track = media("lone/plain.ogg");
+    add(media("lone/notes.txt"));
+    add(track);
+    state->playingPlaylist = 0;
+    playlist->view->playing = 1;
+    const std::string location = "file://" + gMedia->path() + "/my%20dir/cover.png";
+    EXPECT_EQ(artFromPlayer(state, track.c_str(), ("file://" + media("none.png")).c_str()), 0);
+    EXPECT_EQ(artFromPlayer(state, nullptr, location.c_str()), 0);
+    EXPECT_EQ(artFromPlayer(state, track.c_str(), location.c_str()), 1);
+    EXPECT_TRUE(hasArt(track));
+    EXPECT_EQ(tag(track, kTagArtworkUrl), location);
+}
+
 // The converter gets the decoded path as one argument, whatever it holds.
 TEST(MetaArt, GifConverterGetsThePathAsOneArgument) {
     TempDir dir;
