@@ -53,6 +53,17 @@ void blitGlyph(Frame* frame, const FontFace* font, const PlacedGlyph& pg, const 
     for (int y = y0; y <= y1; ++y) {
         const uint8_t* cov = g->coverage.data() + size_t(y - gy) * g->width - gx;
         uint32_t* row = frameRow(frame, y);
+        if (alpha == 255 && !over) {
+            // The common case: an opaque colour onto a picture.
+            for (int x = x0; x <= x1; ++x) {
+                const uint32_t c = cov[x];
+                if (c == 255)
+                    row[x] = colour;
+                else if (c)
+                    row[x] = pixBlend(row[x], colour, c + (c >> 7));
+            }
+            continue;
+        }
         for (int x = x0; x <= x1; ++x) {
             const uint32_t c = cov[x];
             if (c) putWeighted(row + x, colour, weightOf(c, alpha), over);

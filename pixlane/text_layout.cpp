@@ -15,10 +15,20 @@ TextMargins textEffectMargins(int effect) {
 
 namespace {
 
-int advanceOf(TextState* state, FontFace* font, char32_t c) {
-    if (c == U'\r') return 0;
-    if (c == U'\t') return 4 * font->spaceAdvance;
-    return fontGlyph(state, font, c)->advance;
+// The glyph of every character, looked up once per call; null for the
+// characters that only move the pen.
+void lookUpGlyphs(TextState* state, FontFace* font, const std::u32string& text,
+                  std::vector<const Glyph*>& glyphs) {
+    glyphs.resize(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        glyphs[i] = (c == U'\r' || c == U'\t' || c == U'\n') ? nullptr : fontGlyph(state, font, c);
+    }
+}
+
+int advanceOf(const FontFace* font, const Glyph* g, char32_t c) {
+    if (g) return g->advance;
+    return c == U'\t' ? 4 * font->spaceAdvance : 0;
 }
 
 }  // namespace
@@ -37,6 +47,8 @@ void textLayout(TextState* state, FontFace* font, const TextLayoutRequest& rq, T
     block.right = block.left - 1;
     block.bottom = block.top - 1;
     if (n == 0) return;
+    std::vector<const Glyph*>& glyphs = state->glyphs;
+    lookUpGlyphs(state, font, text, glyphs);
 
     // The horizontal reach of advances and ink; the vertical one of the
     // lines and ink.
@@ -65,7 +77,7 @@ void textLayout(TextState* state, FontFace* font, const TextLayoutRequest& rq, T
                 broke = true;
                 break;
             }
-            const int adv = advanceOf(state, font, c);
+            const int adv = advanceOf(font, glyphs[j], c);
             if (rq.wrap && pen + adv > rq.wrapLimit && adv > 0) {
                 const bool continued = pen0 > rq.lineLeft;
                 if (!rq.breakAnywhere && lastSpace != SIZE_MAX && lastSpace > i) {
@@ -92,13 +104,11 @@ void textLayout(TextState* state, FontFace* font, const TextLayoutRequest& rq, T
         // Place the line.
         int x = pen0;
         for (size_t k = i; k < lineEnd; ++k) {
-            const char32_t c = text[k];
-            if (c == U'\r') continue;
-            if (c == U'\t') {
-                x += 4 * font->spaceAdvance;
+            const Glyph* g = glyphs[k];
+            if (!g) {
+                x += advanceOf(font, g, text[k]);
                 continue;
             }
-            const Glyph* g = fontGlyph(state, font, c);
             block.glyphs.push_back({g, x, top});
             if (g->width > 0 && g->rows > 0) {
                 // Ink may reach past the advance (a 'j', an accent).

@@ -49,6 +49,7 @@ struct TextState {
     // Scratch reused between calls (under `lock`).
     std::string formatted;
     std::u32string text;
+    std::vector<const Glyph*> glyphs;
     std::vector<uint8_t> masks;
 };
 

@@ -4,14 +4,7 @@
 
 #include "pixlane/draw_pixel.h"  // the channel blend shared with the library
 #include "ui/draw.h"
-
-namespace {
-
-void blendRow(uint32_t* d, const uint32_t* s, int n) {
-    for (int i = 0; i < n; ++i) d[i] = pixBlend(d[i], s[i], s[i] >> 24);
-}
-
-}  // namespace
+#include "ui/draw_kernels.h"
 
 void copyFrame(const Frame* src, Frame* dst, int x, int y) {
     if (!pixFrameUsable(src) || !pixFrameUsable(dst)) return;
@@ -44,7 +37,7 @@ void blendImage(const Frame* src, Frame* dst, int x, int y, int x2, int y2) {
     const int64_t rows = std::min<int64_t>(y2 - sy + 1, dst->height - ty);
     if (cols <= 0 || rows <= 0) return;
     for (int64_t r = 0; r < rows; ++r) {
-        blendRow(frameRow(dst, int(ty + r)) + tx, frameRow(src, int(sy + r)) + sx, int(cols));
+        kernelBlendRow(frameRow(dst, int(ty + r)) + tx, frameRow(src, int(sy + r)) + sx, int(cols));
     }
 }
 

@@ -11,62 +11,106 @@ namespace {
 // radius blurs as this one.
 const int kMaxBlurRadius = 254;
 
-// Two channels per 64-bit word, one per 32-bit lane: blue and red in one
-// word, green and alpha in the other. Every running sum of the blur stays
-// non-negative, so the lanes never borrow from each other.
-struct Pair {
-    uint64_t rb, ag;
-};
-
-inline Pair spread(uint32_t p) {
-    return {(p & 0xFFu) | (uint64_t(p & 0xFF0000u) << 16),
-            ((p >> 8) & 0xFFu) | (uint64_t(p >> 24) << 32)};
-}
-inline void add(Pair& a, const Pair& b) {
-    a.rb += b.rb, a.ag += b.ag;
-}
-inline void sub(Pair& a, const Pair& b) {
-    a.rb -= b.rb, a.ag -= b.ag;
-}
-inline void addTimes(Pair& a, const Pair& b, uint64_t k) {
-    a.rb += b.rb * k, a.ag += b.ag * k;
-}
-
-// The blurred pixel: each channel sum divided through the table.
-inline uint32_t divide(const Pair& s, const uint8_t* table) {
-    return uint32_t(table[uint32_t(s.rb)]) | (uint32_t(table[uint32_t(s.rb >> 32)]) << 16) |
-           (uint32_t(table[uint32_t(s.ag)]) << 8) | (uint32_t(table[uint32_t(s.ag >> 32)]) << 24);
-}
-
-struct Sums {
-    Pair sum, in, out;
-};
-
 // The published algorithm keeps the window in a ring; every entry of that
 // ring is a (clamped) pixel of the line, so it reads them from the line
 // instead. A step removes the oldest pixel x - r, takes in x + r + 1 and
 // moves the centre x + 1 from the incoming to the outgoing half.
-void blurLine(const uint32_t* in, size_t inStep, uint32_t* out, size_t outStep, int n, int r,
-              const uint8_t* table) {
-    auto at = [&](int i) { return in[size_t(std::clamp(i, 0, n - 1)) * inStep]; };
-    Sums s{};
-    for (int i = -r; i <= r; ++i) {
-        const Pair p = spread(at(i));
-        addTimes(s.sum, p, uint64_t(r + 1 - std::abs(i)));
-        if (i > 0)
-            add(s.in, p);
-        else
-            add(s.out, p);
+//
+// Along a row every step waits on the one before, so eight rows go side by
+// side: their 32 channels are the lanes of one step, which the compiler
+// vectorises. The results go to four planes, one per channel.
+const int kGroupRows = 8, kLanes = kGroupRows * 4;
+
+void stepLanes(int32_t* __restrict sum, int32_t* __restrict incoming, int32_t* __restrict outgoing,
+               const uint8_t* __restrict oldest, const uint8_t* __restrict next,
+               const uint8_t* __restrict mid) {
+    for (int l = 0; l < kLanes; ++l) {
+        const int32_t in = incoming[l] + next[l];
+        sum[l] += in - outgoing[l];
+        outgoing[l] += mid[l] - oldest[l];
+        incoming[l] = in - mid[l];
     }
-    for (int x = 0; x < n; ++x) {
-        out[size_t(x) * outStep] = divide(s.sum, table);
-        sub(s.sum, s.out);
-        sub(s.out, spread(at(x - r)));
-        add(s.in, spread(at(x + r + 1)));
-        add(s.sum, s.in);
-        const Pair mid = spread(at(x + 1));
-        add(s.out, mid);
-        sub(s.in, mid);
+}
+
+void blurRowGroup(const Frame* f, int y, int r, const uint8_t* table, uint8_t* const planes[4]) {
+    const int w = f->width, rows = std::min(kGroupRows, f->height - y);
+    const uint32_t* row[kGroupRows];
+    for (int q = 0; q < kGroupRows; ++q) row[q] = frameRow(f, y + std::min(q, rows - 1));
+    // The pixels at column x of the group's rows, as 32 channel lanes.
+    auto gather = [&](int x, uint8_t* lanes) {
+        x = std::clamp(x, 0, w - 1);
+        for (int q = 0; q < kGroupRows; ++q) memcpy(lanes + 4 * q, row[q] + x, 4);
+    };
+    int32_t sum[kLanes] = {}, incoming[kLanes] = {}, outgoing[kLanes] = {};
+    uint8_t oldest[kLanes], next[kLanes], mid[kLanes];
+    for (int i = -r; i <= r; ++i) {
+        gather(i, mid);
+        const int32_t k = r + 1 - std::abs(i);
+        int32_t* half = i > 0 ? incoming : outgoing;
+        for (int l = 0; l < kLanes; ++l) {
+            sum[l] += mid[l] * k;
+            half[l] += mid[l];
+        }
+    }
+    for (int x = 0; x < w; ++x) {
+        for (int q = 0; q < rows; ++q) {
+            const size_t at = size_t(y + q) * w + x;
+            for (int c = 0; c < 4; ++c) planes[c][at] = table[sum[4 * q + c]];
+        }
+        gather(x - r, oldest);
+        gather(x + r + 1, next);
+        gather(x + 1, mid);
+        stepLanes(sum, incoming, outgoing, oldest, next, mid);
+    }
+}
+
+// One step of every column's sums (restrict parameters: the compiler
+// vectorises only when it knows the rows do not overlap).
+void stepColumns(int32_t* __restrict sum, int32_t* __restrict incoming,
+                 int32_t* __restrict outgoing, const uint8_t* __restrict oldest,
+                 const uint8_t* __restrict next, const uint8_t* __restrict mid, int w) {
+    for (int x = 0; x < w; ++x) {
+        const int32_t in = incoming[x] + next[x];
+        sum[x] += in - outgoing[x];
+        outgoing[x] += mid[x] - oldest[x];
+        incoming[x] = in - mid[x];
+    }
+}
+
+// The same steps down the columns of the four channel planes, a whole row
+// at a time so that the running sums of all columns move together; each
+// row's results go straight to the frame's row.
+void blurColumns(uint8_t* const planes[4], int w, int h, int r, const uint8_t* table, int32_t* sums,
+                 Frame* frame) {
+    auto row = [&](int c, int i) { return planes[c] + size_t(std::clamp(i, 0, h - 1)) * w; };
+    memset(sums, 0, sizeof(int32_t) * 12 * size_t(w));
+    for (int c = 0; c < 4; ++c) {
+        int32_t* sum = sums + size_t(3 * c) * w;
+        for (int i = -r; i <= r; ++i) {
+            const uint8_t* p = row(c, i);
+            const int32_t k = r + 1 - std::abs(i);
+            int32_t* half = sum + (i > 0 ? w : 2 * w);
+            for (int x = 0; x < w; ++x) {
+                sum[x] += p[x] * k;
+                half[x] += p[x];
+            }
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        uint32_t* out = frameRow(frame, y);
+        const int32_t* b = sums;
+        const int32_t* g = sums + size_t(3) * w;
+        const int32_t* rd = sums + size_t(6) * w;
+        const int32_t* a = sums + size_t(9) * w;
+        for (int x = 0; x < w; ++x) {
+            out[x] = uint32_t(table[b[x]]) | uint32_t(table[g[x]]) << 8 |
+                     uint32_t(table[rd[x]]) << 16 | uint32_t(table[a[x]]) << 24;
+        }
+        for (int c = 0; c < 4; ++c) {
+            int32_t* sum = sums + size_t(3 * c) * w;
+            stepColumns(sum, sum + w, sum + 2 * w, row(c, y - r), row(c, y + r + 1), row(c, y + 1),
+                        w);
+        }
     }
 }
 
@@ -77,53 +121,22 @@ void stackBlur(Frame* frame, int radius) {
     const int r = std::min(radius, kMaxBlurRadius);
     const int w = frame->width, h = frame->height;
     const size_t divisor = size_t(r + 1) * size_t(r + 1);
-    // One block: the running sums of every column (first, for their
-    // alignment), the rows' results and the division table.
-    const size_t planeBytes = size_t(w) * h * 4, tableBytes = 256 * divisor;
-    const size_t sumsBytes = sizeof(Sums) * size_t(w);
-    uint8_t* block = static_cast<uint8_t*>(malloc(sumsBytes + planeBytes + tableBytes));
+    // One block: the running sums of the column pass, the four channel
+    // planes of the row pass and the division table.
+    const size_t sumsBytes = sizeof(int32_t) * 12 * size_t(w);
+    const size_t planeBytes = size_t(w) * h, tableBytes = 256 * divisor;
+    uint8_t* block = static_cast<uint8_t*>(malloc(sumsBytes + 4 * planeBytes + tableBytes));
     if (!block) return;
-    Sums* cols = reinterpret_cast<Sums*>(block);
-    uint32_t* plane = reinterpret_cast<uint32_t*>(block + sumsBytes);
-    uint8_t* table = block + sumsBytes + planeBytes;
+    int32_t* sums = reinterpret_cast<int32_t*>(block);
+    uint8_t* planes = block + sumsBytes;
+    uint8_t* table = planes + 4 * planeBytes;
     for (size_t q = 0; q < 256; ++q) memset(table + q * divisor, int(q), divisor);
 
-    for (int y = 0; y < h; ++y)
-        blurLine(frameRow(frame, y), 1, plane + size_t(y) * w, 1, w, r, table);
-
-    // Columns, a whole row at a time: the same steps as blurLine, each
-    // column keeping its own sums.
-    auto row = [&](int i) { return plane + size_t(std::clamp(i, 0, h - 1)) * w; };
-    memset(static_cast<void*>(cols), 0, sumsBytes);
-    for (int i = -r; i <= r; ++i) {
-        const uint32_t* p = row(i);
-        const uint64_t k = uint64_t(r + 1 - std::abs(i));
-        for (int x = 0; x < w; ++x) {
-            const Pair v = spread(p[x]);
-            addTimes(cols[x].sum, v, k);
-            if (i > 0)
-                add(cols[x].in, v);
-            else
-                add(cols[x].out, v);
-        }
-    }
-    for (int y = 0; y < h; ++y) {
-        uint32_t* out = frameRow(frame, y);
-        const uint32_t* oldest = row(y - r);
-        const uint32_t* incoming = row(y + r + 1);
-        const uint32_t* mid = row(y + 1);
-        for (int x = 0; x < w; ++x) {
-            Sums& s = cols[x];
-            out[x] = divide(s.sum, table);
-            sub(s.sum, s.out);
-            sub(s.out, spread(oldest[x]));
-            add(s.in, spread(incoming[x]));
-            add(s.sum, s.in);
-            const Pair m = spread(mid[x]);
-            add(s.out, m);
-            sub(s.in, m);
-        }
-    }
+    // Planes 0..3 hold blue, green, red and alpha: a pixel's bytes in order.
+    uint8_t* const channel[4] = {planes, planes + planeBytes, planes + 2 * planeBytes,
+                                 planes + 3 * planeBytes};
+    for (int y = 0; y < h; y += kGroupRows) blurRowGroup(frame, y, r, table, channel);
+    blurColumns(channel, w, h, r, table, sums, frame);
     free(block);
 }
 

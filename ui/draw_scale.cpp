@@ -6,13 +6,11 @@
 
 #include "pixlane/draw_pixel.h"
 #include "ui/draw.h"
+#include "ui/draw_kernels.h"
 
 namespace {
 
-struct Tap {
-    int first, second;  // the two source columns (rows)
-    uint32_t weight;    // of `first`, 0..256
-};
+using Tap = BilinearTap;
 
 // The neighbours of a fractional source position and the first one's
 // weight int((x0 + 1 - f) * 256), single precision. At the last column the
@@ -21,12 +19,16 @@ struct Tap {
 Tap tapAt(float f, int size) {
     const int x0 = int(std::floor(f));
     Tap t;
-    if (size < 2) return {0, 0, 256};
-    if (x0 < 0) return {0, 1, 256};
-    if (x0 + 1 >= size) return {size - 2, size - 1, 0};
-    t.first = x0;
-    t.second = x0 + 1;
-    t.weight = uint32_t(int((float(x0 + 1) - f) * 256.0f));
+    if (size < 2) {
+        t = {0, 0, 256, 0};
+    } else if (x0 < 0) {
+        t = {0, 1, 256, 0};
+    } else if (x0 + 1 >= size) {
+        t = {size - 2, size - 1, 0, 0};
+    } else {
+        t = {x0, x0 + 1, uint32_t(int((float(x0 + 1) - f) * 256.0f)), 0};
+    }
+    t.pair = t.weight | ((256 - t.weight) << 16);
     return t;
 }
 
@@ -40,30 +42,32 @@ bool visible(int start, int n, int limit, int& lo, int& hi) {
 }
 
 // Runs the bilinear sampler over the visible target [x0, x1] x [y0, y1].
-// Column weights live on the stack, a chunk of columns at a time, so that
-// scaling never allocates. colX / rowY give the source position of a target
-// column / row; store(out, sample) writes one target pixel.
-template <typename ColX, typename RowY, typename Store>
+// Column taps and samples live on the stack, a chunk of columns at a time,
+// so that scaling never allocates. colX / rowY give the source position of a
+// target column / row; finish(target, samples, n) writes a row's samples,
+// or, when Direct, the samples go straight into the target.
+template <bool Direct, typename ColX, typename RowY, typename Finish>
 void scaleRegion(const Frame* src, Frame* dst, int x0, int x1, int y0, int y1, ColX colX, RowY rowY,
-                 Store store) {
+                 Finish finish) {
     const int kChunk = 512;
     Tap cols[kChunk];
+    uint32_t samples[Direct ? 1 : kChunk];
+    const bool adjacent = src->width >= 2;
     for (int c0 = x0; c0 <= x1; c0 += kChunk) {
         const int n = std::min(kChunk, x1 - c0 + 1);
         for (int j = 0; j < n; ++j) cols[j] = tapAt(colX(c0 + j), src->width);
         for (int i = y0; i <= y1; ++i) {
             const Tap r = tapAt(rowY(i), src->height);
-            const uint32_t* upper = frameRow(src, r.first);
-            const uint32_t* lower = frameRow(src, r.second);
-            uint32_t* out = frameRow(dst, i) + c0;
-            for (int j = 0; j < n; ++j) {
-                const Tap& c = cols[j];
-                store(out + j, pixBilinear(upper[c.first], upper[c.second], lower[c.first],
-                                           lower[c.second], c.weight, r.weight));
-            }
+            uint32_t* target = frameRow(dst, i) + c0;
+            uint32_t* out = Direct ? target : samples;
+            kernelBilinearRow(frameRow(src, r.first), frameRow(src, r.second), r.weight, cols, n,
+                              out, adjacent);
+            if (!Direct) finish(target, samples, n);
         }
     }
 }
+
+void nothing(uint32_t*, const uint32_t*, int) {}
 
 }  // namespace
 
@@ -73,10 +77,9 @@ void scaleArea(const Frame* src, Frame* dst, int sx, int sy, int sw, int sh, int
     int x0, x1, y0, y1;
     if (!visible(dx, dw, dst->width, x0, x1) || !visible(dy, dh, dst->height, y0, y1)) return;
     const float stepX = float(sw) / float(dw), stepY = float(sh) / float(dh);
-    scaleRegion(
+    scaleRegion<true>(
         src, dst, x0, x1, y0, y1, [&](int j) { return float(j - dx) * stepX + float(sx); },
-        [&](int i) { return float(i - dy) * stepY + float(sy); },
-        [](uint32_t* out, uint32_t p) { *out = p; });
+        [&](int i) { return float(i - dy) * stepY + float(sy); }, nothing);
 }
 
 void blendScaledFaded(const Frame* src, Frame* dst, int sx, int sy, int sw, int sh, int dx, int dy,
@@ -97,14 +100,17 @@ void blendScaledFaded(const Frame* src, Frame* dst, int sx, int sy, int sw, int 
         alphaOf[v] = uint32_t(int(v * alphaFactor));
     }
     const float stepX = float(sw) / float(dw), stepY = float(sh) / float(dh);
-    scaleRegion(
+    scaleRegion<false>(
         src, dst, x0, x1, y0, y1, [&](int j) { return float(j - dx) * stepX + float(sx); },
         [&](int i) { return float(i - dy) * stepY + float(sy); },
-        [&](uint32_t* out, uint32_t p) {
-            const uint32_t a = alphaOf[p >> 24];
-            const uint32_t faded = (a << 24) | (colourOf[(p >> 16) & 0xFF] << 16) |
-                                   (colourOf[(p >> 8) & 0xFF] << 8) | colourOf[p & 0xFF];
-            *out = pixBlend(*out, faded, a);
+        [&](uint32_t* out, const uint32_t* samples, int n) {
+            for (int j = 0; j < n; ++j) {
+                const uint32_t p = samples[j];
+                const uint32_t a = alphaOf[p >> 24];
+                const uint32_t faded = (a << 24) | (colourOf[(p >> 16) & 0xFF] << 16) |
+                                       (colourOf[(p >> 8) & 0xFF] << 8) | colourOf[p & 0xFF];
+                out[j] = pixBlend(out[j], faded, a);
+            }
         });
 }
 
@@ -115,7 +121,7 @@ void scaleFrame(const Frame* src, Frame* dst, int x, int y, float factor) {
     int x0, x1, y0, y1;
     if (!visible(x, w, dst->width, x0, x1) || !visible(y, h, dst->height, y0, y1)) return;
     const float stepX = float(src->width) / float(w), stepY = float(src->height) / float(h);
-    scaleRegion(
+    scaleRegion<true>(
         src, dst, x0, x1, y0, y1, [&](int j) { return float(j - x) * stepX; },
-        [&](int i) { return float(i - y) * stepY; }, [](uint32_t* out, uint32_t p) { *out = p; });
+        [&](int i) { return float(i - y) * stepY; }, nothing);
 }

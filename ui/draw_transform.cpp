@@ -27,41 +27,63 @@ void rotateFrame90(Frame* frame) {
 
 namespace {
 
-// One smoothing step of a channel: acc += (c * 16 - acc) / 2 (arithmetic
-// shift), and the channel takes acc / 16.
-inline void smooth(int& acc, uint8_t& c) {
-    acc += (int(c) * 16 - acc) >> 1;
-    c = uint8_t(acc >> 4);
+// One smoothing step for n channels side by side: acc += (c * 16 - acc) / 2
+// (arithmetic shift), and each channel takes acc / 16. Sums stay within
+// +-4080, so 16-bit lanes hold them and the loop vectorises.
+inline void smoothBytes(int16_t* __restrict acc, uint8_t* __restrict c, int n) {
+    for (int k = 0; k < n; ++k) {
+        acc[k] = int16_t(acc[k] + ((c[k] * 16 - acc[k]) >> 1));
+        c[k] = uint8_t(acc[k] >> 4);
+    }
 }
 
-// Down (step > 0) or up a block of columns, a whole row at a time: every
+inline void seedBytes(int16_t* acc, const uint8_t* c, int n) {
+    for (int k = 0; k < n; ++k) acc[k] = int16_t(c[k] * 16);
+}
+
+// Down (yTo > yFrom) or up a block of columns, a whole row at a time: every
 // byte of a row is a channel with its own accumulator.
 void sweepColumns(Frame* f, int x1, int x2, int yFrom, int yTo) {
-    const int kChunk = 1024;  // bytes of a row handled per round, on the stack
-    int acc[kChunk];
+    const int kChunk = 2048;  // bytes of a row handled per round, on the stack
+    int16_t acc[kChunk];
     const int step = yTo >= yFrom ? 1 : -1;
     const size_t first = size_t(x1) * 4, bytes = size_t(x2 - x1 + 1) * 4;
     for (size_t b0 = 0; b0 < bytes; b0 += kChunk) {
         const int n = int(std::min<size_t>(kChunk, bytes - b0));
-        const uint8_t* seed = f->pixels + size_t(yFrom) * f->pitch + first + b0;
-        for (int k = 0; k < n; ++k) acc[k] = int(seed[k]) * 16;
+        seedBytes(acc, f->pixels + size_t(yFrom) * f->pitch + first + b0, n);
         for (int y = yFrom + step; y != yTo + step; y += step) {
-            uint8_t* row = f->pixels + size_t(y) * f->pitch + first + b0;
-            for (int k = 0; k < n; ++k) smooth(acc[k], row[k]);
+            smoothBytes(acc, f->pixels + size_t(y) * f->pitch + first + b0, n);
         }
     }
 }
 
-// Right (step > 0) or left along every row of [y1, y2].
+// Right (xTo > xFrom) or left along every row of [y1, y2]. Along a row each
+// step waits on the one before, so eight rows are turned on their side into
+// a stack buffer, swept there like columns, and put back.
 void sweepRows(Frame* f, int y1, int y2, int xFrom, int xTo) {
+    const int kRows = 8, kCols = 128;
+    uint32_t side[kCols][kRows];
+    int16_t acc[kRows * 4];
     const int step = xTo >= xFrom ? 1 : -1;
-    for (int y = y1; y <= y2; ++y) {
-        uint8_t* row = f->pixels + size_t(y) * f->pitch;
-        const uint8_t* seed = row + size_t(xFrom) * 4;
-        int acc[4] = {seed[0] * 16, seed[1] * 16, seed[2] * 16, seed[3] * 16};
-        for (int x = xFrom + step; x != xTo + step; x += step) {
-            uint8_t* p = row + size_t(x) * 4;
-            for (int k = 0; k < 4; ++k) smooth(acc[k], p[k]);
+    const int length = std::abs(xTo - xFrom) + 1;
+    for (int y = y1; y <= y2; y += kRows) {
+        const int rows = std::min(kRows, y2 - y + 1), lanes = rows * 4;
+        for (int done = 0; done < length; done += kCols) {
+            const int n = std::min(kCols, length - done);
+            for (int i = 0; i < n; ++i) {
+                const int x = xFrom + step * (done + i);
+                for (int q = 0; q < rows; ++q) side[i][q] = frameRow(f, y + q)[x];
+            }
+            int i = 0;
+            if (done == 0) {
+                seedBytes(acc, reinterpret_cast<const uint8_t*>(side[0]), lanes);
+                i = 1;
+            }
+            for (; i < n; ++i) smoothBytes(acc, reinterpret_cast<uint8_t*>(side[i]), lanes);
+            for (int k = done == 0 ? 1 : 0; k < n; ++k) {
+                const int x = xFrom + step * (done + k);
+                for (int q = 0; q < rows; ++q) frameRow(f, y + q)[x] = side[k][q];
+            }
         }
     }
 }

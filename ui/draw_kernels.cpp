@@ -1,0 +1,193 @@
+// Row kernels: plain C++, and SSE2 / AVX2 versions of the same arithmetic.
+//
+// The plain versions already work on whole words, two channels per
+// multiply; the compiler does not vectorise them (every pixel has its own
+// alpha or its own source column), and they measured 2.3 x (blend) and
+// 4.6 x (bilinear) pixman's time. The SIMD versions keep the exact sums:
+//   blend     d * (256 - a) + s * a never exceeds 255 * 256, so 16-bit
+//             lanes hold it;
+//   bilinear  the vertical sums (up to 255 * 256) are shifted by -32768 to
+//             fit signed 16-bit lanes for the horizontal multiply-add, and
+//             the shift is added back before the final >> 16.
+#include "ui/draw_kernels.h"
+
+#include "pixlane/draw_pixel.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QUORBEL_X86 1
+#endif
+
+void kernelBlendRowPortable(uint32_t* d, const uint32_t* s, int n) {
+    for (int i = 0; i < n; ++i) d[i] = pixBlend(d[i], s[i], s[i] >> 24);
+}
+
+void kernelBilinearRowPortable(const uint32_t* upper, const uint32_t* lower, uint32_t wy,
+                               const BilinearTap* taps, int n, uint32_t* out) {
+    for (int j = 0; j < n; ++j) {
+        const BilinearTap& c = taps[j];
+        out[j] = pixBilinear(upper[c.first], upper[c.second], lower[c.first], lower[c.second],
+                             c.weight, wy);
+    }
+}
+
+#ifdef QUORBEL_X86
+namespace {
+
+// --- blend -----------------------------------------------------------------
+
+void blendRowSse2(uint32_t* d, const uint32_t* s, int n) {
+    const __m128i zero = _mm_setzero_si128(), c256 = _mm_set1_epi16(256);
+    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        // Four transparent pixels leave the destination as it is.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaMask), zero)) == 0xFFFF)
+            continue;
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+        const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
+        const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF);
+        const __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF);
+        const __m128i lo =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(dlo, _mm_sub_epi16(c256, alo)),
+                                         _mm_mullo_epi16(slo, alo)),
+                           8);
+        const __m128i hi =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(dhi, _mm_sub_epi16(c256, ahi)),
+                                         _mm_mullo_epi16(shi, ahi)),
+                           8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+    kernelBlendRowPortable(d + i, s + i, n - i);
+}
+
+__attribute__((target("avx2"))) void blendRowAvx2(uint32_t* d, const uint32_t* s, int n) {
+    const __m256i zero = _mm256_setzero_si256(), c256 = _mm256_set1_epi16(256);
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+    // Broadcasts byte 3 / 11 of each 16-byte lane (the alpha of each pixel
+    // once unpacked to 16 bits) over its pixel's four channels.
+    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,
+                                            6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if (_mm256_testz_si256(sv, alphaMask)) continue;
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
+        const __m256i dlo = _mm256_unpacklo_epi8(dv, zero), dhi = _mm256_unpackhi_epi8(dv, zero);
+        const __m256i alo = _mm256_shuffle_epi8(slo, spread),
+                      ahi = _mm256_shuffle_epi8(shi, spread);
+        const __m256i lo =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dlo, _mm256_sub_epi16(c256, alo)),
+                                               _mm256_mullo_epi16(slo, alo)),
+                              8);
+        const __m256i hi =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dhi, _mm256_sub_epi16(c256, ahi)),
+                                               _mm256_mullo_epi16(shi, ahi)),
+                              8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    blendRowSse2(d + i, s + i, n - i);
+}
+
+// --- bilinear --------------------------------------------------------------
+
+void bilinearRowSse2(const uint32_t* upper, const uint32_t* lower, uint32_t wy,
+                     const BilinearTap* taps, int n, uint32_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wyPair = _mm_set1_epi32(int(wy | ((256 - wy) << 16)));
+    const __m128i shift = _mm_set1_epi32(32768), back = _mm_set1_epi32(256 * 32768 + 32768);
+    for (int j = 0; j < n; ++j) {
+        const int x = taps[j].first;
+        // Left and right pixels of both rows, channels paired top with bottom.
+        const __m128i t = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + x));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + x));
+        const __m128i tb = _mm_unpacklo_epi8(t, b);
+        const __m128i left =
+            _mm_sub_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(tb, zero), wyPair), shift);
+        const __m128i right =
+            _mm_sub_epi32(_mm_madd_epi16(_mm_unpackhi_epi8(tb, zero), wyPair), shift);
+        // Pair each channel's left and right sums for the horizontal weights.
+        __m128i p = _mm_packs_epi32(left, right);
+        p = _mm_unpacklo_epi16(p, _mm_srli_si128(p, 8));
+        __m128i sum = _mm_madd_epi16(p, _mm_set1_epi32(int(taps[j].pair)));
+        sum = _mm_srli_epi32(_mm_add_epi32(sum, back), 16);
+        sum = _mm_packs_epi32(sum, sum);
+        out[j] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+    }
+}
+
+// The 8 bytes at row + a in the low lane, those at row + b in the high lane.
+__attribute__((target("avx2"))) inline __m256i twoPairs(const uint32_t* row, int a, int b) {
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + a))),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + b)), 1);
+}
+
+__attribute__((target("avx2"))) void bilinearRowAvx2(const uint32_t* upper, const uint32_t* lower,
+                                                     uint32_t wy, const BilinearTap* taps, int n,
+                                                     uint32_t* out) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wyPair = _mm256_set1_epi32(int(wy | ((256 - wy) << 16)));
+    const __m256i shift = _mm256_set1_epi32(32768), back = _mm256_set1_epi32(256 * 32768 + 32768);
+    int j = 0;
+    // Two target pixels at a time, one in each 128-bit lane.
+    for (; j + 2 <= n; j += 2) {
+        const int xa = taps[j].first, xb = taps[j + 1].first;
+        const __m256i tb = _mm256_unpacklo_epi8(twoPairs(upper, xa, xb), twoPairs(lower, xa, xb));
+        const __m256i left =
+            _mm256_sub_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(tb, zero), wyPair), shift);
+        const __m256i right =
+            _mm256_sub_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi8(tb, zero), wyPair), shift);
+        __m256i p = _mm256_packs_epi32(left, right);
+        p = _mm256_unpacklo_epi16(p, _mm256_srli_si256(p, 8));
+        const __m256i w =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(int(taps[j].pair))),
+                                    _mm_set1_epi32(int(taps[j + 1].pair)), 1);
+        __m256i sum = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(p, w), back), 16);
+        sum = _mm256_packs_epi32(sum, sum);
+        sum = _mm256_packus_epi16(sum, sum);
+        out[j] = uint32_t(_mm256_cvtsi256_si32(sum));
+        out[j + 1] = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(sum, 1)));
+    }
+    bilinearRowSse2(upper, lower, wy, taps + j, n - j, out + j);
+}
+
+bool haveAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+}  // namespace
+
+void kernelBlendRow(uint32_t* d, const uint32_t* s, int n) {
+    if (haveAvx2())
+        blendRowAvx2(d, s, n);
+    else
+        blendRowSse2(d, s, n);
+}
+
+void kernelBilinearRow(const uint32_t* upper, const uint32_t* lower, uint32_t wy,
+                       const BilinearTap* taps, int n, uint32_t* out, bool adjacent) {
+    if (!adjacent)
+        kernelBilinearRowPortable(upper, lower, wy, taps, n, out);
+    else if (haveAvx2())
+        bilinearRowAvx2(upper, lower, wy, taps, n, out);
+    else
+        bilinearRowSse2(upper, lower, wy, taps, n, out);
+}
+
+#else  // not x86
+
+void kernelBlendRow(uint32_t* d, const uint32_t* s, int n) {
+    kernelBlendRowPortable(d, s, n);
+}
+
+void kernelBilinearRow(const uint32_t* upper, const uint32_t* lower, uint32_t wy,
+                       const BilinearTap* taps, int n, uint32_t* out, bool /*adjacent*/) {
+    kernelBilinearRowPortable(upper, lower, wy, taps, n, out);
+}
+
+#endif

@@ -1,0 +1,27 @@
+// The inner rows of the blend and of the bilinear sampler. On x86-64 they
+// run on SSE2 or AVX2 (chosen once at run time); every version gives the
+// same bits as the plain one, so the arithmetic of ui/draw.h holds on every
+// machine.
+#pragma once
+
+#include <cstdint>
+
+/** One target column of a bilinear row: the source columns `first` and
+ *  `second` (second == first + 1 whenever the source is 2 or more wide) and
+ *  the first one's weight 0..256; `pair` is weight | (256 - weight) << 16. */
+struct BilinearTap {
+    int32_t first, second;
+    uint32_t weight, pair;
+};
+
+/** d[i] = channel blend of d[i] with s[i] by s[i]'s alpha, for n pixels. */
+void kernelBlendRow(uint32_t* d, const uint32_t* s, int n);
+/** out[j] = bilinear sample of the rows `upper` / `lower` (top weight wy) at
+ *  taps[j], for n pixels. `adjacent` says second == first + 1 for all. */
+void kernelBilinearRow(const uint32_t* upper, const uint32_t* lower, uint32_t wy,
+                       const BilinearTap* taps, int n, uint32_t* out, bool adjacent);
+
+// The plain versions, which the tests hold the fast ones to.
+void kernelBlendRowPortable(uint32_t* d, const uint32_t* s, int n);
+void kernelBilinearRowPortable(const uint32_t* upper, const uint32_t* lower, uint32_t wy,
+                               const BilinearTap* taps, int n, uint32_t* out);
