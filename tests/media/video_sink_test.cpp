@@ -2,12 +2,15 @@
 // the red/blue exchange; the picture is a pattern that names its own pixels.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/app_state.h"
 #include "core/pages.h"
 #include "media/scale.h"
 #include "media/video_sink.h"
+#include "pages/media_control_page.h"
+#include "ui/image_cache.h"
 
 namespace {
 
@@ -47,6 +50,10 @@ protected:
         state->audioOnly = 0;
     }
     void TearDown() override {
+        for (PageRecord& rec : state->pages) {
+            std::free(rec.data);
+            std::free(rec.name);
+        }
         lDeleteFrame(state->displayFrame);
         lDeleteFrame(panel);
         appStateFree(state);
@@ -185,6 +192,43 @@ TEST_F(VideoSinkTest, AudioWithoutAPictureShowsNoVideo) {
     state->player->visualActive.store(1);  // the visualisation is the picture
     drawVideo(state, panel);
     expectCopy();
+}
+
+TEST_F(VideoSinkTest, AudioBackgroundIsCopiedWhenSomethingMayHaveChanged) {
+    // The media control page's audio background, as its open callback leaves it.
+    state->imageCache = createImageCache(4);
+    ASSERT_NE(state->imageCache, nullptr);
+    Frame* background = lNewFrame(nullptr, W, H, kPixFormatArgb);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) frameRow(background, y)[x] = 0xFF336699u;
+    state->imageCache->entries[0].frame = background;
+    state->imageCache->entries[0].id = 1;
+    ASSERT_EQ(registerPage(state, "Primary media control", kPagePrimaryControl, nullptr, nullptr,
+                           nullptr, nullptr, sizeof(MediaControlData), nullptr, nullptr),
+              1);
+    static_cast<MediaControlData*>(pageData(state, kPagePrimaryControl))->backgroundId = 1;
+    state->audioOnly = 1;
+
+    const struct {
+        uint32_t turn;
+        PageId page, overlay;
+        bool copied;
+    } cases[] = {
+        {0, kPageVideo, kPageNone, true},   {1, kPageVideo, kPageNone, true},
+        {2, kPageVideo, kPageNone, false},  {8, kPageVideo, kPageNone, false},
+        {5, kPageBrowser, kPageNone, true}, {5, kPageVideo, kPageClock, true},
+        {5, kPageVideo, kPageMeta, true},   {5, kPageVideo, kPagePrimaryControl, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.turn << " " << c.page << " " << c.overlay);
+        fillPanel(0x00123456u);
+        state->frameCounter = c.turn;
+        state->history[kHistoryLength - 1] = {c.page, c.overlay};
+        drawVideo(state, panel);
+        EXPECT_EQ(frameRow(panel, 120)[160], c.copied ? 0xFF336699u : 0x00123456u);
+    }
+    destroyImageCache(state->imageCache);
+    state->imageCache = nullptr;
 }
 
 TEST(ScaleNearest, WritesOnlyTheClippedRectangle) {
