@@ -6,6 +6,7 @@
 #include "core/track_steps.h"
 #include "display/display.h"
 #include "hook/hook.h"
+#include "media/media_actions.h"
 #include "platform/platform.h"
 #include "ui/controls.h"
 
@@ -62,12 +63,6 @@ static void actionOverlayTimeout(AppState* state) {
     }
 }
 
-static void actionQuit(AppState* state) {
-    // Playback stops with the media engine; until then there is nothing to
-    // release before the loop ends.
-    state->running.store(0);
-}
-
 static void actionPreviousTrack(AppState* state) { trackStepPrevious(state); }
 static void actionNextTrack(AppState* state) { trackStepNext(state); }
 
@@ -82,8 +77,10 @@ void actionsInstall(AppState* state) {
     state->actions[kActionHighlightEnd].handler = controlsHighlightEnd;
     state->actions[kActionPreviousTrack].handler = actionPreviousTrack;
     state->actions[kActionNextTrack].handler = actionNextTrack;
-    state->actions[kActionQuit].handler = actionQuit;
     state->actions[kActionReconnectDisplay].handler = displayReconnect;
     state->actions[kActionAddVirtualDevice].handler = displayAddVirtual;
     state->actions[kActionRemoveVirtualDevice].handler = displayRemoveVirtual;
+    // Playback fills its own slots, the quit action among them (it stops the
+    // medium before the loop ends).
+    mediaInstallActions(state);
 }

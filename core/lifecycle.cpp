@@ -3,16 +3,19 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "config/settings_apply.h"
 #include "config/settings_file.h"
 #include "core/actions.h"
+#include "core/command_line.h"
 #include "core/main_loop.h"
 #include "core/pages.h"
 #include "display/display.h"
 #include "hook/hook.h"
 #include "input/hotkey_thread.h"
 #include "input/input_thread.h"
+#include "media/player_session.h"
 #include "platform/platform.h"
 #include "pages/playlist_page.h"
 #include "platform/quit_signals.h"
@@ -77,6 +80,7 @@ void shutdown(AppState* state) {
     killFrameTimer(state);
     if (kHookGetState()) kHookUninstall();
     saveLibrary(state);
+    playerStopForExit(state);
     inputThreadsStop(state);
     quitSignalsStop(state->quitSignals);
     state->quitSignals = nullptr;
@@ -93,6 +97,8 @@ void shutdown(AppState* state) {
     if (state->renderMutex != nullptr && mutexLock(state->renderMutex))
         state->renderHeldAtShutdown = true;
     pagesCloseAll(state);
+    // Pages (the metadata worker) use the libvlc instance until they close.
+    playerShutdown(state->player);
     uiStop(state);
     freeLibrary(state);
 }
@@ -107,6 +113,10 @@ int appMain(int argc, char** argv) {
     if (first == 0) return handOffToRunningInstance(argc, argv);
     if (first < 0)
         std::fprintf(stderr, "quorbel: cannot tell whether another instance runs; going on\n");
+
+    // A relative path on the command line means the folder we were started in.
+    char startFolder[4096] = "";
+    if (getcwd(startFolder, sizeof startFolder) == nullptr) startFolder[0] = '\0';
 
     // The skin and settings are found relative to the program folder, so it
     // becomes the working directory before anything is opened.
@@ -156,7 +166,8 @@ int appMain(int argc, char** argv) {
     }
 
     state->player = &state->session;
-    playerSessionReset(state->player);
+    if (!playerStart(state->player))
+        std::fprintf(stderr, "quorbel: libvlc could not start; nothing can be played\n");
 
     pagesRegisterAll(state, state->mainFrame);
     actionsInstall(state);
@@ -171,7 +182,11 @@ int appMain(int argc, char** argv) {
                                                  : "the panel (G19)");
     std::fflush(stdout);
 
-    restoreLibrary(state);
+    CommandLineSources sources{nullptr, startFolder};
+    if (commandLineHandle(state, argc, argv, &sources) != 0)
+        showPage(state, kPagePrimaryControl);
+    else
+        restoreLibrary(state);
     markActivity(state);
     startFrameTimer(state, state->fps);
 
