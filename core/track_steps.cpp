@@ -2,6 +2,7 @@
 
 #include "media/media_library.h"
 #include "media/media_open.h"
+#include "pages/playlist_page.h"
 #include "playlist/playlist.h"
 
 // Both steps wrap around the playing playlist; with none nothing happens.
@@ -11,7 +12,9 @@ void trackStepPrevious(AppState* state) {
     int index = mediaPlayingIndex(playlist) - 1;
     if (index < 0) index = playlistGetCount(playlist) - 1;
     mediaSetPlayingIndex(playlist, index);
-    if (index >= 0) playEntry(state, playlist, index);
+    if (index < 0) return;
+    playEntry(state, playlist, index);
+    playlistPageSetPlaying(state, playlist, index);
 }
 
 void trackStepNext(AppState* state) {
@@ -20,5 +23,7 @@ void trackStepNext(AppState* state) {
     int index = mediaPlayingIndex(playlist) + 1;
     if (index >= playlistGetCount(playlist)) index = 0;
     mediaSetPlayingIndex(playlist, index);
-    if (index >= 0) playEntry(state, playlist, index);
+    if (index < 0) return;
+    playEntry(state, playlist, index);
+    playlistPageSetPlaying(state, playlist, index);
 }

@@ -5,6 +5,7 @@
 #include "media/media_library.h"
 #include "media/video_sink.h"
 #include "media/vlc_ops.h"
+#include "pages/playlist_page.h"
 #include "platform/platform.h"
 #include "playlist/fs_model.h"
 #include "playlist/path_hash.h"
@@ -39,7 +40,9 @@ int playEntry(AppState* state, Playlist* playlist, int index) {
     state->audioOnly = isVisualMedia(path) ? 0 : 1;
     char options[kTextMax];
     entryOptions(playlist, path, options, sizeof options);
-    return openUnderLock(state, path, options);
+    if (openUnderLock(state, path, options) == 0) return 0;
+    playlistPageSetPlaying(state, playlist, index);
+    return 1;
 }
 
 int playRandomEntry(AppState* state, Playlist* playlist) {
@@ -60,6 +63,7 @@ void trackEnded(AppState* state) {
     if (playlist == nullptr) return;
     if (player->randomPlay) {
         playRandomEntry(state, playlist);
+        playlistPageSetPlaying(state, playlist, mediaPlayingIndex(playlist));
         return;
     }
     const int count = playlistGetCount(playlist);
@@ -69,6 +73,7 @@ void trackEnded(AppState* state) {
     if (index >= count || index < 0) index = 0;
     mediaSetPlayingIndex(playlist, index);
     playEntry(state, playlist, index);
+    playlistPageSetPlaying(state, playlist, index);
 }
 
 void restartInPlace(AppState* state) {
