@@ -18,6 +18,8 @@
 //                                                   (digits 7 px wide)
 //   2013  DejaVu Sans Bold       11 px, height 13  emphasised list text
 // Any other number draws in font 2012. Glyphs are cached per font (bounded).
+// The faces come from /usr/share/fonts/truetype/dejavu (fonts-dejavu-core),
+// or from the folder in PIXLANE_FONT_DIR; without them text calls return 0.
 //
 // Character encodings (lSetCharacterEncoding; the default is 3001)
 //   3001  UTF-8. Bytes that are not valid UTF-8 are read as Latin-1.

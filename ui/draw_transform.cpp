@@ -32,7 +32,8 @@ namespace {
 // +-4080, so 16-bit lanes hold them and the loop vectorises.
 inline void smoothBytes(int16_t* __restrict acc, uint8_t* __restrict c, int n) {
     for (int k = 0; k < n; ++k) {
-        acc[k] = int16_t(acc[k] + ((c[k] * 16 - acc[k]) >> 1));
+        const int16_t step = int16_t(int16_t(c[k] << 4) - acc[k]);
+        acc[k] = int16_t(acc[k] + (step >> 1));
         c[k] = uint8_t(acc[k] >> 4);
     }
 }
@@ -67,22 +68,26 @@ void sweepRows(Frame* f, int y1, int y2, int xFrom, int xTo) {
     const int step = xTo >= xFrom ? 1 : -1;
     const int length = std::abs(xTo - xFrom) + 1;
     for (int y = y1; y <= y2; y += kRows) {
-        const int rows = std::min(kRows, y2 - y + 1), lanes = rows * 4;
+        // A last group of fewer rows repeats its last row in the spare
+        // lanes; only the real rows are written back.
+        const int rows = std::min(kRows, y2 - y + 1);
+        uint32_t* row[kRows];
+        for (int q = 0; q < kRows; ++q) row[q] = frameRow(f, y + std::min(q, rows - 1));
         for (int done = 0; done < length; done += kCols) {
             const int n = std::min(kCols, length - done);
             for (int i = 0; i < n; ++i) {
                 const int x = xFrom + step * (done + i);
-                for (int q = 0; q < rows; ++q) side[i][q] = frameRow(f, y + q)[x];
+                for (int q = 0; q < kRows; ++q) side[i][q] = row[q][x];
             }
             int i = 0;
             if (done == 0) {
-                seedBytes(acc, reinterpret_cast<const uint8_t*>(side[0]), lanes);
+                seedBytes(acc, reinterpret_cast<const uint8_t*>(side[0]), kRows * 4);
                 i = 1;
             }
-            for (; i < n; ++i) smoothBytes(acc, reinterpret_cast<uint8_t*>(side[i]), lanes);
+            for (; i < n; ++i) smoothBytes(acc, reinterpret_cast<uint8_t*>(side[i]), kRows * 4);
             for (int k = done == 0 ? 1 : 0; k < n; ++k) {
                 const int x = xFrom + step * (done + k);
-                for (int q = 0; q < rows; ++q) frameRow(f, y + q)[x] = side[k][q];
+                for (int q = 0; q < rows; ++q) row[q][x] = side[k][q];
             }
         }
     }

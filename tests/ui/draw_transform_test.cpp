@@ -85,15 +85,23 @@ TEST(SmearRect, FixedPointStepsAlongALine) {
 }
 
 TEST(SmearRect, MatchesTheSweepsOverARectangleAndClamps) {
-    for (int passes : {1, 2}) {
-        Frame* f = coordinates(11, 9);
-        for (int y = 0; y < 9; ++y) frameRow(f, y)[(y * 7) % 11] = 0xFFFFFFFFu;
-        Frame* expected = lCloneFrame(f);
-        referenceSmear(expected, 2, 1, 10, 8, passes);
-        smearRect(f, 2, 1, 40, 30, passes);  // clamped to (10, 8)
-        EXPECT_EQ(memcmp(f->pixels, expected->pixels, f->bufferLength), 0) << passes;
-        lDeleteFrame(expected);
-        lDeleteFrame(f);
+    // 12 rows: a full group of eight rows side by side and a part group;
+    // 300 columns: several chunks of a row.
+    struct Size {
+        int w, h;
+    } sizes[] = {{11, 13}, {300, 4}};
+    for (const Size& z : sizes) {
+        for (int passes : {1, 2}) {
+            Frame* f = coordinates(z.w, z.h);
+            for (int y = 0; y < z.h; ++y) frameRow(f, y)[(y * 7) % z.w] = 0xFFFFFFFFu;
+            Frame* expected = lCloneFrame(f);
+            referenceSmear(expected, 2, 1, z.w - 1, z.h - 1, passes);
+            smearRect(f, 2, 1, z.w + 30, z.h + 20, passes);  // clamped to the frame
+            EXPECT_EQ(memcmp(f->pixels, expected->pixels, f->bufferLength), 0)
+                << z.w << " " << passes;
+            lDeleteFrame(expected);
+            lDeleteFrame(f);
+        }
     }
     Frame* f = coordinates(5, 5);
     Frame* copy = lCloneFrame(f);
