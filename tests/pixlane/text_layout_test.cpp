@@ -212,3 +212,19 @@ TEST_F(TextLayout, BadArgumentsAreRefusedAndLeaveTheRecord) {
     EXPECT_EQ(lGetTextMetrics(nullptr, 2012, 0, &w, &h, "x"), 0);
     EXPECT_EQ(w, 0);
 }
+
+TEST(TextWithoutFonts, CallsFailCleanly) {
+    setenv("PIXLANE_FONT_DIR", "/nonexistent-font-folder", 1);
+    PixLib* lib = lOpen("", "");
+    Frame* f = lNewFrame(lib, 20, 20, kPixFormatArgb);
+    PixTextRect r{0, 0, 19, 19, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(lPrintf(f, 0, 0, 2012, 0, "%s", "x"), 0);
+    EXPECT_EQ(lPrintEx(f, &r, 2012, 0, 1, "%s", "x"), 0);
+    EXPECT_EQ(lNewString(lib, kPixFormatArgb, 0, 2012, "%s", "x"), nullptr);
+    PixFontMetrics m{};
+    EXPECT_EQ(lGetFontMetrics(lib, 2012, &m), 0);
+    EXPECT_EQ(m.height, 0);
+    unsetenv("PIXLANE_FONT_DIR");
+    lDeleteFrame(f);
+    lClose(lib);
+}
