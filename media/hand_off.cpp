@@ -65,7 +65,10 @@ pid_t spawnPlayer(const char* location, const char* startOption) {
 
 int handOff(AppState* state) {
     PlayerSession* player = state->player;
-    if (player->playState.load() != kPlayPaused) playerStop(player);
+    {
+        PlayerLock lock(player);
+        if (player->playState.load() != kPlayPaused) playerStop(player);
+    }
     char path[kMediaPathMax];
     int index = 0;
     if (!mediaPlayingTrack(state, path, sizeof path, &index)) return 0;

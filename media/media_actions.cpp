@@ -23,6 +23,7 @@ void actionVolumeDown(AppState* state) {
 // The medium goes before the loop ends, so shutdown finds nothing playing.
 void actionQuit(AppState* state) {
     PlayerSession* player = state->player;
+    PlayerLock lock(player);
     if (player->playState.load() != kPlayStopped) playerStop(player);
     player->playState.store(kPlayStopped);
     playerRelease(player);

@@ -118,6 +118,7 @@ int playerOpen(AppState* state, PlayerSession* player, const char* path, const c
 
 int playerOpenAndPlay(AppState* state, const char* path, const char* entryOptions) {
     PlayerSession* player = state->player;
+    PlayerLock lock(player);
     if (player->playState.load() != kPlayStopped) {
         vlcPlayerStop(player);
         player->playState.store(kPlayStopped);

@@ -6,6 +6,7 @@
 
 #include "core/pages.h"
 #include "media/vlc_ops.h"
+#include "platform/platform.h"
 
 namespace {
 constexpr int kMaxVlcArgs = 32;
@@ -59,6 +60,7 @@ void playerSessionReset(PlayerSession* player) {
 
 int playerStart(PlayerSession* player) {
     playerSessionReset(player);
+    if (player->lock == nullptr) player->lock = mutexCreate();
     char text[kVlcArgsText];
     const char* argv[kMaxVlcArgs];
     const int argc = extraArguments(text, sizeof text, argv);
@@ -72,6 +74,7 @@ int playerStart(PlayerSession* player) {
 }
 
 void playerRelease(PlayerSession* player) {
+    PlayerLock lock(player);
     playerDetachEvents(player, nullptr);
     vlcPlayerRelease(player);
     player->mediaReady.store(0);
@@ -79,16 +82,22 @@ void playerRelease(PlayerSession* player) {
 
 void playerShutdown(PlayerSession* player) {
     if (player->instanceRefs == 0) return;
-    player->instanceRefs = 0;
-    playerRelease(player);
-    if (player->spuList != nullptr) libvlc_track_description_list_release(player->spuList);
-    player->spuList = nullptr;
-    vlcReleaseInstance(player);
+    {
+        PlayerLock lock(player);
+        player->instanceRefs = 0;
+        playerRelease(player);
+        if (player->spuList != nullptr) libvlc_track_description_list_release(player->spuList);
+        player->spuList = nullptr;
+        vlcReleaseInstance(player);
+    }
+    mutexFree(player->lock);
+    player->lock = nullptr;
 }
 
 // --- transport --------------------------------------------------------------
 
 void playerPlay(PlayerSession* player) {
+    PlayerLock lock(player);
     // Stopping a player that is not running would only make libvlc 3 drop
     // the audio output it made with the player.
     const int32_t state = player->playState.load();
@@ -100,6 +109,7 @@ void playerPlay(PlayerSession* player) {
 }
 
 void playerTogglePause(PlayerSession* player) {
+    PlayerLock lock(player);
     const int32_t state = player->playState.load();
     if (state == kPlayPlaying) {
         player->playState.store(kPlayPaused);
@@ -113,12 +123,14 @@ void playerTogglePause(PlayerSession* player) {
 }
 
 void playerStop(PlayerSession* player) {
+    PlayerLock lock(player);
     vlcPlayerStop(player);
     player->playState.store(kPlayStopped);
     player->ended.store(0);
 }
 
 int playerSetVolume(PlayerSession* player, int volume) {
+    PlayerLock lock(player);
     if (player->playState.load() <= kPlayStopped) return player->volume.load();
     if (volume < 0) volume = 0;
     if (volume > 100) volume = 100;
@@ -140,6 +152,7 @@ int playerStepVolume(AppState* state, int step) {
 }
 
 int playerSeek(PlayerSession* player, float position) {
+    PlayerLock lock(player);
     if (player->playState.load() <= kPlayStopped || player->mediaPlayer == nullptr) return 0;
     if (!(position >= 0.0f)) position = 0.0f;
     if (position > 1.0f) position = 1.0f;
@@ -155,6 +168,7 @@ float playerGetPosition(PlayerSession* player) {
 void playerStopForExit(AppState* state) {
     PlayerSession* player = state->player;
     if (player == nullptr || player->playState.load() == kPlayStopped) return;
+    PlayerLock lock(player);
     playerStop(player);
     playerRelease(player);
 }

@@ -5,7 +5,10 @@
 // Threads: the transport operations run on the main thread (deferred
 // actions) and the input thread (page buttons); onMediaEvent runs on
 // libvlc's threads. The fields the event handler writes are atomic words, so
-// every reader sees a whole value. No operation here takes a lock.
+// every reader sees a whole value. The handles are guarded by the session's
+// own lock: every libvlc operation holds it, and opening a new medium holds
+// it throughout, so a button on the input thread can never reach a player
+// the main thread is releasing. libvlc's own threads never take it.
 #pragma once
 
 #include <atomic>
@@ -14,6 +17,7 @@
 #include <vlc/vlc.h>
 
 struct AppState;
+struct PlatMutex;
 
 /** Play states as the program tracks them. "> 0" means a track is loaded;
  *  Ended must stay above Paused. */
@@ -52,11 +56,13 @@ struct PlayerSession {
     int32_t visualNotice;               // visualisation last reported as missing, 0 none
     std::atomic<int32_t> visualActive;  // the open audio track draws a visualisation
     AppState* eventUser;                // user data of the event subscriptions
+    PlatMutex* lock;  // guards the handles (recursive); made by playerStart, null for
+                      // the metadata worker's records
 };
 
 /** Clears the session and applies the start-up defaults: volume 50, a 320 x
  *  240 picture in format 6, no subtitle (-1), stopped. Handles become null
- *  without being released. */
+ *  without being released; the lock stays as it is. */
 void playerSessionReset(PlayerSession* player);
 
 // ---------------------------------------------------------------------------
@@ -75,8 +81,8 @@ int playerStart(PlayerSession* player);
  *  medium (each when set) and clears mediaReady. Never call it on a libvlc
  *  thread. */
 void playerRelease(PlayerSession* player);
-/** Once only (instanceRefs): playerRelease, then releases the instance. A
- *  second call does nothing. */
+/** Once only (instanceRefs): playerRelease, then releases the instance and
+ *  frees the session's lock. A second call does nothing. */
 void playerShutdown(PlayerSession* player);
 
 /** Shutdown step 4: when a track is loaded, stops it, clears the play state
@@ -84,7 +90,8 @@ void playerShutdown(PlayerSession* player);
 void playerStopForExit(AppState* state);
 
 // ---------------------------------------------------------------------------
-// Transport: none of these takes a lock. Main or input thread.
+// Transport: each holds the session's lock while it drives libvlc. Main or
+// input thread, never a libvlc thread.
 
 /** Resumes from Paused; from any other state (or once ended) restarts the
  *  current medium from its beginning. */

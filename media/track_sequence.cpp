@@ -22,12 +22,22 @@ const char* entryOptions(Playlist* playlist, const char* path, char* buffer, siz
     return buffer;
 }
 
-int openUnderLock(AppState* state, const char* path, const char* options) {
-    if (state->mediaMutex != nullptr && !mutexLock(state->mediaMutex)) return 0;
-    const int result = playerOpenAndPlay(state, path, options);
-    if (state->mediaMutex != nullptr) mutexUnlock(state->mediaMutex);
-    return result;
-}
+// Holds mediaMutex, the lock that serialises media changes. It comes before
+// the session's own lock.
+class MediaChange {
+public:
+    explicit MediaChange(AppState* state) : mutex_(state->mediaMutex) {
+        if (mutex_ != nullptr && !mutexLock(mutex_)) mutex_ = nullptr;
+    }
+    ~MediaChange() {
+        if (mutex_ != nullptr) mutexUnlock(mutex_);
+    }
+    MediaChange(const MediaChange&) = delete;
+    MediaChange& operator=(const MediaChange&) = delete;
+
+private:
+    PlatMutex* mutex_;
+};
 
 }  // namespace
 
@@ -40,7 +50,10 @@ int playEntry(AppState* state, Playlist* playlist, int index) {
     state->audioOnly = isVisualMedia(path) ? 0 : 1;
     char options[kTextMax];
     entryOptions(playlist, path, options, sizeof options);
-    if (openUnderLock(state, path, options) == 0) return 0;
+    {
+        MediaChange change(state);
+        if (playerOpenAndPlay(state, path, options) == 0) return 0;
+    }
     playlistPageSetPlaying(state, playlist, index);
     return 1;
 }
@@ -78,6 +91,8 @@ void trackEnded(AppState* state) {
 
 void restartInPlace(AppState* state) {
     PlayerSession* player = state->player;
+    MediaChange change(state);  // the whole reopening is one media change
+    PlayerLock lock(player);
     char path[kTextMax];
     int index = 0;
     if (!mediaPlayingTrack(state, path, sizeof path, &index)) return;
@@ -88,7 +103,7 @@ void restartInPlace(AppState* state) {
     clearVideoFrames(state);
     char options[kTextMax];
     entryOptions(mediaPlayingPlaylist(state), path, options, sizeof options);
-    openUnderLock(state, path, options);
+    playerOpenAndPlay(state, path, options);
     vlcPlayerSetPosition(player, position);
     if (player->playState.load() > kPlayStopped) playerSetVolume(player, volume < 0 ? 0 : volume);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/platform.h"
 #include "playlist/text.h"
 
 namespace {
@@ -29,6 +30,15 @@ bool mediaOnCallbackThread() {
     return tCallbackDepth != 0;
 }
 
+PlayerLock::PlayerLock(PlayerSession* player)
+    : mutex_(player != nullptr && tCallbackDepth == 0 ? player->lock : nullptr) {
+    if (mutex_ != nullptr && !mutexLock(mutex_)) mutex_ = nullptr;
+}
+
+PlayerLock::~PlayerLock() {
+    if (mutex_ != nullptr) mutexUnlock(mutex_);
+}
+
 // --- instance ---------------------------------------------------------------
 
 libvlc_instance_t* vlcNewInstance(int argc, const char* const* argv) {
@@ -39,6 +49,7 @@ libvlc_instance_t* vlcNewInstance(int argc, const char* const* argv) {
 }
 
 void vlcReleaseInstance(PlayerSession* p) {
+    PlayerLock lock(p);
     if (p->instance == nullptr || !mayDrive(p)) return;
     libvlc_release(p->instance);
     p->instance = nullptr;
@@ -52,6 +63,7 @@ const char* vlcVersion() {
 // --- media ------------------------------------------------------------------
 
 libvlc_media_t* vlcMediaNew(PlayerSession* p, const char* path) {
+    PlayerLock lock(p);
     if (p->instance == nullptr || path == nullptr || !mayDrive(p)) return nullptr;
     // libvlc 3 turns every "path" into a file URI, so a stream location has
     // to be given as a location.
@@ -61,32 +73,38 @@ libvlc_media_t* vlcMediaNew(PlayerSession* p, const char* path) {
 }
 
 void vlcMediaRelease(PlayerSession* p) {
+    PlayerLock lock(p);
     if (p->media == nullptr || !mayDrive(p)) return;
     libvlc_media_release(p->media);
     p->media = nullptr;
 }
 
 void vlcMediaAddOption(PlayerSession* p, const char* option) {
+    PlayerLock lock(p);
     if (p->media == nullptr || option == nullptr || !mayDrive(p)) return;
     libvlc_media_add_option(p->media, option);
 }
 
 void vlcMediaAddUntrustedOption(PlayerSession* p, const char* option) {
+    PlayerLock lock(p);
     if (p->media == nullptr || option == nullptr || !mayDrive(p)) return;
     libvlc_media_add_option_flag(p->media, option, libvlc_media_option_unique);
 }
 
 void vlcMediaParseAsync(PlayerSession* p) {
+    PlayerLock lock(p);
     if (p->media == nullptr || !mayDrive(p)) return;
     libvlc_media_parse_with_options(p->media, libvlc_media_parse_local, -1);
 }
 
 int vlcMediaIsParsed(PlayerSession* p) {
+    PlayerLock lock(p);
     if (p->media == nullptr) return 0;
     return libvlc_media_get_parsed_status(p->media) != 0 ? 1 : 0;
 }
 
 bool vlcMediaGetMeta(PlayerSession* p, libvlc_meta_t meta, char* buffer, size_t len) {
+    PlayerLock lock(p);
     if (len > 0) buffer[0] = '\0';
     if (p->media == nullptr || len == 0) return false;
     char* value = libvlc_media_get_meta(p->media, meta);
@@ -97,6 +115,7 @@ bool vlcMediaGetMeta(PlayerSession* p, libvlc_meta_t meta, char* buffer, size_t 
 }
 
 libvlc_event_manager_t* vlcMediaEventManager(PlayerSession* p) {
+    PlayerLock lock(p);
     p->mediaEvents = p->media != nullptr ? libvlc_media_event_manager(p->media) : nullptr;
     return p->mediaEvents;
 }
@@ -104,12 +123,14 @@ libvlc_event_manager_t* vlcMediaEventManager(PlayerSession* p) {
 // --- media player -----------------------------------------------------------
 
 libvlc_media_player_t* vlcPlayerNew(PlayerSession* p) {
+    PlayerLock lock(p);
     if (p->media == nullptr || !mayDrive(p)) return nullptr;
     p->mediaPlayer = libvlc_media_player_new_from_media(p->media);
     return p->mediaPlayer;
 }
 
 void vlcPlayerRelease(PlayerSession* p) {
+    PlayerLock lock(p);
     if (!mayDrive(p)) return;
     if (p->mediaPlayer != nullptr) libvlc_media_player_release(p->mediaPlayer);
     p->mediaPlayer = nullptr;
@@ -118,76 +139,92 @@ void vlcPlayerRelease(PlayerSession* p) {
 }
 
 libvlc_event_manager_t* vlcPlayerEventManager(PlayerSession* p) {
+    PlayerLock lock(p);
     p->playerEvents =
         p->mediaPlayer != nullptr ? libvlc_media_player_event_manager(p->mediaPlayer) : nullptr;
     return p->playerEvents;
 }
 
 void vlcPlayerPlay(PlayerSession* p) {
+    PlayerLock lock(p);
     if (p->mediaPlayer != nullptr && mayDrive(p)) libvlc_media_player_play(p->mediaPlayer);
 }
 
 void vlcPlayerPause(PlayerSession* p) {
+    PlayerLock lock(p);
     if (p->mediaPlayer != nullptr && mayDrive(p)) libvlc_media_player_pause(p->mediaPlayer);
 }
 
 int vlcPlayerStop(PlayerSession* p) {
+    PlayerLock lock(p);
     if (p->mediaPlayer == nullptr || !mayDrive(p)) return 0;
     libvlc_media_player_stop(p->mediaPlayer);
     return 1;
 }
 
 float vlcPlayerGetPosition(PlayerSession* p) {
+    PlayerLock lock(p);
     return p->mediaPlayer != nullptr ? libvlc_media_player_get_position(p->mediaPlayer) : 0.0f;
 }
 
 void vlcPlayerSetPosition(PlayerSession* p, float position) {
+    PlayerLock lock(p);
     if (p->mediaPlayer != nullptr && mayDrive(p))
         libvlc_media_player_set_position(p->mediaPlayer, position);
 }
 
 int vlcPlayerGetState(PlayerSession* p) {
+    PlayerLock lock(p);
     return p->mediaPlayer != nullptr
                ? static_cast<int>(libvlc_media_player_get_state(p->mediaPlayer))
                : -1;
 }
 
 int vlcPlayerWillPlay(PlayerSession* p) {
+    PlayerLock lock(p);
     return p->mediaPlayer != nullptr ? libvlc_media_player_will_play(p->mediaPlayer) : -1;
 }
 
 int vlcPlayerGetChapter(PlayerSession* p) {
+    PlayerLock lock(p);
     return p->mediaPlayer != nullptr ? libvlc_media_player_get_chapter(p->mediaPlayer) : -1;
 }
 
 void vlcPlayerSetChapter(PlayerSession* p, int chapter) {
+    PlayerLock lock(p);
     if (p->mediaPlayer != nullptr && mayDrive(p))
         libvlc_media_player_set_chapter(p->mediaPlayer, chapter);
 }
 
 void vlcPlayerNextChapter(PlayerSession* p) {
+    PlayerLock lock(p);
     if (p->mediaPlayer != nullptr && mayDrive(p)) libvlc_media_player_next_chapter(p->mediaPlayer);
 }
 
 void vlcPlayerPreviousChapter(PlayerSession* p) {
+    PlayerLock lock(p);
     if (p->mediaPlayer != nullptr && mayDrive(p))
         libvlc_media_player_previous_chapter(p->mediaPlayer);
 }
 
 int vlcPlayerGetTitle(PlayerSession* p) {
+    PlayerLock lock(p);
     return p->mediaPlayer != nullptr ? libvlc_media_player_get_title(p->mediaPlayer) : 0;
 }
 
 void vlcPlayerSetTitle(PlayerSession* p, int title) {
+    PlayerLock lock(p);
     if (p->mediaPlayer != nullptr && mayDrive(p))
         libvlc_media_player_set_title(p->mediaPlayer, title);
 }
 
 int vlcPlayerGetTitleCount(PlayerSession* p) {
+    PlayerLock lock(p);
     return p->mediaPlayer != nullptr ? libvlc_media_player_get_title_count(p->mediaPlayer) : 0;
 }
 
 int vlcPlayerGetChapterCountForTitle(PlayerSession* p, int title) {
+    PlayerLock lock(p);
     return p->mediaPlayer != nullptr
                ? libvlc_media_player_get_chapter_count_for_title(p->mediaPlayer, title)
                : 0;
@@ -211,23 +248,28 @@ void vlcDetach(libvlc_event_manager_t* manager, libvlc_event_type_t type,
 // --- audio ------------------------------------------------------------------
 
 int vlcAudioGetMute(PlayerSession* p) {
+    PlayerLock lock(p);
     return p->mediaPlayer != nullptr ? libvlc_audio_get_mute(p->mediaPlayer) : 0;
 }
 
 void vlcAudioSetMute(PlayerSession* p, int mute) {
+    PlayerLock lock(p);
     if (p->mediaPlayer != nullptr && mayDrive(p)) libvlc_audio_set_mute(p->mediaPlayer, mute);
 }
 
 int vlcAudioGetVolume(PlayerSession* p) {
+    PlayerLock lock(p);
     return p->mediaPlayer != nullptr ? libvlc_audio_get_volume(p->mediaPlayer) : 0;
 }
 
 int vlcAudioSetVolume(PlayerSession* p, int volume) {
+    PlayerLock lock(p);
     if (p->mediaPlayer == nullptr || !mayDrive(p)) return -1;
     return libvlc_audio_set_volume(p->mediaPlayer, volume);
 }
 
 int vlcAudioSetTrack(PlayerSession* p, int track) {
+    PlayerLock lock(p);
     if (p->mediaPlayer == nullptr || !mayDrive(p)) return -1;
     return libvlc_audio_set_track(p->mediaPlayer, track);
 }
@@ -248,6 +290,7 @@ void vlcVideoSetFormat(PlayerSession* p, const char* chroma, unsigned width, uns
 }
 
 bool vlcVideoGetSize(PlayerSession* p, unsigned* width, unsigned* height) {
+    PlayerLock lock(p);
     *width = *height = 0;
     if (p->mediaPlayer == nullptr) return false;
     if (libvlc_video_get_size(p->mediaPlayer, 0, width, height) != 0) {
@@ -258,18 +301,22 @@ bool vlcVideoGetSize(PlayerSession* p, unsigned* width, unsigned* height) {
 }
 
 int vlcVideoGetSpuCount(PlayerSession* p) {
+    PlayerLock lock(p);
     return p->mediaPlayer != nullptr ? libvlc_video_get_spu_count(p->mediaPlayer) : -1;
 }
 
 libvlc_track_description_t* vlcVideoGetSpuDescription(PlayerSession* p) {
+    PlayerLock lock(p);
     return p->mediaPlayer != nullptr ? libvlc_video_get_spu_description(p->mediaPlayer) : nullptr;
 }
 
 int vlcVideoGetSpu(PlayerSession* p) {
+    PlayerLock lock(p);
     return p->mediaPlayer != nullptr ? libvlc_video_get_spu(p->mediaPlayer) : -1;
 }
 
 int vlcVideoSetSpu(PlayerSession* p, int id) {
+    PlayerLock lock(p);
     if (p->mediaPlayer == nullptr || !mayDrive(p)) return -1;
     return libvlc_video_set_spu(p->mediaPlayer, id);
 }

@@ -25,6 +25,21 @@ public:
 /** True while the calling thread runs one of our libvlc callbacks. */
 bool mediaOnCallbackThread();
 
+/** Holds the session's lock for its lifetime. On a libvlc callback thread it
+ *  takes nothing: the thread holding the lock may be waiting for that very
+ *  thread (a stop waits for libvlc's input thread), and a callback only
+ *  reads what cannot be released under it (subscriptions end first). */
+class PlayerLock {
+public:
+    explicit PlayerLock(PlayerSession* player);
+    ~PlayerLock();
+    PlayerLock(const PlayerLock&) = delete;
+    PlayerLock& operator=(const PlayerLock&) = delete;
+
+private:
+    PlatMutex* mutex_;
+};
+
 // Instance
 /** libvlc_new with the given arguments plus the user agent; null on failure. */
 libvlc_instance_t* vlcNewInstance(int argc, const char* const* argv);
