@@ -81,6 +81,8 @@ struct FpsCase {
     int32_t written;
     int32_t expected;
 };
+// Readable names for the cases in test listings.
+void PrintTo(const FpsCase& c, std::ostream* os) { *os << c.written << "->" << c.expected; }
 
 class FrameRate : public SettingsApplyTest, public ::testing::WithParamInterface<FpsCase> {};
 

@@ -140,6 +140,7 @@ struct RejectedCase {
     const char* name;
     std::string text;
 };
+void PrintTo(const RejectedCase& c, std::ostream* os) { *os << c.name; }
 
 class RejectedFile : public SettingsFileTest, public ::testing::WithParamInterface<RejectedCase> {};
 

@@ -88,6 +88,10 @@ struct FilterCase {
     int interval;
     int32_t expected;
 };
+// Readable names for the cases in test listings.
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << "page " << c.page << " kind " << c.kind << " interval " << c.interval;
+}
 
 class PressFilter : public Dispatch, public ::testing::WithParamInterface<FilterCase> {};
 

@@ -39,6 +39,9 @@ protected:
             {"QUORBEL_RUNTIME_DIR", runtime.path()},
             {"QUORBEL_ZOOM", "1"},
             {"QUORBEL_VLC_ARGS", "--aout=adummy"},
+            // libvlc's plugins stay loaded so that leak reports name them.
+            {"LD_PRELOAD", QUORBEL_KEEP_LOADED},
+            {"ASAN_OPTIONS", "verify_asan_link_order=0"},
         };
         if (withDisplay) {
             const char* display = testXDisplay();
@@ -122,6 +125,7 @@ struct RateCase {
     const char* written;
     const char* expected;
 };
+void PrintTo(const RateCase& c, std::ostream* os) { *os << "fps " << c.written; }
 
 class ProgramRates : public Program, public ::testing::WithParamInterface<RateCase> {};
 

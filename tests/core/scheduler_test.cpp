@@ -98,6 +98,8 @@ struct TimerCase {
     double rate;
     bool starts;
 };
+// Readable names for the cases in test listings.
+void PrintTo(const TimerCase& c, std::ostream* os) { *os << "rate " << c.rate; }
 
 class FrameTimerRates : public CoreFixture, public ::testing::WithParamInterface<TimerCase> {};
 
