@@ -59,6 +59,8 @@ static void checkIdle(AppState* state) {
         AppState* s = static_cast<AppState*>(user);
         if (s->running.load()) eventSet(s->tickEvent);
     }, state));
+    // Draw the clock now rather than on the first slow tick ten seconds on.
+    eventSet(state->tickEvent);
 }
 
 int mainLoopTurn(AppState* state, int waitMs) {

@@ -1,0 +1,75 @@
+#include "core/main_loop.h"
+#include "core_fixture.h"
+
+namespace {
+
+// The main loop's turns on a frame of their own, without a device.
+class Idle : public CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        lib = lOpen("qrbskin/data/", "qrbskin/data/");
+        ASSERT_NE(lib, nullptr);
+        state->displayHandle = lib;
+        state->mainFrame = lNewFrame(lib, 320, 240, kPixFormatArgb);
+        ASSERT_NE(state->mainFrame, nullptr);
+        state->fps = 25;
+        state->idleTimeoutMs = 50;
+        showPage(state, kPageAccess);
+        markActivity(state);
+        state->lastActivity.store(platTickMs() - 1000);  // quiet for a second
+    }
+    void TearDown() override {
+        lDeleteFrame(state->mainFrame);
+        lClose(lib);
+        CoreFixture::TearDown();
+    }
+    int turn() {
+        eventSet(state->tickEvent);
+        return mainLoopTurn(state, 0);
+    }
+    PixLib* lib = nullptr;
+};
+
+TEST_F(Idle, AQuietProgramShowsTheClockAtOnceOnASlowTimer) {
+    ASSERT_EQ(turn(), 1);
+    EXPECT_EQ(currentPage(state), kPageClock);
+    EXPECT_EQ(currentOverlay(state), kPageNone);
+    EXPECT_EQ(state->activityArmed.load(), 0);
+    EXPECT_NE(state->frameTimer.load(), 0u);
+    // The clock is drawn on the very next turn, not on the first slow tick.
+    EXPECT_EQ(mainLoopTurn(state, 0), 1);
+    // Nothing else wakes the loop until the slow tick.
+    EXPECT_EQ(mainLoopTurn(state, 20), 0);
+}
+
+TEST_F(Idle, NoIdleWhileDisabledOrRecentlyUsed) {
+    state->idleDisabled = 1;
+    turn();
+    EXPECT_EQ(currentPage(state), kPageAccess);
+    state->idleDisabled = 0;
+    markActivity(state);
+    turn();
+    EXPECT_EQ(currentPage(state), kPageAccess);
+}
+
+TEST_F(Idle, PlayingMediaKeepsTheProgramAwakeExceptAudioUnderTheControls) {
+    state->player->playState.store(kPlayPlaying);
+    state->visual = 0;
+    state->audioOnly = 1;
+    turn();
+    EXPECT_EQ(currentPage(state), kPageAccess) << "playing, not on the media controls";
+    showPage(state, kPagePrimaryControl);
+    state->lastActivity.store(platTickMs() - 1000);
+    turn();
+    EXPECT_EQ(currentPage(state), kPageClock) << "plain audio under the media controls idles";
+}
+
+TEST_F(Idle, WithNothingToWakeItATurnTimesOutAndRendersNothing) {
+    state->idleDisabled = 1;
+    const uint32_t frames = state->frameCounter;
+    EXPECT_EQ(mainLoopTurn(state, 20), 0);
+    EXPECT_EQ(state->frameCounter, frames);
+}
+
+}  // namespace
