@@ -1,28 +1,21 @@
 // Artwork files: file locations, loading and fitting into the tag store's
 // art slots, and the skin's GIF converter.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "media/media_library.h"
 #include "media/meta_internal.h"
 #include "media/vlc_ops.h"
 #include "platform/platform.h"
+#include "platform/process.h"
 #include "playlist/path_hash.h"
 #include "playlist/playlist.h"
 #include "playlist/tag_store.h"
 #include "playlist/text.h"
 #include "ui/draw.h"
-
-extern char** environ;
 
 namespace {
 
@@ -61,14 +54,6 @@ Frame* artDecode(AppState* state, const char* localPath) {
         scaleArea(loaded, fitted, 0, 0, loaded->width - 1, loaded->height - 1, 0, 0, w, h);
     lDeleteFrame(loaded);
     return fitted;
-}
-
-void reapLater(pid_t pid) {
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
 }
 
 }  // namespace
@@ -200,27 +185,9 @@ bool convertGifArt(const char* location) {
     std::snprintf(argument, sizeof argument, "%s%s", local[0] == '-' ? "./" : "", local);
     std::free(local);
     const char* argv[] = {kGifConverter, "-df", argument, nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-#endif
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int failed = posix_spawn(&pid, kGifConverter, &actions, &attributes,
-                                   const_cast<char* const*>(argv), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) return false;
-    reapLater(pid);
+    const int pid = platProcessStart(kGifConverter, argv, false);
+    if (pid == 0) return false;
+    platProcessReapLater(pid);
     return true;
 }
 
