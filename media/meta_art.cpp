@@ -191,7 +191,7 @@ bool convertGifArt(const char* location) {
     return true;
 }
 
-void metaJobLoadArt(MetaJob* job) {
+bool metaJobLoadArt(MetaJob* job) {
     metaNoteWork(job->worker);
     AppState* state = job->owner;
     TrackTagStore* store = metaStore(state);
@@ -204,9 +204,12 @@ void metaJobLoadArt(MetaJob* job) {
             tagAddByHash(store, job->path, job->hash, kTagArtworkUrl, location, true);
             platSleepMs(kGifSettleMs);
         }
-        if (loadArtForTrack(state, job->hash, job->path, location)) return;
+        if (loadArtForTrack(state, job->hash, job->path, location)) return true;
     }
     if (vlcMediaGetMeta(job->session, libvlc_meta_ArtworkURL, location, sizeof location) &&
-        startsWith(location, "file:") && loadArtForTrack(state, job->hash, job->path, location))
+        startsWith(location, "file:") && loadArtForTrack(state, job->hash, job->path, location)) {
         tagAddByHash(store, job->path, job->hash, kTagArtworkUrl, location, true);
+        return true;
+    }
+    return false;
 }

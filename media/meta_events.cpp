@@ -91,7 +91,9 @@ void onParsed(MetaJob* job, TrackTagStore* store) {
                 break;
         }
     }
-    // An artwork location that came without its own event still loads.
+    // An artwork location that came without its own event still loads, and
+    // so does one whose file was still being written when it was announced.
+    job->parsed.store(true);
     if (!job->done.load() && storedArtExists(store, job->hash)) wakeForArt(job, 1);
     eventSet(job->worker->wake);
 }

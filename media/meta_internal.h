@@ -25,6 +25,7 @@ struct MetaJob {
     uint32_t eventFlags;             // kMetaEventParsed, kMetaEventMeta
     bool knownBefore;                // metadata was retrieved already when queued
     std::atomic<bool> started;       // medium made and parse begun
+    std::atomic<bool> parsed;        // libvlc finished parsing the medium
     std::atomic<bool> done;          // the worker finished its artwork
     std::atomic<uint64_t> artReady;  // nonzero: artwork known, load it
     std::atomic<char*> title;        // libvlc's title, for the playlist entry
@@ -46,8 +47,8 @@ void metaJobFree(MetaJob* job);
  *  entry, when there is one waiting. */
 void metaJobApplyTitle(MetaJob* job);
 /** Worker thread: loads the job's artwork (tag 15, converting GIFs, else
- *  libvlc's own location). */
-void metaJobLoadArt(MetaJob* job);
+ *  libvlc's own location). Returns true when the track has its image. */
+bool metaJobLoadArt(MetaJob* job);
 
 /** The name and extension of a path or location (after the last '/'). */
 const char* metaFileName(const char* path);

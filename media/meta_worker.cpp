@@ -87,7 +87,11 @@ void serveFinished(MetaWorker* worker) {
         mutexUnlock(worker->lock);
         if (title) metaJobApplyTitle(job);
         if (!art) continue;
-        metaJobLoadArt(job);
+        // libvlc may announce the artwork while it is still writing the
+        // file: a load that fails before the parse is over is tried again
+        // when the parse ends.
+        const bool parsedBefore = job->parsed.load();
+        if (!metaJobLoadArt(job) && !parsedBefore) continue;
         if (!mutexLock(worker->lock)) return;
         if (slot->job == job) {
             slot->state = kMetaDone;
