@@ -58,6 +58,12 @@ protected:
     bool waitEnds(int count, int timeoutMs) {
         return pumpUntil([&] { return endCount >= count; }, timeoutMs);
     }
+    // libvlc reports Playing a moment after the open; on a busy machine that
+    // moment can be long.
+    bool waitPlaying(int timeoutMs = 5000) {
+        return pumpUntil([&] { return state->player->playState.load() == kPlayPlaying; },
+                         timeoutMs);
+    }
 
     Playlist* playlist = nullptr;
     static int endCount;
@@ -68,9 +74,8 @@ TEST_F(SequenceTest, EndOfAudioMovesOnAndStopsAfterTheLast) {
     add({mediaFile("tone.wav"), mediaFile("tone.flac"), mediaFile("tone.wav")});
     ASSERT_EQ(start(0), 1);
     ASSERT_TRUE(waitEnds(1, 5000));
-    pump(50);
+    EXPECT_TRUE(waitPlaying());
     EXPECT_EQ(playing(), 1);
-    EXPECT_EQ(state->player->playState.load(), kPlayPlaying);
     ASSERT_TRUE(waitEnds(3, 8000));
     pump(300);
     EXPECT_EQ(endCount, 3);
@@ -89,10 +94,9 @@ TEST_F(SequenceTest, RandomPlayKeepsPlayingAnEntryOfThePlaylist) {
     state->player->randomPlay = 1;
     ASSERT_EQ(start(3), 1);
     ASSERT_TRUE(waitEnds(2, 8000));  // past the last entry too
-    pump(50);
+    EXPECT_TRUE(waitPlaying());
     EXPECT_GE(playing(), 0);
     EXPECT_LT(playing(), 4);
-    EXPECT_EQ(state->player->playState.load(), kPlayPlaying);
 }
 
 TEST_F(SequenceTest, AVideoThatEndsDoesNotMoveOn) {
@@ -112,10 +116,9 @@ TEST_F(SequenceTest, APlaybackErrorIsReportedAndThePlaylistMovesOn) {
     add({dir.file("gone.wav"), mediaFile("tone.wav")});
     start(0);
     ASSERT_TRUE(waitEnds(1, 5000));
-    pump(50);
+    EXPECT_TRUE(waitPlaying());
     EXPECT_TRUE(posted(("error playing 1:'" + dir.file("gone.wav") + "'").c_str()));
     EXPECT_EQ(playing(), 1);
-    EXPECT_EQ(state->player->playState.load(), kPlayPlaying);
 }
 
 TEST_F(SequenceTest, PreviousAndNextWrapAroundThePlayingPlaylist) {
