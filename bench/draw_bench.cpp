@@ -248,3 +248,28 @@ const int kRegistered = [] {
 }();
 
 }  // namespace
+
+// --- a clock hand turned ---------------------------------------------------
+
+namespace {
+
+// A 24 x 184 hand as skins draw them: a soft-edged bar from the tip to a hub
+// just below the middle, the rest clear.
+void rotateHandOurs(benchmark::State& state) {
+    Pictures p;
+    Frame* hand = lNewFrame(p.lib, 24, 184, kPixFormatArgb);
+    for (int y = 0; y < 184; ++y) {
+        for (int x = 0; x < 24; ++x) {
+            const double bar = y < 100 ? 3.5 - std::fabs(x - 11.5) : 0.0;
+            const double hub = 9.0 - std::hypot(x - 11.5, y - 100.0);
+            const double cover = std::clamp(std::max(bar, hub), 0.0, 1.0);
+            frameRow(hand, y)[x] = uint32_t(cover * 255) << 24 | 0xE0E8F0u;
+        }
+    }
+    perPixel(
+        state, [&] { lRotate(hand, p.frame, 148, 28, 37.0); }, 24.0 * 184.0);
+    lDeleteFrame(hand);
+}
+BENCHMARK(rotateHandOurs)->Name("BM_RotateHand/ours")->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,4 +1,4 @@
-// Zoomed, scaled and rotated copies between frames.
+// Zoomed and scaled copies between frames (the turned copy is in draw_rotate.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -97,49 +97,6 @@ int lCopyAreaScaled(const Frame* src, Frame* dst, int sx, int sy, int sw, int sh
             const uint32_t p = pixBilinear(upper[c.first], upper[c.second], lower[c.first],
                                            lower[c.second], c.weight, r.weight);
             putPixel(to + x, p, blend);
-        }
-    }
-    return 1;
-}
-
-int lRotate(const Frame* src, Frame* dst, int x, int y, double degrees) {
-    if (!pixFrameUsable(src) || !pixFrameUsable(dst) || !std::isfinite(degrees)) return 0;
-    const double rad = degrees * M_PI / 180.0, c = std::cos(rad), s = std::sin(rad);
-    const double halfW = src->width * 0.5, halfH = src->height * 0.5;
-    const double cx = x + halfW, cy = y + halfH;
-    // The turned image's bounding box on dst.
-    const double extentX = std::fabs(c) * halfW + std::fabs(s) * halfH;
-    const double extentY = std::fabs(s) * halfW + std::fabs(c) * halfH;
-    int64_t left = int64_t(std::floor(cx - extentX)), right = int64_t(std::ceil(cx + extentX));
-    int64_t top = int64_t(std::floor(cy - extentY)), bottom = int64_t(std::ceil(cy + extentY));
-    if (!pixClipSpan(left, right, dst->width) || !pixClipSpan(top, bottom, dst->height)) return 1;
-    const bool opaque = src->format == kPixFormatVideo;
-    // Beyond the image lies its edge colour with alpha 0, so that the
-    // antialiased rim keeps the edge's colour instead of darkening.
-    auto fetch = [&](int64_t px, int64_t py) -> uint32_t {
-        const int64_t cxp = std::clamp<int64_t>(px, 0, src->width - 1);
-        const int64_t cyp = std::clamp<int64_t>(py, 0, src->height - 1);
-        uint32_t p = frameRow(src, int(cyp))[cxp];
-        if (opaque) p |= 0xFF000000u;
-        return (cxp != px || cyp != py) ? p & 0x00FFFFFFu : p;
-    };
-    for (int64_t ty = top; ty <= bottom; ++ty) {
-        uint32_t* to = frameRow(dst, int(ty));
-        const double ry = ty + 0.5 - cy;
-        for (int64_t tx = left; tx <= right; ++tx) {
-            const double rx = tx + 0.5 - cx;
-            // Turn back by the angle to find the source point.
-            const double u = rx * c + ry * s + halfW - 0.5;
-            const double v = -rx * s + ry * c + halfH - 0.5;
-            if (u <= -1.0 || v <= -1.0 || u >= src->width || v >= src->height) continue;
-            const double fu = std::floor(u), fv = std::floor(v);
-            const int64_t u0 = int64_t(fu), v0 = int64_t(fv);
-            const uint32_t wl = 256 - uint32_t((u - fu) * 256.0);
-            const uint32_t wt = 256 - uint32_t((v - fv) * 256.0);
-            const uint32_t p = pixBilinear(fetch(u0, v0), fetch(u0 + 1, v0), fetch(u0, v0 + 1),
-                                           fetch(u0 + 1, v0 + 1), wl, wt);
-            const uint32_t a = p >> 24;
-            if (a) pixPutColour(to + tx, p, a);
         }
     }
     return 1;
