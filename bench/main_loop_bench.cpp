@@ -20,7 +20,8 @@ struct LoopState {
         state = appStateNew();
         if (state == nullptr || !displayOpenLibrary(state)) return;
         PixRegion region{{0, 239, 0, 319, 0, 0, 0, 0}};
-        state->deviceId = lSelectDevice(state->displayHandle, "NULL", "NULL", 320, 240, 7, 0, &region);
+        state->deviceId =
+            lSelectDevice(state->displayHandle, "NULL", "NULL", 320, 240, 7, 0, &region);
         state->player = &state->session;
         playerSessionReset(state->player);
         if (!uiStart(state)) return;
@@ -66,9 +67,9 @@ void BM_IdleLoopCpu(benchmark::State& bench) {
     }
     double cpuMs = 0;
     for (auto _ : bench) {
-        loop.state->frameTimer.store(timerStartPeriodic(9999, [](void* user) {
-            eventSet(static_cast<AppState*>(user)->tickEvent);
-        }, loop.state));
+        loop.state->frameTimer.store(timerStartPeriodic(
+            9999, [](void* user) { eventSet(static_cast<AppState*>(user)->tickEvent); },
+            loop.state));
         timespec a{}, b{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
         const uint64_t end = platMonotonicNs() + 2000000000ull;
@@ -79,6 +80,9 @@ void BM_IdleLoopCpu(benchmark::State& bench) {
     }
     bench.counters["cpu_ms_per_2s"] = cpuMs;
 }
-BENCHMARK(BM_IdleLoopCpu)->Name("BM_IdleLoopCpu/ours")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleLoopCpu)
+    ->Name("BM_IdleLoopCpu/ours")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -63,8 +63,12 @@ static void actionOverlayTimeout(AppState* state) {
     }
 }
 
-static void actionPreviousTrack(AppState* state) { trackStepPrevious(state); }
-static void actionNextTrack(AppState* state) { trackStepNext(state); }
+static void actionPreviousTrack(AppState* state) {
+    trackStepPrevious(state);
+}
+static void actionNextTrack(AppState* state) {
+    trackStepNext(state);
+}
 
 void actionsInstall(AppState* state) {
     for (ActionSlot& slot : state->actions) {

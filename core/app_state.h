@@ -134,15 +134,15 @@ enum : int32_t {
 };
 
 struct InputEvent {
-    int32_t x, y;         // panel coordinates
-    int32_t time;         // nowMs when made
-    int32_t interval;     // ms since the previous pointer event (below 80: bounce)
-    int32_t attribute1;   // 100
-    int32_t attribute2;   // 100
-    int32_t spare;        // 0
-    uint8_t penUp;        // 0 press, 1 drag or release
-    uint8_t attribute3;   // 100
-    uint32_t gestureId;   // stamped by dispatchInput
+    int32_t x, y;        // panel coordinates
+    int32_t time;        // nowMs when made
+    int32_t interval;    // ms since the previous pointer event (below 80: bounce)
+    int32_t attribute1;  // 100
+    int32_t attribute2;  // 100
+    int32_t spare;       // 0
+    uint8_t penUp;       // 0 press, 1 drag or release
+    uint8_t attribute3;  // 100
+    uint32_t gestureId;  // stamped by dispatchInput
 };
 
 // ---------------------------------------------------------------------------
@@ -216,14 +216,14 @@ struct AppState {
 
     // --- UI toolkit and pages: skin image cache, control lists, highlighted
     // control, notices, swatch colours (fields added by those modules) -----
-    struct ImageCache* imageCache;                   // owned; made before pages open
-    struct ControlList* controlLists[kPageCount];    // one per PageId, owned by the page
+    struct ImageCache* imageCache;                    // owned; made before pages open
+    struct ControlList* controlLists[kPageCount];     // one per PageId, owned by the page
     std::atomic<struct Control*> highlightedControl;  // showing its press image
-    struct NoticeList* statusNotices;                // owned by the Video page
-    int32_t swatchImageId;                           // "swatch.png" in the image cache
-    uint32_t pageColours[kPageCount][32];            // swatch colours per PageId
-    int32_t clockImageIds[4];                        // face, hour, minute, second hand
-    int32_t exitImageIds[2];                         // "exitbox.png", "exit2.png"
+    struct NoticeList* statusNotices;                 // owned by the Video page
+    int32_t swatchImageId;                            // "swatch.png" in the image cache
+    uint32_t pageColours[kPageCount][32];             // swatch colours per PageId
+    int32_t clockImageIds[4];                         // face, hour, minute, second hand
+    int32_t exitImageIds[2];                          // "exitbox.png", "exit2.png"
     // --- end of UI toolkit and pages -------------------------------------
 
     // Library

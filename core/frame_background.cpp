@@ -7,7 +7,9 @@
 
 // Under the pages lies the video picture, or for audio the visualisation or
 // the skin's background with the playing track.
-void frameDrawBackground(AppState* state, Frame* frame) { drawVideo(state, frame); }
+void frameDrawBackground(AppState* state, Frame* frame) {
+    drawVideo(state, frame);
+}
 
 void frameDrawFigures(AppState* state, Frame* frame) {
     // Status notices go over every page until they expire.

@@ -1,9 +1,9 @@
 #include "core/lifecycle.h"
 
+#include <unistd.h>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "config/settings_apply.h"
 #include "config/settings_file.h"
@@ -16,8 +16,8 @@
 #include "input/hotkey_thread.h"
 #include "input/input_thread.h"
 #include "media/player_session.h"
-#include "platform/platform.h"
 #include "pages/playlist_page.h"
+#include "platform/platform.h"
 #include "platform/quit_signals.h"
 #include "playlist/library.h"
 #include "playlist/playlist_manager.h"
@@ -43,9 +43,13 @@ int handOffToRunningInstance(int argc, char** argv) {
     return 0;
 }
 
-bool panelOpen(AppState* state) { return lDriverNameToID(state->displayHandle, "G19", 1) != 0; }
+bool panelOpen(AppState* state) {
+    return lDriverNameToID(state->displayHandle, "G19", 1) != 0;
+}
 
-void freeArtwork(void* image) { lDeleteFrame(static_cast<Frame*>(image)); }
+void freeArtwork(void* image) {
+    lDeleteFrame(static_cast<Frame*>(image));
+}
 
 void freeLibrary(AppState* state) {
     playlistManagerFree(state->playlists);
@@ -57,8 +61,8 @@ void freeLibrary(AppState* state) {
 // The saved library comes back when nothing was queued on the command line:
 // with tracks the media controls show over it, without the page launcher.
 void restoreLibrary(AppState* state) {
-    LibraryRestore restored =
-        libraryRestore(state->playlists, state->tagStore, state->displayedPlaylist, kLibraryFileName);
+    LibraryRestore restored = libraryRestore(state->playlists, state->tagStore,
+                                             state->displayedPlaylist, kLibraryFileName);
     state->displayedPlaylist = restored.displayed;
     if (restored.tracks > 0) {
         playlistPageReset(state, playlistManagerGet(state->playlists, restored.displayed), 0);
@@ -74,7 +78,9 @@ void saveLibrary(AppState* state) {
                      kLibraryFileName);
 }
 
-void onQuitSignal(void* user) { requestQuit(static_cast<AppState*>(user), 0); }
+void onQuitSignal(void* user) {
+    requestQuit(static_cast<AppState*>(user), 0);
+}
 
 void shutdown(AppState* state) {
     killFrameTimer(state);
@@ -178,8 +184,8 @@ int appMain(int argc, char** argv) {
         std::fprintf(stderr, "quorbel: input threads could not start; touch input is off\n");
     state->quitSignals = quitSignalsWatch(onQuitSignal, state);
     std::printf("quorbel: running on %s\n", state->virtualDevice.load() == 1 && !panelOpen(state)
-                                                 ? "the virtual panel (DDRAW)"
-                                                 : "the panel (G19)");
+                                                ? "the virtual panel (DDRAW)"
+                                                : "the panel (G19)");
     std::fflush(stdout);
 
     CommandLineSources sources{nullptr, startFolder};

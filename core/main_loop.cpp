@@ -14,8 +14,12 @@ constexpr int kTickWaitMs = 1500;
 constexpr uint32_t kIdleTimerMs = 9999;
 }  // namespace
 
-bool lockRender(AppState* state) { return mutexLock(state->renderMutex); }
-void unlockRender(AppState* state) { mutexUnlock(state->renderMutex); }
+bool lockRender(AppState* state) {
+    return mutexLock(state->renderMutex);
+}
+void unlockRender(AppState* state) {
+    mutexUnlock(state->renderMutex);
+}
 
 // Takes over the newest decoded picture, under the lock the decoder writes it
 // with, so a half-written picture is never shown.
@@ -40,7 +44,8 @@ static void renderPages(AppState* state, PageId id, Frame* frame) {
 
 static bool idleAllowed(AppState* state) {
     if (state->idleDisabled != 0 || state->activityArmed.load() != 1) return false;
-    int32_t play = state->player != nullptr ? state->player->playState.load() : int32_t{kPlayStopped};
+    int32_t play =
+        state->player != nullptr ? state->player->playState.load() : int32_t{kPlayStopped};
     if (play == kPlayStopped || play == kPlayPaused) return true;
     return state->visual == 0 && state->audioOnly == 1 && currentPage(state) == kPagePrimaryControl;
 }
@@ -55,10 +60,13 @@ static void checkIdle(AppState* state) {
     setOverlay(state, kPageNone);
     // A slow tick keeps the clock going while using next to no CPU.
     killFrameTimer(state);
-    state->frameTimer.store(timerStartPeriodic(kIdleTimerMs, [](void* user) {
-        AppState* s = static_cast<AppState*>(user);
-        if (s->running.load()) eventSet(s->tickEvent);
-    }, state));
+    state->frameTimer.store(timerStartPeriodic(
+        kIdleTimerMs,
+        [](void* user) {
+            AppState* s = static_cast<AppState*>(user);
+            if (s->running.load()) eventSet(s->tickEvent);
+        },
+        state));
     // Draw the clock now rather than on the first slow tick ten seconds on.
     eventSet(state->tickEvent);
 }

@@ -7,9 +7,9 @@
 #include "hook/hook.h"
 #include "platform/platform.h"
 
-int registerPage(AppState* state, const char* name, PageId id, PageOpenFn open,
-                 PageCloseFn close, PageRenderFn render, Frame* frame, size_t dataSize,
-                 PageInputFn input, void* inputContext) {
+int registerPage(AppState* state, const char* name, PageId id, PageOpenFn open, PageCloseFn close,
+                 PageRenderFn render, Frame* frame, size_t dataSize, PageInputFn input,
+                 void* inputContext) {
     if (name == nullptr) return 0;
     for (PageRecord& rec : state->pages) {
         if (rec.inUse) continue;

@@ -7,9 +7,9 @@
 
 /** Fills the first free page record. Returns 1; 0 when all records are in use,
  *  the name is null or the private block cannot be allocated. */
-int registerPage(AppState* state, const char* name, PageId id, PageOpenFn open,
-                 PageCloseFn close, PageRenderFn render, Frame* frame, size_t dataSize,
-                 PageInputFn input, void* inputContext);
+int registerPage(AppState* state, const char* name, PageId id, PageOpenFn open, PageCloseFn close,
+                 PageRenderFn render, Frame* frame, size_t dataSize, PageInputFn input,
+                 void* inputContext);
 
 /** The private block of the first record with that id, or null. */
 void* pageData(AppState* state, PageId id);

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "core/actions.h"
-#include "input/input_queue.h"
 #include "core/main_loop.h"
 #include "core/pages.h"
+#include "input/input_queue.h"
 #include "pages/notices.h"
 #include "platform/platform.h"
 
@@ -46,8 +46,10 @@ int displayOpenPanel(AppState* state) {
     int id = selectDevice(state, kPanelDriver);
     if (id == 0) id = selectDevice(state, kVirtualDriver);
     if (id != 0) {
-        lSetBackgroundColour(state->displayHandle, lGetRGBMask(state->mainFrame, kPixMaskBackground));
-        lSetForegroundColour(state->displayHandle, lGetRGBMask(state->mainFrame, kPixMaskForeground));
+        lSetBackgroundColour(state->displayHandle,
+                             lGetRGBMask(state->mainFrame, kPixMaskBackground));
+        lSetForegroundColour(state->displayHandle,
+                             lGetRGBMask(state->mainFrame, kPixMaskForeground));
         lSetPixelWriteMode(state->mainFrame, 1);
     }
     return id;
@@ -121,7 +123,8 @@ static void onWindowClose(void* user) {
 void displayConnectWindow(AppState* state) {
     int id = lDriverNameToID(state->displayHandle, kVirtualDriver, 1);
     if (id == 0) return;
-    lSetDisplayOption(state->displayHandle, id, kPixOptionCallbackUser, reinterpret_cast<intptr_t>(state));
+    lSetDisplayOption(state->displayHandle, id, kPixOptionCallbackUser,
+                      reinterpret_cast<intptr_t>(state));
     lSetDisplayOption(state->displayHandle, id, kPixOptionTouchCallback,
                       reinterpret_cast<intptr_t>(&onWindowTouch));
     lSetDisplayOption(state->displayHandle, id, kPixOptionCloseCallback,
@@ -146,7 +149,8 @@ void displayReconnect(AppState* state) {
     if (state->deviceId != 0) {
         postStatus(state, "display found and connected");
         registerSoftKeys(state);
-        if (lDriverNameToID(state->displayHandle, kVirtualDriver, 1) != 0) state->virtualDevice.store(1);
+        if (lDriverNameToID(state->displayHandle, kVirtualDriver, 1) != 0)
+            state->virtualDevice.store(1);
     } else {
         postStatus(state, "display not found, falling back to virtual device");
         state->deviceId = selectDevice(state, kVirtualDriver);

@@ -21,8 +21,12 @@ int kHookInstall(PlatMsgWindow* window, void* state) {
 void kHookOn() {
     if (gKeyboardInstalled.load()) gKeyboardOn.store(1);
 }
-void kHookOff() { gKeyboardOn.store(0); }
-int kHookGetState() { return gKeyboardInstalled.load(); }
+void kHookOff() {
+    gKeyboardOn.store(0);
+}
+int kHookGetState() {
+    return gKeyboardInstalled.load();
+}
 void kHookUninstall() {
     gKeyboardOn.store(0);
     gKeyboardInstalled.store(0);
@@ -40,8 +44,12 @@ void mHookSetCB(PlatMsgWindow* window, MouseHookCallback callback) {
 void mHookOn() {
     if (gMouseInstalled.load()) gMouseOn.store(1);
 }
-void mHookOff() { gMouseOn.store(0); }
-int mHookGetState() { return gMouseInstalled.load(); }
+void mHookOff() {
+    gMouseOn.store(0);
+}
+int mHookGetState() {
+    return gMouseInstalled.load();
+}
 void mHookUninstall() {
     gMouseOn.store(0);
     gMouseInstalled.store(0);

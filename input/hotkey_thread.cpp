@@ -35,8 +35,9 @@ void hotkeyThreadMain(void* arg) {
     threadRaisePriority();
     PlatMsgWindow* window = msgWindowCreate(kMessageWindowName, messageWindowProc, state);
     if (window == nullptr) {
-        std::fprintf(stderr, "quorbel: cannot create the message window; a second launch "
-                             "cannot reach this one\n");
+        std::fprintf(stderr,
+                     "quorbel: cannot create the message window; a second launch "
+                     "cannot reach this one\n");
         return;
     }
     state->messageWindow.store(window);

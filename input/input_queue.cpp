@@ -11,7 +11,9 @@ InputQueue* inputQueueNew() {
     return queue;
 }
 
-void inputQueueFree(InputQueue* queue) { delete queue; }
+void inputQueueFree(InputQueue* queue) {
+    delete queue;
+}
 
 void _inputPushEvent(AppState* state, const InputEvent& event, int32_t kind) {
     InputQueue* queue = state->inputQueue;

@@ -49,7 +49,8 @@ void inputThreadsStop(AppState* state) {
     if (state->hotkeyThread != nullptr) {
         // The window exists once the thread got going; wait briefly for it
         // so that the quit message is not lost on a very short run.
-        for (int i = 0; i < 200 && state->messageWindow.load() == nullptr && state->running.load(); ++i)
+        for (int i = 0; i < 200 && state->messageWindow.load() == nullptr && state->running.load();
+             ++i)
             platSleepMs(5);
         PlatMsgWindow* window = state->messageWindow.load();
         if (window != nullptr) msgWindowPostQuit(window);

@@ -34,7 +34,8 @@ protected:
         state->activityArmed.store(1);
     }
     void addPage(PageId id, PageInputFn fn) {
-        ASSERT_EQ(registerPage(state, "p", id, nullptr, nullptr, nullptr, nullptr, 0, fn, state), 1);
+        ASSERT_EQ(registerPage(state, "p", id, nullptr, nullptr, nullptr, nullptr, 0, fn, state),
+                  1);
         for (PageRecord& rec : state->pages)
             if (rec.id == id) rec.inputFlags |= kCbCallable;
     }

@@ -85,24 +85,30 @@ TEST_F(Navigation, GoingBackOntoTheMediaControlRearmsItsTimeout) {
 
 TEST_F(Navigation, RegistryLooksUpByIdNotPosition) {
     ASSERT_EQ(registerPage(state, "Video", kPageVideo, nullptr, nullptr, nullptr, nullptr, 0,
-                           nullptr, state), 1);
+                           nullptr, state),
+              1);
     ASSERT_EQ(registerPage(state, "Browser", kPageBrowser, nullptr, nullptr, nullptr, nullptr, 64,
-                           nullptr, state), 1);
+                           nullptr, state),
+              1);
     EXPECT_EQ(pageData(state, kPageVideo), nullptr) << "the video page has no private block";
     ASSERT_NE(pageData(state, kPageBrowser), nullptr);
     EXPECT_EQ(static_cast<unsigned char*>(pageData(state, kPageBrowser))[63], 0);
     EXPECT_EQ(pageData(state, kPageClock), nullptr);
     EXPECT_EQ(registerPage(state, nullptr, kPageClock, nullptr, nullptr, nullptr, nullptr, 0,
-                           nullptr, state), 0);
+                           nullptr, state),
+              0);
     for (int i = 2; i < kPageCount; ++i)
-        EXPECT_EQ(registerPage(state, "x", i, nullptr, nullptr, nullptr, nullptr, 0, nullptr, state), 1);
+        EXPECT_EQ(
+            registerPage(state, "x", i, nullptr, nullptr, nullptr, nullptr, 0, nullptr, state), 1);
     EXPECT_EQ(registerPage(state, "one too many", 5, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
-                           state), 0);
+                           state),
+              0);
 }
 
 TEST_F(Navigation, AllPagesRegisterInTableOrder) {
     ASSERT_EQ(pagesRegisterAll(state, nullptr), kPageCount);
-    const PageId order[kPageCount] = {0, 1, 2, 3, 11, 12, 4, 7, 8, 9, 6, 10, 5, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+    const PageId order[kPageCount] = {0,  1, 2,  3,  11, 12, 4,  7,  8,  9,  6,
+                                      10, 5, 13, 14, 15, 16, 17, 18, 19, 20, 21};
     for (int i = 0; i < kPageCount; ++i) EXPECT_EQ(state->pages[i].id, order[i]) << i;
     EXPECT_STREQ(state->pages[4].name, "Playlist");
     EXPECT_STREQ(state->pages[9].name, "Exit ctrl");

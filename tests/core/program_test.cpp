@@ -31,7 +31,8 @@ protected:
         ASSERT_EQ(mkdir(home.file("qrbskin/data").c_str(), 0755), 0);
         // The real skin, read-only beside a private data folder.
         ASSERT_EQ(symlink(QUORBEL_SOURCE_DIR "/qrbskin/GlassLite320",
-                          home.file("qrbskin/GlassLite320").c_str()), 0);
+                          home.file("qrbskin/GlassLite320").c_str()),
+                  0);
     }
     std::vector<std::pair<std::string, std::string>> env(bool withDisplay) {
         std::vector<std::pair<std::string, std::string>> e = {
@@ -78,9 +79,9 @@ TEST_F(Program, RunsOnTheVirtualWindowAndEndsCleanlyOnSigterm) {
 
     // The first run leaves a complete, commented settings file behind.
     const std::string cfg = config();
-    for (const char* text : {"[general]", "[hotkeys]", "[browser]", "fps = 25",
-                             "; GUI update rate", "idletimeout = 120", "skin = GlassLite320",
-                             "enablecursor = A", "filterby = audio"})
+    for (const char* text :
+         {"[general]", "[hotkeys]", "[browser]", "fps = 25", "; GUI update rate",
+          "idletimeout = 120", "skin = GlassLite320", "enablecursor = A", "filterby = audio"})
         EXPECT_NE(cfg.find(text), std::string::npos) << text << "\n" << cfg;
 }
 
@@ -113,10 +114,14 @@ TEST_F(Program, AFramebufferStandInGetsTheFrames) {
     struct Ctx {
         std::string path;
     } ctx{fb};
-    const bool filled = testWaitFor(10000, [](void* arg) {
-        struct stat st {};
-        return stat(static_cast<Ctx*>(arg)->path.c_str(), &st) == 0 && st.st_size == 320 * 240 * 4;
-    }, &ctx);
+    const bool filled = testWaitFor(
+        10000,
+        [](void* arg) {
+            struct stat st {};
+            return stat(static_cast<Ctx*>(arg)->path.c_str(), &st) == 0 &&
+                   st.st_size == 320 * 240 * 4;
+        },
+        &ctx);
     EXPECT_TRUE(filled) << "the stand-in holds one 320 x 240 frame of 32-bit pixels";
     EXPECT_EQ(testProcessStop(&proc, SIGTERM, 10000), 0) << testProcessOutput(proc);
 }
@@ -125,7 +130,9 @@ struct RateCase {
     const char* written;
     const char* expected;
 };
-void PrintTo(const RateCase& c, std::ostream* os) { *os << "fps " << c.written; }
+void PrintTo(const RateCase& c, std::ostream* os) {
+    *os << "fps " << c.written;
+}
 
 class ProgramRates : public Program, public ::testing::WithParamInterface<RateCase> {};
 
@@ -141,7 +148,8 @@ TEST_P(ProgramRates, FrameRateIsQuantisedAndKnownKeysAndUnknownOnesSurvive) {
     EXPECT_EQ(testProcessStop(&proc, SIGTERM, 10000), 0) << testProcessOutput(proc);
     const std::string cfg = config();
     EXPECT_NE(cfg.find(std::string("fps = ") + GetParam().expected + " \t; GUI update rate"),
-              std::string::npos) << cfg;
+              std::string::npos)
+        << cfg;
     const size_t mykey = cfg.find("mykey = kept"), fps = cfg.find("fps = ");
     EXPECT_LT(mykey, fps) << "unknown keys keep their place\n" << cfg;
     const size_t z = cfg.find("z = 1"), a = cfg.find("a = 2");

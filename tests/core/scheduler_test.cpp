@@ -7,9 +7,15 @@
 namespace {
 
 std::vector<int> gRan;
-void record7(AppState*) { gRan.push_back(7); }
-void record3(AppState*) { gRan.push_back(3); }
-void record13(AppState*) { gRan.push_back(13); }
+void record7(AppState*) {
+    gRan.push_back(7);
+}
+void record3(AppState*) {
+    gRan.push_back(3);
+}
+void record13(AppState*) {
+    gRan.push_back(13);
+}
 
 class Scheduler : public CoreFixture {
 protected:
@@ -99,7 +105,9 @@ struct TimerCase {
     bool starts;
 };
 // Readable names for the cases in test listings.
-void PrintTo(const TimerCase& c, std::ostream* os) { *os << "rate " << c.rate; }
+void PrintTo(const TimerCase& c, std::ostream* os) {
+    *os << "rate " << c.rate;
+}
 
 class FrameTimerRates : public CoreFixture, public ::testing::WithParamInterface<TimerCase> {};
 

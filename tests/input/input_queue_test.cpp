@@ -88,7 +88,8 @@ TEST(InputThread, DeliversQueuedEventsToThePageInPushOrder) {
     actionsInstall(state);
     showPage(state, kPageAccess);
     ASSERT_EQ(registerPage(state, "Page access", kPageAccess, nullptr, nullptr, nullptr, nullptr, 0,
-                           recordInput, state), 1);
+                           recordInput, state),
+              1);
     state->pages[0].inputFlags |= kCbCallable;
     gDelivered.clear();
     state->running.store(1);
