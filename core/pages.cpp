@@ -54,6 +54,13 @@ void* pageData(AppState* state, PageId id) {
     return nullptr;
 }
 
+bool pageIsOpen(AppState* state, PageId page) {
+    for (const PageRecord& rec : state->pages) {
+        if (rec.inUse && rec.id == page && (rec.openFlags & kCbOpened)) return true;
+    }
+    return false;
+}
+
 // Every navigation closes the console first: typing belongs to the page the
 // console was opened on.
 static void closeConsole() {

@@ -16,6 +16,10 @@ void* pageData(AppState* state, PageId id);
 
 /** Makes `page` current with no overlay (page 1 also arms its timeout). */
 void showPage(AppState* state, PageId page);
+/** Whether the page opened at start-up, so that it draws and takes input.
+ *  Buttons lead only to such pages: any other could be entered, never left. */
+bool pageIsOpen(AppState* state, PageId page);
+
 /** Returns to the previous history entry. */
 void goBack(AppState* state);
 /** Sets the overlay of the current entry; -1 removes it. */

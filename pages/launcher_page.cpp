@@ -45,14 +45,6 @@ const LauncherRow* rowOf(PageId page) {
     return nullptr;
 }
 
-// An icon may only lead to a page that opened: a page that is not there
-// could be entered but never left.
-bool pageOpened(AppState* state, PageId page) {
-    for (const PageRecord& rec : state->pages) {
-        if (rec.inUse && rec.id == page && (rec.openFlags & kCbOpened)) return true;
-    }
-    return false;
-}
 
 // Pages that show what the playing medium offers (subtitles, the guide,
 // chapters, stream information, the track's metadata) have their icon only
@@ -146,7 +138,7 @@ void launcherPageRender(AppState* state, Frame* frame, void* data) {
     for (const LauncherRow& row : kLauncherRows) {
         if (row.page == kPageVideo) continue;
         Control* c = &list->controls[row.page];
-        const bool shown = row.enabled && c->normal != nullptr && pageOpened(state, row.page) &&
+        const bool shown = row.enabled && c->normal != nullptr && pageIsOpen(state, row.page) &&
                            hasContent(row.page);
         showListControl(list, row.page, shown);
         if (!shown) continue;

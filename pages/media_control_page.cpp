@@ -324,18 +324,20 @@ int mediaControlHandler(InputEvent* event, Control* control, int32_t id, int32_t
         case kMcKnob:
             return 1;
         case kMcOpen:
+            if (!pageIsOpen(state, kPageBrowser)) break;
             setOverlay(state, kPageNone);
             showPage(state, kPageBrowser);
             break;
         case kMcShelf:
-            showPage(state, kPagePlaylistsShelf);
+            if (pageIsOpen(state, kPagePlaylistsShelf)) showPage(state, kPagePlaylistsShelf);
             break;
         case kMcTime:
+            if (!pageIsOpen(state, kPageConfig)) break;
             setOverlay(state, kPageNone);
             showPage(state, kPageConfig);
             break;
         case kMcChapters:
-            showPage(state, kPageChapter);
+            if (pageIsOpen(state, kPageChapter)) showPage(state, kPageChapter);
             break;
         case kMcClock:
             setOverlay(state, kPageClock);
@@ -352,10 +354,10 @@ int mediaControlHandler(InputEvent* event, Control* control, int32_t id, int32_t
             break;
         }
         case kMcGuide:
-            showPage(state, kPageProgramGuide);
+            if (pageIsOpen(state, kPageProgramGuide)) showPage(state, kPageProgramGuide);
             break;
         case kMcCodec:
-            showPage(state, kPageCodecInfo);
+            if (pageIsOpen(state, kPageCodecInfo)) showPage(state, kPageCodecInfo);
             break;
         case kMcMouseHook:
             mouseControlOff(state);
@@ -469,8 +471,11 @@ void mediaControlRender(AppState* state, Frame* frame, void* data) {
         drawTime(state, frame, &controls[kMcTime]);
     }
 
-    // 9. Buttons that follow the hooks and the stream.
+    // 9. Buttons that follow the hooks and the stream; those that lead to a
+    // page show only when that page is there.
     showListControl(list, kMcMouseHook, mHookGetState() != 0);
+    showListControl(list, kMcOpen, pageIsOpen(state, kPageBrowser));
+    showListControl(list, kMcShelf, pageIsOpen(state, kPagePlaylistsShelf));
     showListControl(list, kMcChapterNext, false);
     showListControl(list, kMcChapterPrevious, false);
 }

@@ -177,7 +177,31 @@ TEST_F(MediaControls, TheVolumeBarSetsOneHundredAtTheTopAndMutesAtTheBottom) {
     EXPECT_EQ(mediaControlVolumeAt(h, h), 0);
 }
 
-TEST_F(MediaControls, PageButtonsLeadToTheirPages) {
+// With the pages the buttons lead to there (stand-ins for those not built).
+class MediaControlsWithPages : public PlayingFixture {
+protected:
+    void beforeOpen() override {
+        PlayingFixture::beforeOpen();
+        for (PageId id : {kPageBrowser, kPagePlaylistsShelf, kPageConfig}) stubPage(state, id);
+    }
+};
+
+TEST_F(MediaControls, ButtonsOfPagesThatAreNotThereAreHiddenAndDoNothing) {
+    for (PageId id : {kPageBrowser, kPagePlaylistsShelf, kPageConfig}) {
+        if (pageIsOpen(state, id)) GTEST_SKIP() << "page " << id << " is built";
+    }
+    showPage(state, kPagePrimaryControl);
+    renderTurn();
+    ControlList* list = controlListOf(state, kPagePrimaryControl);
+    EXPECT_FALSE(isControlEnabled(list, kMcOpen));
+    EXPECT_FALSE(isControlEnabled(list, kMcShelf));
+    int x, y;
+    centre(mc(state, kMcTime), &x, &y);
+    press(x, y);
+    EXPECT_EQ(currentPage(state), kPagePrimaryControl) << "the time leads nowhere yet";
+}
+
+TEST_F(MediaControlsWithPages, PageButtonsLeadToTheirPages) {
     const struct {
         int id;
         PageId page, overlay;
