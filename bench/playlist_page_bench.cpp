@@ -6,14 +6,11 @@
 // (only the track numbers differ), so the figures compare list lengths, not
 // titles.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
-#include "core/actions.h"
-#include "core/frame_background.h"
-#include "core/pages.h"
+#include "bench_pages.h"
 #include "pages/playlist_page.h"
 #include "playlist/library.h"
 #include "playlist/path_hash.h"
@@ -21,7 +18,6 @@
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
 #include "ui/draw.h"
-#include "ui/image_cache.h"
 
 namespace {
 
@@ -30,49 +26,14 @@ constexpr const char* kTitle =
     "Harbour Lights - Morning Tide (Live at the Pier)";  // rows on screen at zoom 0; the art rows
                                                          // are the first of them
 
-struct PlaylistPageState {
-    AppState* state = nullptr;
-    bool ok = false;
-    char savedDir[4096] = {};
-
+struct PlaylistPageState : BenchPages {
     explicit PlaylistPageState(int tracks) {
-        if (getcwd(savedDir, sizeof savedDir) == nullptr || chdir(QUORBEL_SOURCE_DIR) != 0) return;
-        state = appStateNew();
-        if (state == nullptr) return;
-        state->displayHandle = lOpen("qrbskin/data/", "qrbskin/data/");
-        if (state->displayHandle == nullptr) return;
-        state->mainFrame = lNewFrame(state->displayHandle, 320, 240, kPixFormatArgb);
-        state->player = &state->session;
-        playerSessionReset(state->player);
-        state->playlists = playlistManagerNew();
-        state->tagStore = tagStoreNew();
-        if (state->mainFrame == nullptr || state->playlists == nullptr ||
-            state->tagStore == nullptr || !uiStart(state))
-            return;
-        tagStoreSetArtFree(state->tagStore, [](void* f) { lDeleteFrame(static_cast<Frame*>(f)); });
-        state->displayedPlaylist = libraryCreateRoot(state->playlists);
-        state->playingPlaylist = state->displayedPlaylist;
-        if (!fill(tracks)) return;
-        pagesRegisterAll(state, state->mainFrame);
-        actionsInstall(state);
-        state->running.store(1);
-        pagesOpenAll(state);
+        open(true, [tracks](BenchPages* pages) {
+            return static_cast<PlaylistPageState*>(pages)->fill(tracks);
+        });
+        if (!ok) return;
         showPage(state, kPagePlaylist);
-        markActivity(state);
         ok = playlistPageData(state) != nullptr;
-    }
-    ~PlaylistPageState() {
-        if (state != nullptr) {
-            state->running.store(0);
-            pagesCloseAll(state);
-            uiStop(state);
-            playlistManagerFree(state->playlists);
-            tagStoreFree(state->tagStore);
-            lDeleteFrame(state->mainFrame);
-            lClose(state->displayHandle);
-            appStateFree(state);
-        }
-        if (savedDir[0] != '\0' && chdir(savedDir) != 0) perror("chdir");
     }
 
     // Titled tracks with artist, album and length; the last screenful has
@@ -113,15 +74,6 @@ struct PlaylistPageState {
         }
         tagStoreUnlock(store);
         return linked;
-    }
-    void renderTurn() {
-        Frame* frame = state->mainFrame;
-        frameDrawBackground(state, frame);
-        for (PageRecord& rec : state->pages) {
-            if (rec.inUse && rec.id == kPagePlaylist && (rec.renderFlags.load() & kCbCallable))
-                rec.render(state, frame, rec.renderData);
-        }
-        frameDrawFigures(state, frame);
     }
 };
 
