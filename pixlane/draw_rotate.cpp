@@ -4,12 +4,19 @@
 //
 // The sample position of a pixel is worked out in doubles by the same
 // operations in the same order wherever it is needed, so what is drawn does
-// not depend on how a row is split up. The speed comes from the split: each
-// row visits only the pixels whose sample lies on the image, reads the four
-// neighbours without edge checks away from the rim, and passes over clear
-// parts of the image at the cost of four loads.
+// not depend on how a row is split up, and equals a plain per-pixel loop to
+// the bit. The speed comes from the split: each row visits only the pixels
+// whose sample reaches the image's ink (its columns and rows with any
+// alpha), found from the straight-line sums and trimmed by the exact ones;
+// away from the rim the four neighbours are read without edge checks, the
+// positions of a run are worked out a vector at a time, clear and
+// one-colour neighbourhoods skip the mix, and the mix runs in SSE2 lanes.
 #include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pixlane/draw_pixel.h"
 
@@ -111,10 +118,10 @@ bool narrowToInk(const Turn& t, int64_t& left, int64_t& right, int64_t& top, int
             maxY = std::max(maxY, y);
         }
     }
-    left = std::max<double>(left, std::floor(minX) - 2.0);
-    right = std::min<double>(right, std::ceil(maxX) + 2.0);
-    top = std::max<double>(top, std::floor(minY) - 2.0);
-    bottom = std::min<double>(bottom, std::ceil(maxY) + 2.0);
+    left = int64_t(std::max(double(left), std::floor(minX) - 2.0));
+    right = int64_t(std::min(double(right), std::ceil(maxX) + 2.0));
+    top = int64_t(std::max(double(top), std::floor(minY) - 2.0));
+    bottom = int64_t(std::min(double(bottom), std::ceil(maxY) + 2.0));
     return left <= right && top <= bottom;
 }
 
@@ -161,57 +168,103 @@ void trimRun(int64_t& first, int64_t& last, Test holds) {
     while (last >= first && !holds(last)) --last;
 }
 
+#if defined(__SSE2__)
+/** pixBilinear to the bit, its four channels left in the low four 16-bit
+ *  lanes: per channel (top * wt + bottom * wb + 0x8000) >> 16 with top =
+ *  tl * wl + tr * wr and bottom alike. */
+inline __m128i turnMix(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uint32_t wl,
+                       uint32_t wt) {
+    // The products of a byte and a weight up to 256, and their sums across,
+    // stay below 65536; the products down need 32 bits, made from their low
+    // and high halves.
+    const __m128i zero = _mm_setzero_si128();
+    auto pair = [](uint32_t a, uint32_t b) {
+        return _mm_cvtsi64_si128(int64_t(uint64_t(a) | uint64_t(b) << 32));
+    };
+    auto spread = [](uint32_t first, uint32_t second) {  // 4 x first, 4 x second
+        const __m128i w = _mm_cvtsi32_si128(int(first | second << 16));
+        return _mm_unpacklo_epi32(_mm_unpacklo_epi16(w, w), _mm_unpacklo_epi16(w, w));
+    };
+    const __m128i across = spread(wl, 256 - wl);
+    __m128i top = _mm_mullo_epi16(_mm_unpacklo_epi8(pair(tl, tr), zero), across);
+    __m128i bottom = _mm_mullo_epi16(_mm_unpacklo_epi8(pair(bl, br), zero), across);
+    top = _mm_add_epi16(top, _mm_srli_si128(top, 8));
+    bottom = _mm_add_epi16(bottom, _mm_srli_si128(bottom, 8));
+    const __m128i both = _mm_unpacklo_epi64(top, bottom);
+    const __m128i down = spread(wt, 256 - wt);
+    const __m128i lo = _mm_mullo_epi16(both, down), hi = _mm_mulhi_epu16(both, down);
+    __m128i sum = _mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpackhi_epi16(lo, hi));
+    sum = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(0x8000)), 16);
+    return _mm_packs_epi32(sum, sum);
+}
+
+/** pixPutColour of a colour held as turnMix leaves it. */
+inline void turnBlend(uint32_t* d, __m128i colour) {
+    const uint32_t a = uint32_t(_mm_extract_epi16(colour, 3));
+    if (a == 0) return;
+    if (a < 255) {
+        // d + ((s - d) * a) / 256 per channel, as pixBlend: the sum fits 16 bits.
+        const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(*d)), _mm_setzero_si128());
+        colour =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(under, _mm_set1_epi16(short(256 - a))),
+                                         _mm_mullo_epi16(colour, _mm_set1_epi16(short(a)))),
+                           8);
+    }
+    *d = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(colour, colour)));
+}
+#endif
+
 // Draws one sampled pixel. An all-clear sample draws nothing, and four
 // equal neighbours mix to themselves, whatever the weights.
 inline void turnPut(uint32_t* d, uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uint32_t wl,
                     uint32_t wt) {
     if (((tl | tr | bl | br) >> 24) == 0) return;
-    const bool flat = ((tl ^ tr) | (tl ^ bl) | (tl ^ br)) == 0;
-    const uint32_t p = flat ? tl : pixBilinear(tl, tr, bl, br, wl, wt);
-    const uint32_t a = p >> 24;
-    if (a) pixPutColour(d, p, a);
-}
-
-// Stepping 256 u and 256 v along a row in fixed point, 32 bits of fraction.
-struct TurnSteps {
-    bool on;  // false: every pixel takes the doubles
-    int64_t u, v;
-};
-
-// Fixed point values this close to a whole weight step may round to the
-// other side of it than the doubles do.
-inline bool turnUnsure(int64_t f) {
-    const int64_t guard = int64_t{1} << 18;
-    return uint32_t(f + guard) < uint32_t(2 * guard);
+    if (((tl ^ tr) | (tl ^ bl) | (tl ^ br)) == 0) {
+        if (tl >> 24) pixPutColour(d, tl, tl >> 24);
+        return;
+    }
+#if defined(__SSE2__)
+    turnBlend(d, turnMix(tl, tr, bl, br, wl, wt));
+#else
+    const uint32_t p = pixBilinear(tl, tr, bl, br, wl, wt);
+    if (p >> 24) pixPutColour(d, p, p >> 24);
+#endif
 }
 
 /** Draws the pixels first..last of a row, all of whose samples have their
- *  four neighbours on the image (so none is fetched with a clamp). */
-template <bool kOpaque>
-void drawInner(const Turn& t, const TurnRow& r, const TurnSteps& steps, const Frame* src,
-               uint32_t* to, int64_t first, int64_t last) {
+ *  four neighbours on the image (so none is fetched with a clamp). `Index`
+ *  holds 256 times a coordinate: int32_t, whose conversions vectorise, when
+ *  the image is narrow enough. */
+template <typename Index>
+void drawInner(const Turn& t, const TurnRow& r, const Frame* src, uint32_t fill, uint32_t* to,
+               int64_t first, int64_t last) {
     const uint8_t* pixels = src->pixels;
     const size_t pitch = size_t(src->pitch);
-    const uint32_t fill = kOpaque ? 0xFF000000u : 0;
-    int64_t fu = 0, fv = 0;
-    if (steps.on) {
-        fu = int64_t(turnU(t, r, first) * 1099511627776.0);  // 2^40 = 2^8 * 2^32
-        fv = int64_t(turnV(t, r, first) * 1099511627776.0);
-    }
-    for (int64_t tx = first; tx <= last; ++tx, fu += steps.u, fv += steps.v) {
-        // 256 u in whole steps: the top bits pick the pixel, the low eight
-        // its weight. u, v >= 0 here, so truncation is the floor.
-        int64_t iu = fu >> 32, iv = fv >> 32;
-        if (!steps.on || turnUnsure(fu) || turnUnsure(fv)) {
-            iu = int64_t(turnU(t, r, tx) * 256.0);
-            iv = int64_t(turnV(t, r, tx) * 256.0);
+    // Locals, so that the compiler keeps them in registers across the loops.
+    const double c = t.c, s = t.s, cx = t.cx, halfW = t.halfW, halfH = t.halfH;
+    const double rys = r.rys, ryc = r.ryc;
+    constexpr int kChunk = 128;
+    Index iu[kChunk], iv[kChunk];
+    for (int64_t start = first; start <= last; start += kChunk) {
+        const int n = int(std::min<int64_t>(kChunk, last - start + 1));
+        const Index x0 = Index(start);
+        // The sums of turnU and turnV, term for term. u, v >= 0 here, so
+        // truncation is the floor; the low eight bits are the weight.
+        for (int i = 0; i < n; ++i) {
+            const double rx = double(x0 + Index(i)) + 0.5 - cx;
+            iu[i] = Index((rx * c + rys + halfW - 0.5) * 256.0);
+            iv[i] = Index((-rx * s + ryc + halfH - 0.5) * 256.0);
         }
-        const uint32_t* upper =
-            reinterpret_cast<const uint32_t*>(pixels + size_t(iv >> 8) * pitch) + (iu >> 8);
-        const uint32_t* lower =
-            reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(upper) + pitch);
-        turnPut(to + tx, upper[0] | fill, upper[1] | fill, lower[0] | fill, lower[1] | fill,
-                256 - uint32_t(iu & 255), 256 - uint32_t(iv & 255));
+        uint32_t* out = to + start;
+        for (int i = 0; i < n; ++i) {
+            const uint32_t* upper =
+                reinterpret_cast<const uint32_t*>(pixels + size_t(iv[i] >> 8) * pitch) +
+                (iu[i] >> 8);
+            const uint32_t* lower =
+                reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(upper) + pitch);
+            turnPut(out + i, upper[0] | fill, upper[1] | fill, lower[0] | fill, lower[1] | fill,
+                    256 - uint32_t(iu[i] & 255), 256 - uint32_t(iv[i] & 255));
+        }
     }
 }
 
@@ -266,21 +319,12 @@ int lRotate(const Frame* src, Frame* dst, int x, int y, double degrees) {
     }
     if (!narrowToInk(t, left, right, top, bottom)) return 1;
 
-    // The runs are first found from the straight-line sums, then trimmed by
-    // the exact ones; the slack covers the rounding of both by far.
+    // The slack covers the rounding of the straight-line and the exact sums
+    // by far.
     const double slack = 1e-9 * (4.0 + std::fabs(t.cx) + std::fabs(t.cy) + t.width + t.height +
                                  dst->width + dst->height);
-    // Inside the image the sums are stepped along the row in fixed point. Over a run of at most
-    // 2^15 pixels, with coordinates below 2^20, the steps and the doubles' rounding stay far below
-    // 2^-14 of a weight step; only where 256 u is that close to a whole number could the two
-    // disagree, and there the doubles are used.
-    const bool stepped = src->width <= 32768 && src->height <= 32768 && dst->width <= 32768 &&
-                         std::fabs(t.cx) <= 1048576.0 && std::fabs(t.cy) <= 1048576.0;
-    TurnSteps steps{stepped, 0, 0};
-    if (stepped) {
-        steps.u = std::llround(c * 1099511627776.0);
-        steps.v = std::llround(-s * 1099511627776.0);
-    }
+    // Below 2^22 pixels, 256 times a coordinate fits an int32_t.
+    const bool narrow = src->width < (1 << 22) && src->height < (1 << 22);
     const RowLine alongU = rowLine(0.0, c), alongV = rowLine(0.0, -s);
     auto fetch = [&](int64_t px, int64_t py) -> uint32_t {
         const int64_t qx = std::clamp<int64_t>(px, 0, src->width - 1);
@@ -324,10 +368,10 @@ int lRotate(const Frame* src, Frame* dst, int x, int y, double degrees) {
         };
         for (int64_t tx = first; tx < innerFirst; ++tx) rim(tx);
         if (innerFirst <= innerLast) {
-            if (opaque)
-                drawInner<true>(t, r, steps, src, to, innerFirst, innerLast);
+            if (narrow)
+                drawInner<int32_t>(t, r, src, fill, to, innerFirst, innerLast);
             else
-                drawInner<false>(t, r, steps, src, to, innerFirst, innerLast);
+                drawInner<int64_t>(t, r, src, fill, to, innerFirst, innerLast);
         }
         for (int64_t tx = std::max(innerLast + 1, first); tx <= last; ++tx) rim(tx);
     }

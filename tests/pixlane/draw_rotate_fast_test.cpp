@@ -72,9 +72,10 @@ void referenceTurn(const Frame* src, Frame* dst, int x, int y, double degrees) {
 
 // Colours differ in every channel from pixel to pixel; alpha runs through
 // clear, soft and solid, with a clear column and a clear corner, so that no
-// turn or mirror of the image looks like another.
-// A margin leaves that many clear rows and columns around the ink.
-Frame* patterned(int w, int h, int format, int margin = 0) {
+// turn or mirror of the image looks like another. A margin leaves that many
+// clear rows and columns around the ink; `flat` paints the left half in two
+// plain colours, one solid and one soft, as skins draw their hands.
+Frame* patterned(int w, int h, int format, int margin = 0, bool flat = false) {
     Frame* f = lNewFrame(nullptr, w, h, format);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -85,6 +86,8 @@ Frame* patterned(int w, int h, int format, int margin = 0) {
             const uint32_t rgb = uint32_t(x * 31 + y * 7) << 16 | uint32_t(x * 5 + y * 41) << 8 |
                                  uint32_t((x * y * 13 + 90) & 255);
             frameRow(f, y)[x] = a << 24 | (rgb & 0xFFFFFFu);
+            if (flat && a != 0 && x < w / 2)
+                frameRow(f, y)[x] = y < h / 2 ? 0xFF3366AAu : 0x80CC8844u;
         }
     }
     return f;
@@ -126,24 +129,27 @@ std::string firstDifference(const Frame* src, int x, int y, double degrees, int 
 TEST(RotateFast, EqualsThePlainTurnForEveryShapeAndPlacement) {
     struct Source {
         int w, h, format, margin;
+        bool flat;
     } sources[] = {
-        {7, 5, kPixFormatArgb, 0},   // small, asymmetric, with alpha
-        {7, 5, kPixFormatVideo, 0},  // the same words, alpha byte read as padding
-        {1, 6, kPixFormatArgb, 0},   // no inner pixels: all of it is rim
-        {2, 2, kPixFormatArgb, 0},  {11, 9, kPixFormatArgb, 3},  // ink only in the middle
-        {11, 9, kPixFormatArgb, 5},                              // all clear
+        {7, 5, kPixFormatArgb, 0, false},   // small, asymmetric, with alpha
+        {7, 5, kPixFormatVideo, 0, false},  // the same words, alpha byte read as padding
+        {1, 6, kPixFormatArgb, 0, false},   // no inner pixels: all of it is rim
+        {2, 2, kPixFormatArgb, 0, false},
+        {11, 9, kPixFormatArgb, 3, false},  // ink only in the middle
+        {11, 9, kPixFormatArgb, 5, false},  // all clear
+        {12, 10, kPixFormatArgb, 1, true},  // plain areas
     };
     struct Place {
         int x, y;
     } places[] = {{8, 7}, {-4, -3}, {19, 17}};
     const double angles[] = {0.0, 30.0, 90.0, 135.0, 180.0, 270.0, 359.5};
     for (const Source& s : sources) {
-        Frame* src = patterned(s.w, s.h, s.format, s.margin);
+        Frame* src = patterned(s.w, s.h, s.format, s.margin, s.flat);
         for (const Place& p : places) {
             for (double a : angles) {
                 EXPECT_EQ(firstDifference(src, p.x, p.y, a, 24, 20), "")
                     << s.w << "x" << s.h << " format " << s.format << " margin " << s.margin
-                    << " at (" << p.x << ", " << p.y << ") turned " << a;
+                    << (s.flat ? " flat" : "") << " at (" << p.x << ", " << p.y << ") turned " << a;
             }
         }
         lDeleteFrame(src);
@@ -157,12 +163,19 @@ TEST(RotateFast, EqualsThePlainTurnAtAnyAngleOfALargerImage) {
                                   179.9999, 270.00001, 360.0,      720.0};
     for (double a = -400.0; a < 400.0; a += 6.1) angles.push_back(a);
     Frame* src = patterned(31, 17, kPixFormatArgb);
-    Frame* framed = patterned(31, 17, kPixFormatArgb, 4);
+    Frame* framed = patterned(31, 17, kPixFormatArgb, 4, true);
     for (double a : angles) {
         EXPECT_EQ(firstDifference(src, 12, 20, a, 56, 56), "") << "turned " << a;
         EXPECT_EQ(firstDifference(src, -9, 38, a, 56, 56), "") << "cut, turned " << a;
-        EXPECT_EQ(firstDifference(framed, 12, 20, a, 56, 56), "") << "margin, turned " << a;
+        EXPECT_EQ(firstDifference(framed, 12, 20, a, 56, 56), "")
+            << "margin and plain areas, turned " << a;
     }
+    // Runs of a few hundred pixels along a row, near level.
+    Frame* wide = patterned(300, 6, kPixFormatArgb, 0, true);
+    for (double a : {0.4, -1.5, 179.7, 360.5}) {
+        EXPECT_EQ(firstDifference(wide, 8, 10, a, 320, 28), "") << "wide, turned " << a;
+    }
+    lDeleteFrame(wide);
     lDeleteFrame(framed);
     lDeleteFrame(src);
 }
