@@ -134,7 +134,7 @@ TEST(RotateFast, EqualsThePlainTurnForEveryShapeAndPlacement) {
         {7, 5, kPixFormatArgb, 0, false},   // small, asymmetric, with alpha
         {7, 5, kPixFormatVideo, 0, false},  // the same words, alpha byte read as padding
         {1, 6, kPixFormatArgb, 0, false},   // no inner pixels: all of it is rim
-        {2, 2, kPixFormatArgb, 0, false},
+        {2, 2, kPixFormatArgb, 0, false},   // a single inner neighbourhood
         {11, 9, kPixFormatArgb, 3, false},  // ink only in the middle
         {11, 9, kPixFormatArgb, 5, false},  // all clear
         {12, 10, kPixFormatArgb, 1, true},  // plain areas
