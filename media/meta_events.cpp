@@ -55,13 +55,17 @@ void onArtworkChanged(MetaJob* job, TrackTagStore* store) {
 
 // The parse is over: every field libvlc has goes into the store, the file
 // name last (it marks the metadata as retrieved).
-void onParsed(MetaJob* job, TrackTagStore* store) {
+void onParsed(MetaJob* job, TrackTagStore* store, bool succeeded) {
     char value[kTextMax];
     for (int id = 0; id < kTagPath; ++id) {
         switch (id) {
             case kTagTitle:
                 if (vlcMediaGetMeta(job->session, libvlc_meta_Title, value, sizeof value)) {
                     tagAddByHash(store, job->path, job->hash, kTagTitle, value, false);
+                    // A parse that failed (a stream that did not answer)
+                    // gives only libvlc's stand-in title, the file name: the
+                    // entry keeps the title it was queued with.
+                    if (!succeeded) break;
                     char* title = textDup(value);
                     char* old = job->title.exchange(title);
                     std::free(old);
@@ -108,7 +112,8 @@ void onMetaEvent(const libvlc_event_t* event, void* user) {
         if (event->u.media_meta_changed.meta_type == libvlc_meta_ArtworkURL)
             onArtworkChanged(job, store);
     } else if (event->type == libvlc_MediaParsedChanged) {
-        onParsed(job, store);
+        onParsed(job, store,
+                 event->u.media_parsed_changed.new_status == libvlc_media_parsed_status_done);
     }
 }
 

@@ -202,6 +202,18 @@ TEST_F(MetaWorkerTest, PathsThatAreNotMediaGetTheirFileNameAsTitle) {
     EXPECT_TRUE(waitUntil([&] { return title(2) == "Lone Song"; }));
 }
 
+TEST_F(MetaWorkerTest, AStreamThatDoesNotAnswerKeepsTheTitleItWasQueuedWith) {
+    // Nothing listens on the discard port: the parse fails, and libvlc's
+    // stand-in title (the file name) must not replace the address.
+    const char* address = "http://127.0.0.1:9/radio.mp3";
+    add(address);
+    ASSERT_TRUE(playlistSetTitle(playlist, 0, address, true));
+    EXPECT_EQ(requestMetaRange(state, worker, playlist, 0, 0), 1);
+    ASSERT_TRUE(waitUntil([&] { return tagIsRetrieved(state->tagStore, pathHash(address)); }))
+        << "the parse never ended";
+    EXPECT_EQ(title(0), address);
+}
+
 TEST_F(MetaWorkerTest, EmptyPathsAndAnInactiveWorkerQueueNothing) {
     EXPECT_EQ(requestMeta(state, worker, playlist, "", 0), -1);
     EXPECT_EQ(requestMeta(state, worker, playlist, nullptr, 0), -1);
