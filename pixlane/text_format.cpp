@@ -58,7 +58,7 @@ void formatUtf16(std::string& out, const char16_t* f, va_list args) {
             ++f;
             continue;
         }
-        // Collect the specification in ASCII: flags, width, precision, length.
+        // Collect the conversion in ASCII: flags, width, precision, length.
         size_t n = 0;
         spec[n++] = '%';
         int stars[2];

@@ -22,7 +22,7 @@ from concurrent.futures import ThreadPoolExecutor
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from skin import catalog, special  # noqa: E402
+from skin import catalog, oneoffs  # noqa: E402
 from skin.style import HAND_MARK  # noqa: E402
 
 SVG_DIR = os.path.join(HERE, "svg")
@@ -98,7 +98,7 @@ def main(argv):
             write_png(out_path(name), swatch_pixels(w, h))
             continue
         if name == "artshadow.png":
-            write_png(out_path(name), special.artshadow_pixels())
+            write_png(out_path(name), oneoffs.artshadow_pixels())
             continue
         sp = svg_path(name)
         os.makedirs(os.path.dirname(sp), exist_ok=True)

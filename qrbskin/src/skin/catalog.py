@@ -3,7 +3,7 @@
 Sizes follow the page layouts on a 320 x 240 panel; `images.tsv` beside
 render.py is written from this table.
 """
-from . import parts, special
+from . import parts, oneoffs
 from .style import ACCENT, AMBER, RED, GREEN, VIOLET, GLYPH
 from .parts import (tile_button, round_button, arrow_tab, launcher_icon, config_button,
                     side_button, small_tile)
@@ -19,9 +19,9 @@ def img(name, w, h, where, desc, build):
 img("swatch.png", 9, 19, "video page open, skin reload",
     "colour cells read at (column, row); see swatch.tsv", None)
 img("bgimage.png", 320, 240, "audio without visualisation (copied whole)",
-    "opaque dark glass background", special.bgimage)
+    "opaque dark glass background", oneoffs.bgimage)
 img("cursor.png", 22, 26, "main loop, cursor mode (pixel (6, 2) is the hot spot)",
-    "glass arrow pointer", special.cursor)
+    "glass arrow pointer", oneoffs.cursor)
 img("artshadow.png", 64, 64, "drawArtShadow (meta display, shelves)",
     "soft shadow of a square at (16..47); corners 32 px, edge tiles 23..38", None)
 
@@ -46,7 +46,7 @@ for name, glyph, where, desc, kw in [
         lambda g=glyph: tile_button(36, 36, g, gsize=22, radius=10))
 
 img("timestamp.png", 136, 30, "page 1 id 14 at (92, 4); time text centred on it",
-    "glass pill with a flat centre in the time background colour", special.timestamp)
+    "glass pill with a flat centre in the time background colour", oneoffs.timestamp)
 
 for name, glyph, where, kw in [
     ("media/skip_backward.png", "skip_backward", "page 1 id 3 (0, 175); page 12 slot 7", {}),
@@ -73,13 +73,13 @@ img("media/exitsm.png", 44, 40, "page 1 id 7 (138, 66), between rewind and fast 
 img("media/playlist1.png", 48, 44, "page 1 id 13 (6, 104), backdrop inset 6",
     "playlists shelf", lambda: tile_button(48, 44, "coverflow", gsize=30, radius=12))
 img("media/trackpos.png", 300, 18, "page 1 id 8 at (10, 44); groove rows 6..11",
-    "position bar", special.trackpos)
+    "position bar", oneoffs.trackpos)
 img("media/tracktip.png", 16, 26, "page 1 id 11 at (x, 40)", "position knob",
-    special.tracktip)
+    oneoffs.tracktip)
 img("volume.png", 22, 96, "page 1 id 10 at (290, 72), drawn from the bottom up",
-    "volume level fill", special.volume)
+    "volume level fill", oneoffs.volume)
 img("volumebase.png", 22, 96, "page 1 id 9 at (290, 72), drawn over the fill",
-    "volume trough (see-through glass)", special.volumebase)
+    "volume trough (see-through glass)", oneoffs.volumebase)
 
 # --- page 12, secondary media control; page 11 playlist ----------------------
 img("media/plnavup.png", 60, 30, "page 12 slot 1 (39, 70)", "scroll the playlist up",
@@ -101,9 +101,9 @@ img("media/plprev.png", 21, 28, "page 11 id 2 (274, 82)", "previous playlist",
 img("media/plnext.png", 21, 28, "page 11 id 3 (295, 82)", "next playlist",
     lambda: tile_button(21, 28, "chevron_right", gsize=18, radius=7))
 img("noart128x128.png", 128, 128, "page 11, drawn scaled by zoom x 1.7",
-    "no-artwork picture", lambda: special.noart(128))
+    "no-artwork picture", lambda: oneoffs.noart(128))
 img("noart66x66.png", 66, 66, "page 13 rows (65.7 px)", "no-cover picture",
-    lambda: special.noart(66, small=True))
+    lambda: oneoffs.noart(66, small=True))
 
 # --- page 10 meta, page 16 guide, page 17 codec, page 8 chapters -------------
 for stem, where in (("m", "page 10"), ("epg", "page 16")):
@@ -115,7 +115,7 @@ for stem, where in (("m", "page 10"), ("epg", "page 16")):
                 f"edge tab with a {d} chevron",
                 lambda d=d, w=w, h=h, hl=hl, a=accent: arrow_tab(w, h, d, hl, accent=a))
 img("mclose.png", 64, 64, "page 10 id 0, centre close area (never drawn there)",
-    "close mark", special.mclose)
+    "close mark", oneoffs.mclose)
 for d, w, h in (("left", 16, 48), ("right", 16, 48)):
     for hl in (False, True):
         img(f"s{d}{'hl' if hl else ''}.png", w, h, f"page 17 {d} arrow" +
@@ -130,7 +130,7 @@ for d in ("left", "right"):
 
 # --- page 6 subtitles, page 5 config -----------------------------------------
 img("subtitlebase.png", 200, 16, "page 6 rows 0..19 at ((W - w) / 2, (id + 1) x 16)",
-    "touch row of a subtitle track", special.subtitlebase)
+    "touch row of a subtitle track", oneoffs.subtitlebase)
 img("cfgclose.png", 64, 44, "page 5 id 35 (250, 187); page 6 id 20 (250, 148)",
     "close / back", lambda: tile_button(64, 44, "back", gsize=24, radius=12))
 
@@ -167,11 +167,11 @@ img("wplaylist.png", 110, 30, "page 5 id 38 (202, 122), pulse", "write all playl
 img("subtitles.png", 80, 30, "page 5 id 39 (235, 154)", "subtitle page",
     lambda: parts.pill_text_button(80, 30, "Subs", "subtitles", size=10.5))
 img("title.png", 96, 36, "page 5 id 42 (218, 86)", "skin name; reloads the skin",
-    special.skin_title)
+    oneoffs.skin_title)
 
 # --- page 3 browser ----------------------------------------------------------
 img("browsebase.png", 244, 206, "page 3 at (19, 31); list 230 x 196 at (23, 35)",
-    "list panel", special.browsebase)
+    "list panel", oneoffs.browsebase)
 for stem, glyph, cap in (("view", "eye", "View"), ("dvdplay", "disc", "DVD"),
                          ("play", "play", "Play"), ("load", "load_list", "Load")):
     for hl in (False, True):
@@ -201,13 +201,13 @@ for stem, glyph, cap, arrow in (
 for hl in (False, True):
     s = "hl" if hl else ""
     img(f"bpathback{s}.png", 236, 15, "page 3 id 23 at (28, 0), under the path line" +
-        (" (pressed)" if hl else ""), "parent-directory strip", lambda hl=hl: special.bpathback(hl))
+        (" (pressed)" if hl else ""), "parent-directory strip", lambda hl=hl: oneoffs.bpathback(hl))
     img(f"up{s}.png", 16, 20, "page 3 id 24 at (2, 35)" + (" (pressed)" if hl else ""),
         "page up", lambda hl=hl: tile_button(16, 20, "chevron_up", "hl" if hl else "normal",
                                              gsize=14, radius=5))
     img(f"bsbar{s}.png", 16, 145, "page 3 id 25 at (1, 61); rows 1..h copied as the thumb" +
         (" (pressed)" if hl else ""), "scroll thumb, track length 144",
-        lambda hl=hl: special.bsbar(hl))
+        lambda hl=hl: oneoffs.bsbar(hl))
     img(f"down{s}.png", 16, 20, "page 3 id 26 at (2, 210)" + (" (pressed)" if hl else ""),
         "page down", lambda hl=hl: tile_button(16, 20, "chevron_down", "hl" if hl else "normal",
                                                gsize=14, radius=5))
@@ -221,20 +221,20 @@ for stem, glyph, x in (("inext", "chevron_right", "W - w - 1"), ("irotate", "rot
             lambda g=glyph, hl=hl: tile_button(44, 40, g, "hl" if hl else "normal", gsize=24,
                                                radius=11))
 img("exitbox.png", 232, 144, "page 9 box, centred (44, 48)", "translucent glass box",
-    special.exitbox)
+    oneoffs.exitbox)
 img("exit2.png", 200, 44, "page 9 title, bottom on the centre line (60, 76)",
-    "quit question", special.exit_title)
+    "quit question", oneoffs.exit_title)
 img("yes.png", 64, 48, "page 9 id 0 at (64, 120)", "confirm quit",
-    lambda: special.yes_no("Yes", "check", "green", "#ffffff"))
+    lambda: oneoffs.yes_no("Yes", "check", "green", "#ffffff"))
 img("no.png", 64, 48, "page 9 id 1 at (192, 120)", "keep playing",
-    lambda: special.yes_no("No", "close", "normal", "#ffffff"))
+    lambda: oneoffs.yes_no("No", "close", "normal", "#ffffff"))
 img("clock/face.png", 224, 224, "page 4 face at (48, 8)", "analogue clock face",
-    special.clock_face)
+    oneoffs.clock_face)
 for stem, desc in (("hr", "hour hand"), ("min", "minute hand with the centre cap"),
                    ("sec", "second hand")):
-    img(f"clock/{stem}.png", special.HAND_W, special.HAND_H,
+    img(f"clock/{stem}.png", oneoffs.HAND_W, oneoffs.HAND_H,
         "page 4, at (148, 28), turned about its centre; 0 degrees = 12 o'clock",
-        desc, lambda s=stem: special.clock_hand(s))
+        desc, lambda s=stem: oneoffs.clock_hand(s))
 
 # --- page 2 launcher ---------------------------------------------------------
 for stem, glyph, hue, page in (
@@ -258,7 +258,7 @@ for stem, glyph, hue, page in (
     img(f"pagelaunch/{stem}.png", 48, 48, f"page 2 icon of page {page} (58 px grid)",
         "launcher icon", lambda g=glyph, h=hue, a=a, c=c: launcher_icon(g, h, c=c, a=a))
 img("pagelaunch/stub.png", 48, 48, "page 2 rows of pages 2 and 7 (hidden)",
-    "empty launcher slot", special.stub)
+    "empty launcher slot", oneoffs.stub)
 
 # --- pages 14 and 15 shelves -------------------------------------------------
 for stem, glyph, where in (("close", "close", "pages 14 (W - w - 2, 2) and 15 (W - w - 2, 10)"),
@@ -272,17 +272,17 @@ for stem, glyph, where in (("close", "close", "pages 14 (W - w - 2, 2) and 15 (W
         lambda g=glyph: tile_button(30, 28, g, gsize=18, radius=8,
                                     a=AMBER if g == "coverflow" else ACCENT))
 img("shelf/shelfslidermid.png", 112, 14, "pages 14/15 at (208, 222)", "slider band",
-    special.slider_mid)
+    oneoffs.slider_mid)
 img("shelf/shelfslidertip.png", 16, 16, "pages 14/15 at (200.., 221)", "slider knob",
-    special.slider_tip)
+    oneoffs.slider_tip)
 img("shelf/noart128x128.png", 128, 128, "pages 14/15 placeholder (exactly 128 x 128)",
-    "no-artwork picture", lambda: special.noart(128))
+    "no-artwork picture", lambda: oneoffs.noart(128))
 img("shelf/dropmenuclosed.png", 214, 14, "page 15 id 3, centred at y 0 (x 53)",
-    "pull-down handle of the play menu", special.dropmenu_closed)
+    "pull-down handle of the play menu", oneoffs.dropmenu_closed)
 img("shelf/dropmenuopen.png", 220, 52, "page 15 menu background, centred at y 0",
-    "open play menu", special.dropmenu_open)
+    "open play menu", oneoffs.dropmenu_open)
 img("shelf/dropmenuopenoverlay.png", 214, 12, "page 15 id 4, centred at y 33",
-    "close the play menu", special.dropmenu_overlay)
+    "close the play menu", oneoffs.dropmenu_overlay)
 
 
 def names():
