@@ -43,7 +43,7 @@ void appendUtf16AsUtf8(std::string& out, const char16_t* s) {
 
 // printf for a UTF-16 format whose %s arguments are UTF-16: the text is
 // written as UTF-8 and every conversion other than %s / %c goes through
-// snprintf with the same specification.
+// snprintf with the same conversion.
 void formatUtf16(std::string& out, const char16_t* f, va_list args) {
     char spec[48];
     char piece[512];
@@ -94,7 +94,7 @@ void formatUtf16(std::string& out, const char16_t* f, va_list args) {
         }
         const char16_t conv = *f;
         if (!conv) {
-            // A cut specification is printed as it stands.
+            // A cut-off conversion is printed as it stands.
             for (const char16_t* p = start; p < f;) appendUtf8(out, nextUtf16(p));
             break;
         }

@@ -64,7 +64,7 @@ TEST_F(TextEncoding, Utf16FormatsLikePrintf) {
     const std::string d = pixels(
         lNewString(lib, 7, 0, 2012, "%lld %*d %s", 1234567890123LL, 6, 42, "\xF0\x9F\x98\x80x"));
     EXPECT_EQ(c, d);
-    // A null %s and a cut specification do not crash.
+    // A null %s and a cut-off conversion do not crash.
     EXPECT_NE(
         pixels(lNewString(lib, 7, 0, 2012, u"%s and %", static_cast<const char16_t*>(nullptr))),
         "null");
