@@ -123,6 +123,18 @@ TEST_F(Program, AFramebufferStandInGetsTheFrames) {
         },
         &ctx);
     EXPECT_TRUE(filled) << "the stand-in holds one 320 x 240 frame of 32-bit pixels";
+    // What the panel shows is the page launcher, not an empty frame.
+    struct Drawn {
+        std::string path;
+    } drawn{fb};
+    EXPECT_TRUE(testWaitFor(
+        10000,
+        [](void* arg) {
+            const std::string pixels = readFile(static_cast<Drawn*>(arg)->path);
+            return pixels.size() == 320u * 240u * 4u &&
+                   pixels.find_first_not_of('\0') != std::string::npos;
+        },
+        &drawn));
     EXPECT_EQ(testProcessStop(&proc, SIGTERM, 10000), 0) << testProcessOutput(proc);
 }
 
