@@ -46,8 +46,9 @@ void hotkeyThreadMain(void* arg) {
         if (msgWindowGet(window, &msg) == 0) continue;  // quit: re-test running
         msgWindowDispatch(window, msg);
     }
-    state->messageWindow.store(nullptr);
     if (mHookGetState()) mHookUninstall();
     if (kHookGetState()) kHookUninstall();
-    msgWindowDestroy(window);
+    // The window outlives this thread: inputThreadsStop destroys it once the
+    // thread has ended, so that a message posted from another thread at that
+    // moment never reaches a freed window.
 }

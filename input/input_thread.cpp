@@ -56,6 +56,7 @@ void inputThreadsStop(AppState* state) {
         if (window != nullptr) msgWindowPostQuit(window);
         threadJoin(state->hotkeyThread);
         state->hotkeyThread = nullptr;
+        msgWindowDestroy(state->messageWindow.exchange(nullptr));
     }
     if (state->inputThread != nullptr) {
         eventSet(state->inputQueueEvent);
