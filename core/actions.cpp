@@ -42,7 +42,12 @@ void startFrameTimer(AppState* state, double rate) {
     if (!(rate > 0.0)) return;
     double period = 1000.0 / rate;
     if (!(period < 4294967296.0)) return;
-    state->frameTimer.store(timerStartPeriodic(static_cast<uint32_t>(period), onFrameTimer, state));
+    startFrameTimerPeriod(state, static_cast<uint32_t>(period));
+}
+
+void startFrameTimerPeriod(AppState* state, uint32_t periodMs) {
+    killFrameTimer(state);
+    state->frameTimer.store(timerStartPeriodic(periodMs, onFrameTimer, state));
 }
 
 void killFrameTimer(AppState* state) {

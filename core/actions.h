@@ -24,6 +24,8 @@ void actionsInstall(AppState* state);
  *  whose period truncates to 0 ms (0, or above 1000) starts no timer and
  *  leaves frameTimer 0. */
 void startFrameTimer(AppState* state, double rate);
+/** (Re)starts the frame timer with a period in milliseconds (0 starts none). */
+void startFrameTimerPeriod(AppState* state, uint32_t periodMs);
 /** Stops the frame timer if one runs; frameTimer becomes 0. */
 void killFrameTimer(AppState* state);
 

@@ -14,7 +14,6 @@ struct PlatEvent;
 struct PlatMutex;
 struct PlatThread;
 struct PlatMsgWindow;
-struct PlatInstanceLock;
 struct SettingsFile;
 struct InputQueue;
 struct QuitSignals;
@@ -248,7 +247,6 @@ struct AppState {
     Frame* mainFrame;  // the 320 x 240 frame every page draws into
     int32_t deviceId;
     std::atomic<int32_t> virtualDevice;
-    PlatInstanceLock* instanceLock;
     bool renderHeldAtShutdown;  // shutdown holds renderMutex while pages close
 };
 

@@ -135,7 +135,6 @@ int appMain(int argc, char** argv) {
         instanceLockRelease(instance);
         return 1;
     }
-    state->instanceLock = instance;
     if (!displayOpenLibrary(state)) {
         std::fprintf(stderr, "quorbel: cannot open the display library\n");
         appStateFree(state);

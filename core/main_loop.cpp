@@ -59,14 +59,7 @@ static void checkIdle(AppState* state) {
     showPage(state, kPageClock);
     setOverlay(state, kPageNone);
     // A slow tick keeps the clock going while using next to no CPU.
-    killFrameTimer(state);
-    state->frameTimer.store(timerStartPeriodic(
-        kIdleTimerMs,
-        [](void* user) {
-            AppState* s = static_cast<AppState*>(user);
-            if (s->running.load()) eventSet(s->tickEvent);
-        },
-        state));
+    startFrameTimerPeriod(state, kIdleTimerMs);
     // Draw the clock now rather than on the first slow tick ten seconds on.
     eventSet(state->tickEvent);
 }
