@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app_load.h"
 #include "core/main_loop.h"
 #include "media/media_library.h"
 #include "media/media_open.h"
@@ -53,6 +54,7 @@ struct Job {
     BrowserModel* browser;
     bool ownBrowser;  // a private model: nobody shows it, so nothing is navigated
     const char* choice;
+    PlaylistLoad load;  // the budget of everything the item names
 };
 
 std::string trim(const std::string& text) {
@@ -145,7 +147,7 @@ void setKind(Job* job, bool visual) {
 // names); the choice picks the one to play.
 int handlePlaylistFile(Job* job, const std::string& path) {
     const int before = playlistGetCount(job->target);
-    const int n = m3uLoad(job->manager, job->target, job->store, path.c_str());
+    const int n = playlistLoadFile(&job->load, job->manager, job->target, job->store, path.c_str());
     if (n <= 0) return 0;
     if (playlistGetCount(job->target) == 0) {
         // Everything went into named playlists: the empty root gives way.
@@ -190,12 +192,13 @@ void playAndShow(Job* job, int index, const std::string& folder) {
 
 int handleFolder(Job* job, const std::string& plain, const std::string& folder) {
     const int before = playlistGetCount(job->target);
-    addDirectoryToPlaylist(job->browser, folder.c_str(), job->target, true);
-    if (playlistGetCount(job->target) == before) {
-        // Nothing of the expected kind: try the other one.
+    playlistLoadFolder(&job->load, job->browser, folder.c_str(), job->target, true);
+    if (playlistGetCount(job->target) == before && playlistLoadGoesOn(&job->load)) {
+        // Nothing of the expected kind: walk the same folders for the other one.
         const bool visual = isVisualMedia(plain.c_str());
         setFilter(job->browser, visual ? kFilterAudio : kFilterVideo);
-        addDirectoryToPlaylist(job->browser, folder.c_str(), job->target, true);
+        job->load.visited.clear();
+        playlistLoadFolder(&job->load, job->browser, folder.c_str(), job->target, true);
     }
     char name[kMediaPathMax];
     commandLineFolderName(folder.c_str(), name, sizeof name);
@@ -225,7 +228,7 @@ int handleItem(Job* job, const std::string& path8, const char* options, const st
         const char* title = location->title[0] != '\0' ? location->title : path8.c_str();
         if (first >= 0) playlistSetTitle(job->target, first, title, false);
     } else if (file) {
-        first = addDirectoryToPlaylist(job->browser, folder.c_str(), job->target, false);
+        first = playlistLoadFolder(&job->load, job->browser, folder.c_str(), job->target, false);
     }
     const int added = playlistGetCount(job->target) - before;
     tagAdd(job->store, path8.c_str(), kTagPath, path8.c_str(), true);
@@ -314,7 +317,9 @@ int commandLineHandle(AppState* state, int argc, char** argv, const CommandLineS
         browserModelInit(&ownModel);
         job.browser = &ownModel;
     }
+    appLoadBegin(state, &job.load);
     const int queued = handle(&job, argv[1], sources != nullptr ? sources->startFolder : nullptr);
+    appLoadFinish(state, &job.load);
     if (job.ownBrowser) browserModelFree(&ownModel);
     return queued;
 }

@@ -8,6 +8,7 @@
 #include "config/settings_apply.h"
 #include "config/settings_file.h"
 #include "core/actions.h"
+#include "core/app_load.h"
 #include "core/command_line.h"
 #include "core/main_loop.h"
 #include "core/pages.h"
@@ -60,9 +61,14 @@ void freeLibrary(AppState* state) {
 
 // The saved library comes back when nothing was queued on the command line:
 // with tracks the media controls show over it, without the page launcher.
-void restoreLibrary(AppState* state) {
+// Returns false when a quit stopped the restore half way: the library in
+// memory is then only part of the file, which must not replace it.
+bool restoreLibrary(AppState* state) {
+    PlaylistLoad load;
+    appLoadBegin(state, &load);
     LibraryRestore restored = libraryRestore(state->playlists, state->tagStore,
-                                             state->displayedPlaylist, kLibraryFileName);
+                                             state->displayedPlaylist, kLibraryFileName, &load);
+    appLoadFinish(state, &load);
     state->displayedPlaylist = restored.displayed;
     if (restored.tracks > 0) {
         playlistPageReset(state, playlistManagerGet(state->playlists, restored.displayed), 0);
@@ -70,6 +76,7 @@ void restoreLibrary(AppState* state) {
     } else {
         showPage(state, kPageAccess);
     }
+    return !(load.cut & kLoadCutQuit);
 }
 
 void saveLibrary(AppState* state) {
@@ -82,10 +89,14 @@ void onQuitSignal(void* user) {
     requestQuit(static_cast<AppState*>(user), 0);
 }
 
-void shutdown(AppState* state) {
+void shutdown(AppState* state, bool libraryWhole) {
     killFrameTimer(state);
     if (kHookGetState()) kHookUninstall();
-    saveLibrary(state);
+    if (libraryWhole)
+        saveLibrary(state);
+    else
+        std::fprintf(stderr, "quorbel: the library was not read to its end; %s keeps its content\n",
+                     kLibraryFileName);
     playerStopForExit(state);
     inputThreadsStop(state);
     quitSignalsStop(state->quitSignals);
@@ -188,16 +199,17 @@ int appMain(int argc, char** argv) {
     std::fflush(stdout);
 
     CommandLineSources sources{nullptr, startFolder};
+    bool libraryWhole = true;
     if (commandLineHandle(state, argc, argv, &sources) != 0)
         showPage(state, kPagePrimaryControl);
     else
-        restoreLibrary(state);
+        libraryWhole = restoreLibrary(state);
     markActivity(state);
     startFrameTimer(state, state->fps);
 
     mainLoopRun(state);
 
-    shutdown(state);
+    shutdown(state, libraryWhole);
     displayCloseLibrary(state);
     appStateFree(state);
     instanceLockRelease(instance);

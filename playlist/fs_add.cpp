@@ -1,25 +1,20 @@
 // Adding the files of a folder, optionally with its subfolders, to a playlist.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <new>
-#include <set>
-#include <utility>
 
 #include "playlist/fs_internal.h"
 #include "playlist/fs_model.h"
 #include "playlist/playlist.h"
+#include "playlist/playlist_load.h"
 
 namespace {
 
-using Visited = std::set<std::pair<dev_t, ino_t>>;
-
 int addDirectory(BrowserModel* model, const std::string& path, Playlist* playlist, bool recursive,
-                 Visited* visited) {
-    // A folder reached twice (through a link) is added once and never loops.
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return -1;
-    if (!visited->insert({st.st_dev, st.st_ino}).second) return -1;
+                 PlaylistLoad* load) {
+    // A folder reached twice in one load (through a link, or named by two
+    // folder lines) is added once and never loops.
+    if (!playlistLoadEnter(load, path.c_str(), kLoadCutFolders)) return -1;
 
     FsNode* node = new (std::nothrow) FsNode();
     if (!node) return -1;
@@ -40,6 +35,7 @@ int addDirectory(BrowserModel* model, const std::string& path, Playlist* playlis
         std::string full = fsJoin(path, f->name);
         // A cut path would name another file: leave such files out.
         if (fsCharCount(full) > static_cast<size_t>(kFsPathMax)) continue;
+        if (!playlistLoadTakeTrack(load)) break;
         int index = playlistAdd(playlist, full.c_str());
         if (index < 0) continue;
         if (!f->displayName.empty())
@@ -53,18 +49,25 @@ int addDirectory(BrowserModel* model, const std::string& path, Playlist* playlis
     for (const std::string& name : subdirs) {
         std::string sub = fsJoin(path, name);
         if (fsCharCount(sub) <= static_cast<size_t>(kFsPathMax))
-            addDirectory(model, sub, playlist, true, visited);
+            addDirectory(model, sub, playlist, true, load);
+        if (!playlistLoadGoesOn(load)) break;
     }
     return smallest;
 }
 
 }  // namespace
 
-int addDirectoryToPlaylist(BrowserModel* model, const char* path, Playlist* playlist,
-                           bool recursive) {
-    if (!model || !path || !*path || !playlist) return -1;
+int playlistLoadFolder(PlaylistLoad* load, BrowserModel* model, const char* path,
+                       Playlist* playlist, bool recursive) {
+    if (!load || !model || !path || !*path || !playlist) return -1;
     std::string p = path;
     while (p.size() > 1 && p.back() == '/') p.pop_back();
-    Visited visited;
-    return addDirectory(model, p, playlist, recursive, &visited);
+    return addDirectory(model, p, playlist, recursive, load);
+}
+
+int addDirectoryToPlaylist(BrowserModel* model, const char* path, Playlist* playlist,
+                           bool recursive) {
+    PlaylistLoad load;
+    playlistLoadInit(&load);
+    return playlistLoadFolder(&load, model, path, playlist, recursive);
 }

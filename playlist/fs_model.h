@@ -193,7 +193,9 @@ int refreshTree(BrowserModel* model, FsNode* node);
 /** Adds the filtered, sorted files of directory `path` to playlist (with a
  *  file's display name as title), then, when recursive, each subdirectory's,
  *  depth first in name order. Folders already visited (links) are skipped.
- *  Returns the smallest index added for path itself, or -1. */
+ *  A load of its own with the default budget: loads a user starts go
+ *  through playlistLoadFolder. Returns the smallest index added for path
+ *  itself, or -1. */
 int addDirectoryToPlaylist(BrowserModel* model, const char* path, Playlist* playlist,
                            bool recursive);
 

@@ -2,6 +2,7 @@
 
 #include "playlist/m3u.h"
 #include "playlist/playlist.h"
+#include "playlist/playlist_load.h"
 #include "playlist/playlist_manager.h"
 
 int libraryCreateRoot(PlaylistManager* manager) {
@@ -12,10 +13,15 @@ int libraryCreateRoot(PlaylistManager* manager) {
 }
 
 LibraryRestore libraryRestore(PlaylistManager* manager, TrackTagStore* store, int rootSlot,
-                              const char* path) {
+                              const char* path, PlaylistLoad* load) {
     LibraryRestore result{0, rootSlot};
     Playlist* root = playlistManagerGet(manager, rootSlot);
-    result.tracks = m3uLoad(manager, root, store, path);
+    PlaylistLoad ownLoad;
+    if (!load) {
+        playlistLoadInit(&ownLoad);
+        load = &ownLoad;
+    }
+    result.tracks = playlistLoadFile(load, manager, root, store, path);
     if (root && playlistGetCount(root) == 0 && playlistManagerGetTotal(manager) > 1) {
         playlistManagerDelete(manager, root);
         result.displayed = playlistManagerFirst(manager);

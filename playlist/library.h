@@ -2,6 +2,7 @@
 // playlist "qrbplaylist", written back at exit.
 #pragma once
 
+struct PlaylistLoad;
 struct PlaylistManager;
 struct TrackTagStore;
 
@@ -21,9 +22,10 @@ struct LibraryRestore {
  *  (and the playlists its #EXTPYL lines name). When the root playlist is then
  *  empty while other playlists exist, it is deleted and the first playlist is
  *  displayed instead. The caller points the Playlist page at `displayed` and
- *  shows the media controls when tracks > 0, else the page launcher. */
+ *  shows the media controls when tracks > 0, else the page launcher. The
+ *  read keeps within `load`'s budget (null: a default one of its own). */
 LibraryRestore libraryRestore(PlaylistManager* manager, TrackTagStore* store, int rootSlot,
-                              const char* path);
+                              const char* path, PlaylistLoad* load = nullptr);
 
 /** Writes the whole library to path when the first occupied slot's playlist
  *  holds at least one track; otherwise writes nothing and the old file stays.

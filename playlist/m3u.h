@@ -16,6 +16,7 @@
 #include <string>
 
 struct Playlist;
+struct PlaylistLoad;
 struct PlaylistManager;
 struct TrackTagStore;
 
@@ -23,8 +24,6 @@ constexpr int kM3uRead = 1;
 constexpr int kM3uWrite = 2;
 /** Nesting limit of playlist files that name other playlist files. */
 constexpr int kM3uMaxDepth = 8;
-
-struct M3uChain;  // the files being read, outermost first (loop detection)
 
 struct PlaylistFile {
     int mode;  // 0 closed, kM3uRead, kM3uWrite
@@ -37,7 +36,7 @@ struct PlaylistFile {
     std::string folder;  // folder relative lines are resolved against ("" = as given)
     bool expandLocal;    // folder and nested playlist lines are followed (default true)
     int depth;
-    const M3uChain* chain;
+    PlaylistLoad* load;  // the top-level load this file belongs to (null: one of its own)
     // Writing.
     FILE* stream;
     std::string path, tempPath;
@@ -66,11 +65,14 @@ bool m3uReadLines(PlaylistFile* file, const char* path);
 bool m3uSetText(PlaylistFile* file, const char* bytes, size_t size);
 
 /** Interprets the lines of a file opened for reading, adding to `current`
- *  (may be null) and to playlists named by #EXTPYL lines. Returns the tracks
- *  added, including those of folders and nested files. */
+ *  (may be null) and to playlists named by #EXTPYL lines, within the budget
+ *  of file->load (a default one when null). Returns the tracks added,
+ *  including those of folders and nested files. */
 int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current, TrackTagStore* store);
 /** Reads and parses the file at path; its relative lines resolve against its
- *  own folder. Returns the tracks added, 0 when it could not be read. */
+ *  own folder. A load of its own with the default budget and no cancel
+ *  check: loads a user starts go through playlistLoadFile instead. Returns
+ *  the tracks added, 0 when it could not be read. */
 int m3uLoad(PlaylistManager* manager, Playlist* current, TrackTagStore* store, const char* path);
 
 /** Writes the playlist's tracks (artwork, album, #EXTINF and path lines).

@@ -1,6 +1,5 @@
 // Reading extended M3U8: #EXTINF / #EXTART / #EXTALB / #EXTPYL lines,
 // tracks, folders and nested playlist files.
-#include <limits.h>
 #include <stdlib.h>
 
 #include <cstring>
@@ -10,23 +9,20 @@
 #include "playlist/fs_model.h"
 #include "playlist/m3u.h"
 #include "playlist/playlist.h"
+#include "playlist/playlist_load.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
 #include "playlist/text.h"
 #include "playlist/track_length.h"
 
-struct M3uChain {
-    std::string path;  // real path of a file being read
-    const M3uChain* outer;
-};
-
 namespace {
 
 constexpr size_t kInfoText = 1024;  // length, artist, title and album texts
 constexpr int kHoldLines = 512;     // tracks added per lock hold
+constexpr int kCancelLines = 256;   // lines between two cancel checks
 
 int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, const char* path,
-             int depth, const M3uChain* chain);
+             int depth, PlaylistLoad* load);
 
 // Holds the current playlist's lock and then the store's across runs of
 // track lines, so a large file does not pay two lock round trips per tag.
@@ -137,7 +133,8 @@ void dropIfEmpty(PlaylistManager* manager, Playlist* p, bool created) {
     if (created && playlistGetCount(p) == 0) playlistManagerDelete(manager, p);
 }
 
-int addFolder(PlaylistManager* manager, const Info& info, const char* line, const char* path) {
+int addFolder(PlaylistManager* manager, PlaylistLoad* load, const Info& info, const char* line,
+              const char* path) {
     bool created = false;
     Playlist* p = targetPlaylist(manager, info, line, &created);
     if (!p) return 0;
@@ -145,7 +142,7 @@ int addFolder(PlaylistManager* manager, const Info& info, const char* line, cons
     BrowserModel model;
     browserModelInit(&model);
     setFilter(&model, kFilterMedia);
-    addDirectoryToPlaylist(&model, path, p, true);
+    playlistLoadFolder(load, &model, path, p, true);
     browserModelFree(&model);
     int added = playlistGetCount(p) - before;
     dropIfEmpty(manager, p, created);
@@ -158,7 +155,7 @@ int addNested(PlaylistManager* manager, TrackTagStore* store, const PlaylistFile
     bool created = false;
     Playlist* p = targetPlaylist(manager, info, line, &created);
     if (!p) return 0;
-    int added = loadFile(manager, p, store, path, file->depth + 1, file->chain);
+    int added = loadFile(manager, p, store, path, file->depth + 1, file->load);
     dropIfEmpty(manager, p, created);
     return added;
 }
@@ -183,13 +180,12 @@ void applyInfo(Playlist* p, int index, TrackTagStore* store, Info* info) {
 }
 
 int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, const char* path,
-             int depth, const M3uChain* chain) {
+             int depth, PlaylistLoad* load) {
     if (!path || !*path || depth > kM3uMaxDepth) return 0;
-    char real[PATH_MAX];
-    if (!realpath(path, real)) return 0;
-    for (const M3uChain* c = chain; c; c = c->outer)
-        if (c->path == real) return 0;  // a file that names itself, directly or not
-    M3uChain link{real, chain};
+    // A file read before in this load, its own ancestors included, is left
+    // out: that ends loops and stops a file named many times from
+    // multiplying its tracks.
+    if (!playlistLoadEnter(load, path, kLoadCutFiles)) return 0;
     PlaylistFile* file = playlistFileNew();
     if (!file) return 0;
     int added = 0;
@@ -197,7 +193,7 @@ int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, 
         const char* slash = strrchr(path, '/');
         file->folder = slash ? std::string(path, slash == path ? 1 : slash - path) : std::string();
         file->depth = depth;
-        file->chain = &link;
+        file->load = load;
         added = m3uParse(file, manager, current, store);
     }
     playlistFileFree(file);
@@ -209,11 +205,18 @@ int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, 
 int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
              TrackTagStore* store) {
     if (!file || file->mode != kM3uRead || !file->lines) return 0;
+    PlaylistLoad ownLoad;
+    if (!file->load) {
+        playlistLoadInit(&ownLoad);
+        file->load = &ownLoad;
+    }
+    PlaylistLoad* load = file->load;
     Info infoState;
     Info* info = &infoState;
     Hold hold{store};
     int added = 0;
     for (int i = 0; i < file->lineCount; ++i) {
+        if (i % kCancelLines == kCancelLines - 1 && !playlistLoadGoesOn(load)) break;
         char* line = file->lines[i];
         if (line[0] == '#') {
             if (strncmp(line + 1, "EXTINF:", 7) == 0) {
@@ -243,7 +246,7 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
             // looked up as folders, which keeps big libraries fast to load.
             if (!described && fsIsDirectory(path)) {
                 hold.release();
-                added += addFolder(manager, *info, line, path);
+                added += addFolder(manager, load, *info, line, path);
                 info->art[0] = info->album[0] = '\0';
                 continue;
             }
@@ -255,6 +258,7 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
             }
         }
         if (current) {
+            if (!playlistLoadTakeTrack(load)) break;
             hold.take(current);
             int index = playlistAdd(current, path);
             if (index >= 0) {
@@ -266,9 +270,17 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
         info->art[0] = info->album[0] = '\0';
     }
     hold.release();
+    if (load == &ownLoad) file->load = nullptr;
     return added;
 }
 
+int playlistLoadFile(PlaylistLoad* load, PlaylistManager* manager, Playlist* current,
+                     TrackTagStore* store, const char* path) {
+    return loadFile(manager, current, store, path, 0, load);
+}
+
 int m3uLoad(PlaylistManager* manager, Playlist* current, TrackTagStore* store, const char* path) {
-    return loadFile(manager, current, store, path, 0, nullptr);
+    PlaylistLoad load;
+    playlistLoadInit(&load);
+    return loadFile(manager, current, store, path, 0, &load);
 }

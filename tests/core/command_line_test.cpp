@@ -2,7 +2,11 @@
 // the root playlist and played with real media.
 #include "core/command_line.h"
 
+#include "core/actions.h"
+#include "pages/notices.h"
+
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,6 +56,14 @@ protected:
         std::fclose(f);
     }
     bool playing() { return waitForVlc(libvlc_Playing); }
+    // True when a status line holds `fragment`.
+    bool posted(const char* fragment) {
+        NoticeList* list = state->statusNotices;
+        bool found = false;
+        for (int i = 0; list != nullptr && i < list->lineCount && !found; ++i)
+            found = std::strstr(list->lines[i].text, fragment) != nullptr;
+        return found;
+    }
 };
 
 const std::vector<std::string> kAlbumAudio = {"album/01 first.wav", "album/02 second.ogg",
@@ -172,6 +184,35 @@ TEST_F(CommandLine, APlaylistFileOfNamedPlaylistsReplacesTheEmptyRootAndPlaysNot
     EXPECT_EQ(playlistManagerGetTotal(state->playlists), 1);
     EXPECT_EQ(state->displayedPlaylist, playlistManagerFirst(state->playlists));
     EXPECT_EQ(state->player->playState.load(), kPlayStopped);
+}
+
+TEST_F(CommandLine, LoadsKeepWithinTheirBudgetAndStopOnAQuit) {
+    const bool ownList = state->statusNotices == nullptr;
+    if (ownList) state->statusNotices = noticeListNew(kNoticeMaxLines, 0);
+    // Nine files each naming the next eight times: every file is read once.
+    for (int i = 1; i <= 9; ++i) {
+        FILE* f = std::fopen(file("n" + std::to_string(i) + ".m3u8").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        for (int k = 0; k < 8; ++k)
+            std::fprintf(f, "%s\n",
+                         i < 9 ? ("n" + std::to_string(i + 1) + ".m3u8").c_str()
+                               : file("album/01 first.wav").c_str());
+        std::fclose(f);
+    }
+    EXPECT_EQ(run({file("n1.m3u8"), "0"}), 8);
+    EXPECT_TRUE(posted("load cut short: 56 repeated files or folders left out"));
+
+    // A quit asked for before a folder load leaves it undone.
+    reset();
+    scheduleAction(state, kActionQuit, 60000);
+    EXPECT_EQ(run({file("album")}), 0);
+    EXPECT_EQ(playlistGetCount(root()), 0);
+    EXPECT_TRUE(posted("load cut short: quit after 0 tracks"));
+    state->actions[kActionQuit].pendingCount.store(0);
+    if (ownList) {
+        noticeListFree(state->statusNotices);
+        state->statusNotices = nullptr;
+    }
 }
 
 TEST_F(CommandLine, AnAddressIsQueuedAloneTitledAfterItsKindWithItsOptions) {

@@ -169,6 +169,22 @@ TEST_P(ProgramRates, FrameRateIsQuantisedAndKnownKeysAndUnknownOnesSurvive) {
     EXPECT_LT(z, a) << cfg;
 }
 
+TEST_F(Program, SigtermDuringALongLibraryLoadEndsItAndKeepsTheLibraryFile) {
+    // A library whose folder line asks for the whole file system.
+    const std::string library = "#EXTPYL:qrbplaylist\r\n/m/a.mp3\r\n/m/b.mp3\r\n/\r\n";
+    { std::ofstream(home.file("qrbplaylist.m3u8"), std::ios::binary) << library; }
+    TestProcess proc;
+    ASSERT_TRUE(start(&proc, env(false), "load.log"));
+    ASSERT_TRUE(testWaitFor(20000, running, &proc)) << testProcessOutput(proc);
+    // The hang guard: the quit must end the load and the program at once.
+    EXPECT_EQ(testProcessStop(&proc, SIGTERM, 1000), 0) << testProcessOutput(proc);
+    EXPECT_NE(testProcessOutput(proc).find("the library was not read to its end"),
+              std::string::npos)
+        << testProcessOutput(proc);
+    // Only part of it was in memory: the file keeps what it held.
+    EXPECT_EQ(readFile(home.file("qrbplaylist.m3u8")), library);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rates, ProgramRates,
                          ::testing::Values(RateCase{"27", "25"}, RateCase{"50", "5"}));
 

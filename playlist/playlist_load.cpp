@@ -1,0 +1,82 @@
+#include "playlist/playlist_load.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+void playlistLoadInit(PlaylistLoad* load, PlaylistLoadCancelFn cancelled, void* user) {
+    load->maxFiles = kLoadMaxFiles;
+    load->maxTracks = kLoadMaxTracks;
+    load->maxFolders = kLoadMaxFolders;
+    load->cancelled = cancelled;
+    load->cancelUser = user;
+    load->filesRead = 0;
+    load->tracksAdded = 0;
+    load->foldersWalked = 0;
+    load->repeats = 0;
+    load->cut = 0;
+    load->visited.clear();
+}
+
+bool playlistLoadGoesOn(PlaylistLoad* load) {
+    if (load->cut & (kLoadCutTracks | kLoadCutQuit)) return false;
+    if (load->cancelled && load->cancelled(load->cancelUser)) {
+        load->cut |= kLoadCutQuit;
+        return false;
+    }
+    return true;
+}
+
+bool playlistLoadEnter(PlaylistLoad* load, const char* path, unsigned kind) {
+    if (!playlistLoadGoesOn(load)) return false;
+    struct stat st;
+    if (stat(path, &st) != 0) return false;
+    const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+    if (load->visited.count(id)) {
+        ++load->repeats;
+        load->cut |= kLoadCutRepeats;
+        return false;
+    }
+    const bool file = kind == kLoadCutFiles;
+    int& count = file ? load->filesRead : load->foldersWalked;
+    if (count >= (file ? load->maxFiles : load->maxFolders)) {
+        load->cut |= kind;
+        return false;
+    }
+    load->visited.insert(id);
+    ++count;
+    return true;
+}
+
+bool playlistLoadTakeTrack(PlaylistLoad* load) {
+    if (load->cut & (kLoadCutTracks | kLoadCutQuit)) return false;
+    if (load->tracksAdded >= load->maxTracks) {
+        load->cut |= kLoadCutTracks;
+        return false;
+    }
+    ++load->tracksAdded;
+    return true;
+}
+
+bool playlistLoadCutText(const PlaylistLoad* load, char* text, size_t size) {
+    if (size == 0) return false;
+    text[0] = '\0';
+    if (!load->cut) return false;
+    std::string message = "load cut short:";
+    char part[128];
+    auto add = [&](const char* format, int value) {
+        std::snprintf(part, sizeof part, format, value);
+        if (message.back() != ':') message += ",";
+        message += " ";
+        message += part;
+    };
+    if (load->cut & kLoadCutQuit) add("quit after %d tracks", load->tracksAdded);
+    if (load->cut & kLoadCutTracks) add("%d tracks (the limit)", load->maxTracks);
+    if (load->cut & kLoadCutFiles) add("%d playlist files (the limit)", load->maxFiles);
+    if (load->cut & kLoadCutFolders) add("%d folders (the limit)", load->maxFolders);
+    if (load->cut & kLoadCutRepeats) add("%d repeated files or folders left out", load->repeats);
+    std::snprintf(text, size, "%s", message.c_str());
+    return true;
+}
