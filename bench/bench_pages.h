@@ -6,9 +6,12 @@
 
 #include <cstdio>
 
+#include "app/handlers.h"
+#include "app/page_table.h"
 #include "core/actions.h"
 #include "core/frame_background.h"
 #include "core/pages.h"
+#include "media/player_session.h"
 #include "playlist/library.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
@@ -30,25 +33,26 @@ struct BenchPages {
             return false;
         state = appStateNew();
         if (state == nullptr) return false;
-        state->displayHandle = lOpen("qrbskin/data/", "qrbskin/data/");
-        if (state->displayHandle == nullptr) return false;
-        state->mainFrame = lNewFrame(state->displayHandle, 320, 240, kPixFormatArgb);
-        state->player = &state->session;
+        state->display.handle = lOpen("qrbskin/data/", "qrbskin/data/");
+        if (state->display.handle == nullptr) return false;
+        state->display.mainFrame = lNewFrame(state->display.handle, 320, 240, kPixFormatArgb);
+        state->player = playerSessionNew();
         playerSessionReset(state->player);
-        if (state->mainFrame == nullptr || !uiStart(state)) return false;
+        if (state->display.mainFrame == nullptr || !uiStart(&state->ui)) return false;
         if (withLibrary) {
-            state->playlists = playlistManagerNew();
-            state->tagStore = tagStoreNew();
-            if (state->playlists == nullptr || state->tagStore == nullptr) return false;
-            tagStoreSetArtFree(state->tagStore,
+            state->library.playlists = playlistManagerNew();
+            state->library.tagStore = tagStoreNew();
+            if (state->library.playlists == nullptr || state->library.tagStore == nullptr)
+                return false;
+            tagStoreSetArtFree(state->library.tagStore,
                                [](void* f) { lDeleteFrame(static_cast<Frame*>(f)); });
-            state->displayedPlaylist = libraryCreateRoot(state->playlists);
-            state->playingPlaylist = state->displayedPlaylist;
+            state->library.displayedPlaylist = libraryCreateRoot(state->library.playlists);
+            state->library.playingPlaylist = state->library.displayedPlaylist;
         }
-        pagesRegisterAll(state, state->mainFrame);
+        pagesRegisterAll(state, state->display.mainFrame);
         if (!beforeOpen(this)) return false;
-        actionsInstall(state);
-        state->running.store(1);
+        appInstallHandlers(state);
+        state->loop.running.store(1);
         pagesOpenAll(state);
         markActivity(state);
         ok = true;
@@ -57,13 +61,14 @@ struct BenchPages {
 
     ~BenchPages() {
         if (state != nullptr) {
-            state->running.store(0);
+            state->loop.running.store(0);
             pagesCloseAll(state);
-            uiStop(state);
-            playlistManagerFree(state->playlists);
-            tagStoreFree(state->tagStore);
-            lDeleteFrame(state->mainFrame);
-            if (state->displayHandle != nullptr) lClose(state->displayHandle);
+            uiStop(&state->ui);
+            playlistManagerFree(state->library.playlists);
+            tagStoreFree(state->library.tagStore);
+            lDeleteFrame(state->display.mainFrame);
+            if (state->display.handle != nullptr) lClose(state->display.handle);
+            playerSessionFree(state->player);
             appStateFree(state);
         }
         if (savedDir[0] != '\0' && chdir(savedDir) != 0) std::perror("chdir");
@@ -71,7 +76,7 @@ struct BenchPages {
 
     /** One render turn: background, current page, overlay, figures. */
     void renderTurn() {
-        Frame* frame = state->mainFrame;
+        Frame* frame = state->display.mainFrame;
         frameDrawBackground(state, frame);
         for (PageId id : {currentPage(state), currentOverlay(state)}) {
             for (PageRecord& rec : state->pages) {

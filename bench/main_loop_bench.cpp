@@ -4,10 +4,13 @@
 
 #include <thread>
 
+#include "app/handlers.h"
+#include "app/page_table.h"
 #include "core/actions.h"
 #include "core/main_loop.h"
 #include "core/pages.h"
 #include "display/display.h"
+#include "media/player_session.h"
 #include "platform/platform.h"
 #include "ui/image_cache.h"
 
@@ -20,26 +23,28 @@ struct LoopState {
         state = appStateNew();
         if (state == nullptr || !displayOpenLibrary(state)) return;
         PixRegion region{{0, 239, 0, 319, 0, 0, 0, 0}};
-        state->deviceId =
-            lSelectDevice(state->displayHandle, "NULL", "NULL", 320, 240, 7, 0, &region);
-        state->player = &state->session;
+        state->display.deviceId =
+            lSelectDevice(state->display.handle, "NULL", "NULL", 320, 240, 7, 0, &region);
+        state->player = playerSessionNew();
         playerSessionReset(state->player);
-        if (!uiStart(state)) return;
-        pagesRegisterAll(state, state->mainFrame);
-        actionsInstall(state);
-        state->running.store(1);
+        if (!uiStart(&state->ui)) return;
+        pagesRegisterAll(state, state->display.mainFrame);
+        appInstallHandlers(state);
+        state->loop.running.store(1);
         pagesOpenAll(state);
-        state->idleDisabled = 1;
-        ok = state->deviceId != 0;
+        state->timing.idleDisabled = 1;
+        ok = state->display.deviceId != 0;
     }
     ~LoopState() {
         if (state == nullptr) return;
-        state->running.store(0);
+        state->loop.running.store(0);
         killFrameTimer(state);
         pagesCloseAll(state);
-        uiStop(state);
-        if (state->deviceId != 0) lCloseDevice(state->displayHandle, state->deviceId);
+        uiStop(&state->ui);
+        if (state->display.deviceId != 0)
+            lCloseDevice(state->display.handle, state->display.deviceId);
         displayCloseLibrary(state);
+        playerSessionFree(state->player);
         appStateFree(state);
     }
 };
@@ -51,7 +56,7 @@ void BM_MainLoopTurn(benchmark::State& bench) {
         return;
     }
     for (auto _ : bench) {
-        eventSet(loop.state->tickEvent);
+        eventSet(loop.state->loop.tickEvent);
         benchmark::DoNotOptimize(mainLoopTurn(loop.state, 0));
     }
 }
@@ -67,8 +72,8 @@ void BM_IdleLoopCpu(benchmark::State& bench) {
     }
     double cpuMs = 0;
     for (auto _ : bench) {
-        loop.state->frameTimer.store(timerStartPeriodic(
-            9999, [](void* user) { eventSet(static_cast<AppState*>(user)->tickEvent); },
+        loop.state->loop.frameTimer.store(timerStartPeriodic(
+            9999, [](void* user) { eventSet(static_cast<AppState*>(user)->loop.tickEvent); },
             loop.state));
         timespec a{}, b{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);

@@ -7,6 +7,7 @@
 
 #include "core/app_state.h"
 #include "core/pages.h"
+#include "media/player_session.h"
 #include "media/scale.h"
 #include "media/video_sink.h"
 #include "platform/platform.h"
@@ -83,30 +84,31 @@ BENCHMARK(BM_SwapRedBlue_ours)->Name("BM_SwapRedBlue/ours");
 // drawVideo in mode 1 with the red/blue exchange off.
 void BM_DrawVideo_ours(benchmark::State& bench) {
     AppState* state = appStateNew();
-    state->player = &state->session;
+    state->player = playerSessionNew();
     playerSessionReset(state->player);
     resetHistory(state);
-    state->decodeFrame = patternFrame(kPixFormatVideo);
-    state->displayFrame = lNewFrame(nullptr, W, H, kPixFormatVideo);
-    state->decodePixels = state->decodeFrame->pixels;
-    state->displayPixels = state->displayFrame->pixels;
-    state->videoBytes = static_cast<uint32_t>(state->displayFrame->bufferLength);
-    state->videoMutex = mutexCreate();
+    state->video.decodeFrame = patternFrame(kPixFormatVideo);
+    state->video.displayFrame = lNewFrame(nullptr, W, H, kPixFormatVideo);
+    state->video.decodePixels = state->video.decodeFrame->pixels;
+    state->video.displayPixels = state->video.displayFrame->pixels;
+    state->video.bytes = static_cast<uint32_t>(state->video.displayFrame->bufferLength);
+    state->video.mutex = mutexCreate();
     state->audioOnly = 0;
     state->aspectMode = 1;
     Frame* panel = lNewFrame(nullptr, W, H, kPixFormatArgb);
     for (auto _ : bench) {
-        mutexLock(state->videoMutex);
-        std::memcpy(state->displayPixels, state->decodePixels, state->videoBytes);
-        mutexUnlock(state->videoMutex);
+        mutexLock(state->video.mutex);
+        std::memcpy(state->video.displayPixels, state->video.decodePixels, state->video.bytes);
+        mutexUnlock(state->video.mutex);
         drawVideo(state, panel);
         benchmark::DoNotOptimize(panel->pixels);
         benchmark::ClobberMemory();
     }
     lDeleteFrame(panel);
-    mutexFree(state->videoMutex);
-    lDeleteFrame(state->decodeFrame);
-    lDeleteFrame(state->displayFrame);
+    mutexFree(state->video.mutex);
+    lDeleteFrame(state->video.decodeFrame);
+    lDeleteFrame(state->video.displayFrame);
+    playerSessionFree(state->player);
     appStateFree(state);
 }
 BENCHMARK(BM_DrawVideo_ours)->Name("BM_DrawVideo/ours");

@@ -31,9 +31,9 @@ void BM_LauncherRender(benchmark::State& bench) {
     }
     showPage(pages.state, kPageAccess);
     // The cursor rests on the browser icon, the second of the grid.
-    pages.state->cursorMode = 1;
-    pages.state->cursorX = 80 + 20;
-    pages.state->cursorY = 8 + 20;
+    pages.state->cursor.mode = 1;
+    pages.state->cursor.x = 80 + 20;
+    pages.state->cursor.y = 8 + 20;
     for (auto _ : bench) {
         pages.renderTurn();
         benchmark::ClobberMemory();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench_pages.h"
+#include "media/player_session.h"
 #include "pages/playlist_page.h"
 #include "playlist/library.h"
 #include "playlist/path_hash.h"
@@ -40,8 +41,9 @@ struct PlaylistPageState : BenchPages {
     // artwork of its own and one of them plays. All count as retrieved, so
     // the worker has nothing to fetch.
     bool fill(int tracks) {
-        Playlist* list = playlistManagerGet(state->playlists, state->displayedPlaylist);
-        TrackTagStore* store = state->tagStore;
+        Playlist* list =
+            playlistManagerGet(state->library.playlists, state->library.displayedPlaylist);
+        TrackTagStore* store = state->library.tagStore;
         char path[64];
         for (int i = 0; i < tracks; ++i) {
             std::snprintf(path, sizeof path, "/music/artist %d/track %06d.mp3", i % 97, i);
@@ -59,7 +61,7 @@ struct PlaylistPageState : BenchPages {
         return true;
     }
     bool attachArt(TrackTagStore* store, const char* path, int seed) {
-        Frame* art = lNewFrame(state->displayHandle, 219, 219, kPixFormatVideo);
+        Frame* art = lNewFrame(state->display.handle, 219, 219, kPixFormatVideo);
         if (art == nullptr) return false;
         lDrawRectangleFilled(art, 0, 0, 218, 218, 0xFF203040u + static_cast<uint32_t>(seed % 200));
         lDrawLine(art, 0, 0, 218, 218, 0xFFFFFFFFu);
@@ -88,7 +90,7 @@ void runPage(benchmark::State& bench, int tracks, float zoom) {
     page.renderTurn();  // thumbnails are made once, as the first frame shows them
     for (auto _ : bench) {
         page.renderTurn();
-        benchmark::DoNotOptimize(page.state->mainFrame->pixels);
+        benchmark::DoNotOptimize(page.state->display.mainFrame->pixels);
     }
 }
 

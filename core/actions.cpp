@@ -3,10 +3,7 @@
 #include <cstdio>
 
 #include "core/pages.h"
-#include "core/track_steps.h"
-#include "display/display.h"
 #include "hook/hook.h"
-#include "media/media_actions.h"
 #include "platform/platform.h"
 #include "ui/controls.h"
 
@@ -14,7 +11,7 @@ void scheduleAction(AppState* state, ActionId id, int32_t delayMs) {
     ActionSlot& slot = state->actions[id];
     slot.dueTime.store(static_cast<uint64_t>(nowMs(state)) + static_cast<int64_t>(delayMs));
     slot.pendingCount.fetch_add(1);
-    if (delayMs == 0) eventSet(state->frameReadyEvent);
+    if (delayMs == 0) eventSet(state->video.frameReadyEvent);
 }
 
 void armActionOnce(AppState* state, ActionId id, uint64_t due) {
@@ -25,7 +22,7 @@ void armActionOnce(AppState* state, ActionId id, uint64_t due) {
 
 void runDueActions(AppState* state, uint32_t now) {
     for (ActionSlot& slot : state->actions) {
-        if (!state->running.load()) return;
+        if (!state->loop.running.load()) return;
         if (slot.pendingCount.load() <= 0 || slot.dueTime.load() > now) continue;
         slot.pendingCount.fetch_sub(1);
         if (slot.handler != nullptr) slot.handler(state);
@@ -34,7 +31,7 @@ void runDueActions(AppState* state, uint32_t now) {
 
 static void onFrameTimer(void* user) {
     AppState* state = static_cast<AppState*>(user);
-    if (state->running.load()) eventSet(state->tickEvent);
+    if (state->loop.running.load()) eventSet(state->loop.tickEvent);
 }
 
 void startFrameTimer(AppState* state, double rate) {
@@ -47,32 +44,30 @@ void startFrameTimer(AppState* state, double rate) {
 
 void startFrameTimerPeriod(AppState* state, uint32_t periodMs) {
     killFrameTimer(state);
-    state->frameTimer.store(timerStartPeriodic(periodMs, onFrameTimer, state));
+    state->loop.frameTimer.store(timerStartPeriodic(periodMs, onFrameTimer, state));
 }
 
 void killFrameTimer(AppState* state) {
-    uint32_t id = state->frameTimer.exchange(0);
+    uint32_t id = state->loop.frameTimer.exchange(0);
     if (id != 0) timerKill(id);
 }
 
 void requestQuit(AppState* state, int32_t delayMs) {
     scheduleAction(state, kActionQuit, delayMs);
-    eventSet(state->tickEvent);
+    eventSet(state->loop.tickEvent);
 }
 
 // --- handlers ---------------------------------------------------------------
 
 static void actionOverlayTimeout(AppState* state) {
-    if (state->running.load() && currentPage(state) == kPagePrimaryControl && !kHookGetState()) {
+    if (state->loop.running.load() && currentPage(state) == kPagePrimaryControl &&
+        !kHookGetState()) {
         showPage(state, kPageVideo);
     }
 }
 
-static void actionPreviousTrack(AppState* state) {
-    trackStepPrevious(state);
-}
-static void actionNextTrack(AppState* state) {
-    trackStepNext(state);
+static void actionHighlightEnd(AppState* state) {
+    controlsHighlightEnd(&state->ui);
 }
 
 void actionsInstall(AppState* state) {
@@ -80,16 +75,7 @@ void actionsInstall(AppState* state) {
         slot.pendingCount.store(0);
         slot.dueTime.store(0);
         slot.handler = nullptr;
-        slot.spare = 0;
     }
     state->actions[kActionOverlayTimeout].handler = actionOverlayTimeout;
-    state->actions[kActionHighlightEnd].handler = controlsHighlightEnd;
-    state->actions[kActionPreviousTrack].handler = actionPreviousTrack;
-    state->actions[kActionNextTrack].handler = actionNextTrack;
-    state->actions[kActionReconnectDisplay].handler = displayReconnect;
-    state->actions[kActionAddVirtualDevice].handler = displayAddVirtual;
-    state->actions[kActionRemoveVirtualDevice].handler = displayRemoveVirtual;
-    // Playback fills its own slots, the quit action among them (it stops the
-    // medium before the loop ends).
-    mediaInstallActions(state);
+    state->actions[kActionHighlightEnd].handler = actionHighlightEnd;
 }

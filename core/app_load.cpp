@@ -1,6 +1,6 @@
 #include "core/app_load.h"
 
-#include "pages/notices.h"
+#include "ui/notices.h"
 
 namespace {
 bool quitPending(void* user) {
@@ -19,6 +19,6 @@ void appLoadBegin(AppState* state, PlaylistLoad* load) {
 bool appLoadFinish(AppState* state, const PlaylistLoad* load) {
     char text[256];
     if (!playlistLoadCutText(load, text, sizeof text)) return false;
-    postStatus(state, "%s", text);
+    postStatus(&state->ui, "%s", text);
     return true;
 }

@@ -6,8 +6,11 @@
 #include <atomic>
 #include <cstdint>
 
-#include "media/player_session.h"
+#include "core/notify.h"
 #include "pixlane/pixlane.h"
+#include "ui/input_event.h"
+#include "ui/page_ids.h"
+#include "ui/toolkit.h"
 
 struct AppState;
 struct PlatEvent;
@@ -19,37 +22,11 @@ struct InputQueue;
 struct QuitSignals;
 struct PlaylistManager;
 struct TrackTagStore;
+struct PlayerSession;
 
 // ---------------------------------------------------------------------------
 // Pages
 
-using PageId = int32_t;  // 0..21, -1 none
-enum : PageId {
-    kPageNone = -1,
-    kPageVideo = 0,
-    kPagePrimaryControl = 1,
-    kPageAccess = 2,
-    kPageBrowser = 3,
-    kPageClock = 4,
-    kPageConfig = 5,
-    kPageSubtitle = 6,
-    kPageImage = 7,
-    kPageChapter = 8,
-    kPageExit = 9,
-    kPageMeta = 10,
-    kPagePlaylist = 11,
-    kPageSecondaryControl = 12,
-    kPagePlaylists = 13,
-    kPagePlaylistsShelf = 14,
-    kPageAlbumShelf = 15,
-    kPageProgramGuide = 16,
-    kPageCodecInfo = 17,
-    kPageLorenz = 18,
-    kPageParticles = 19,
-    kPageRide = 20,
-    kPageTetris = 21,
-};
-constexpr int kPageCount = 22;
 constexpr int kHistoryLength = 16;
 
 struct InputEvent;
@@ -119,135 +96,134 @@ struct ActionSlot {
     std::atomic<int32_t> pendingCount;
     std::atomic<uint64_t> dueTime;  // nowMs at or after which it may run
     ActionFn handler;
-    int32_t spare;
-};
-
-// ---------------------------------------------------------------------------
-// Input events
-
-enum : int32_t {
-    kEventPress = 0,
-    kEventDrag = 1,
-    kEventRelease = 3,
-    kEventFromPointer = 0x1000,  // added by the pointer mapping
-};
-
-struct InputEvent {
-    int32_t x, y;        // panel coordinates
-    int32_t time;        // nowMs when made
-    int32_t interval;    // ms since the previous pointer event (below 80: bounce)
-    int32_t attribute1;  // 100
-    int32_t attribute2;  // 100
-    int32_t spare;       // 0
-    uint8_t penUp;       // 0 press, 1 drag or release
-    uint8_t attribute3;  // 100
-    uint32_t gestureId;  // stamped by dispatchInput
 };
 
 // ---------------------------------------------------------------------------
 // The application state
 
-struct AppState {
-    // Video picture hand-over
+// The decoded video picture, handed from libvlc's video thread to the main loop.
+struct VideoHandOver {
     uint8_t* decodePixels;
     uint8_t* displayPixels;
-    uint32_t videoBytes;
+    uint32_t bytes;
     PlatEvent* frameReadyEvent;
-    PlatMutex* videoMutex;
+    PlatMutex* mutex;  // videoMutex: guards the picture between the two threads
     Frame* decodeFrame;
     Frame* displayFrame;
+};
 
-    // Input timing and idle
+// Input timing, the gesture rule of dispatchInput and the idle timer.
+struct InputTiming {
     float lastDispatchMs;
+    std::atomic<uint32_t> pressCounter;
+    uint32_t lastAcceptedPress;
     std::atomic<uint64_t> lastActivity;  // platTickMs of the last user activity
     int32_t idleTimeoutMs;
     int32_t overlayTimeMs;
     double idleFps;
     std::atomic<int32_t> activityArmed;
     int32_t idleDisabled;
+};
 
-    // Hotkey letters
+// The hooked cursor in cursor mode.
+struct CursorMapping {
+    int32_t x, y;
+    int32_t mode;
+};
+
+struct ThreadSet {
+    PlatThread* hotkey;
+    PlatThread* input;
+    PlatMutex* queueMutex;
+    PlatEvent* queueEvent;
+    InputQueue* queue;  // owned
+    std::atomic<PlatMsgWindow*> messageWindow;
+    QuitSignals* quitSignals;
+};
+
+// The main loop's clock and frame timer.
+struct LoopClock {
+    uint64_t clockStartNs;
+    std::atomic<uint32_t> frameTimer;
+    std::atomic<int32_t> running;
+    float lastFrameTime;
+    uint32_t frameCounter;
+    PlatEvent* tickEvent;
+};
+
+struct DisplaySet {
+    PixLib* handle;
+    Frame* mainFrame;  // the 320 x 240 frame every page draws into
+    int32_t deviceId;
+    std::atomic<int32_t> virtualDevice;
+    bool renderHeldAtShutdown;  // shutdown holds renderMutex while pages close
+};
+
+struct Library {
+    PlaylistManager* playlists;  // owned
+    TrackTagStore* tagStore;     // owned
+    int32_t playingPlaylist;
+    int32_t displayedPlaylist;
+};
+
+// Images of single pages kept in the image cache.
+struct PageImages {
+    int32_t clock[4];  // face, hour, minute, second hand
+    int32_t exit[2];   // "exitbox.png", "exit2.png"
+};
+
+struct HotkeyLetters {
     char cursorKey, consoleKey, snapshotKey;
+};
+
+// What the main loop asks of the media engine. Without a hook it behaves as
+// if nothing played.
+struct MediaHooks {
+    /** Takes over the newest decoded picture for the main loop's frame. */
+    void (*takePicture)(AppState* state);
+    /** The player's PlayState. */
+    int32_t (*playState)(const AppState* state);
+    /** Paints what lies under the pages (the video picture). */
+    void (*drawBackground)(AppState* state, Frame* frame);
+};
+
+struct AppState {
+    VideoHandOver video;
+    InputTiming timing;
+    CursorMapping cursor;
+    ThreadSet threads;
+    LoopClock loop;
+    DisplaySet display;
+    Library library;
+    UiToolkit ui;
+    PageImages pageImages;
+    HotkeyLetters hotkeys;
 
     // Settings held here until their pages exist
     int32_t showFps;
     int32_t visual;
     int32_t aspectMode;
     int32_t fps;
-    char* skinName;  // owned, UTF-8
-    int32_t currentScene;
-    uint32_t frameCounter;
-
-    // Threads
-    PlatThread* hotkeyThread;
-    PlatThread* inputThread;
-    PlatMutex* inputQueueMutex;
-    PlatEvent* inputQueueEvent;
-    InputQueue* inputQueue;  // owned
-    std::atomic<PlatMsgWindow*> messageWindow;
-    QuitSignals* quitSignals;
-
-    // Cursor mapping
-    int32_t cursorX, cursorY;
-    int32_t cursorMode;
-    int32_t pressState;
+    int32_t audioOnly;
+    int32_t swapRedBlue;  // exchange red and blue of video pictures
+    int32_t randomPlay;   // next track at random
 
     // Shared locks
     PlatMutex* mediaMutex;
     PlatMutex* renderMutex;
     PlatMutex* historyMutex;
 
-    // Player
-    PlayerSession session;
-    PlayerSession* player;
+    PlayerSession* player;  // owned by start-up (the media engine's record)
+    NotifyList notify;      // what the player tells the pages
 
     // Pages, history, actions
     PageRecord pages[kPageCount];
     HistoryPair history[kHistoryLength];
     ActionSlot actions[kActionCount];
 
-    // Gesture rule of dispatchInput
-    std::atomic<uint32_t> pressCounter;
-    uint32_t lastAcceptedPress;
+    SettingsFile* config;  // the settings dictionary
 
-    // Settings dictionary
-    SettingsFile* config;
-
-    // --- UI toolkit and pages: skin image cache, control lists, highlighted
-    // control, notices, swatch colours (fields added by those modules) -----
-    struct ImageCache* imageCache;                    // owned; made before pages open
-    struct ControlList* controlLists[kPageCount];     // one per PageId, owned by the page
-    std::atomic<struct Control*> highlightedControl;  // showing its press image
-    struct NoticeList* statusNotices;                 // owned by the Video page
-    int32_t swatchImageId;                            // "swatch.png" in the image cache
-    uint32_t pageColours[kPageCount][32];             // swatch colours per PageId
-    int32_t clockImageIds[4];                         // face, hour, minute, second hand
-    int32_t exitImageIds[2];                          // "exitbox.png", "exit2.png"
-    // --- end of UI toolkit and pages -------------------------------------
-
-    // Library
-    PlaylistManager* playlists;  // owned
-    TrackTagStore* tagStore;     // owned
-    int32_t playingPlaylist;
-    int32_t displayedPlaylist;
-
-    // Clocks
-    uint64_t clockStartNs;
-    int32_t audioOnly;
-
-    // Frame timer
-    std::atomic<uint32_t> frameTimer;
-    std::atomic<int32_t> running;
-    float lastFrameTime;
-    float frameIntervals[8];
-    PlatEvent* tickEvent;
-
-    // Display
-    PixLib* displayHandle;
-    Frame* mainFrame;  // the 320 x 240 frame every page draws into
-    int32_t deviceId;
-    std::atomic<int32_t> virtualDevice;
-    bool renderHeldAtShutdown;  // shutdown holds renderMutex while pages close
+    MediaHooks media;  // set at start-up by the application
 };
 
 /** Milliseconds since start-up on the monotonic clock, truncated to 32 bits:
@@ -257,6 +233,12 @@ uint32_t nowMs(const AppState* state);
 /** Notes user activity for the idle timer. Called on every user input. */
 void markActivity(AppState* state);
 
-/** A zero-filled state, or null. Freed with appStateFree. */
+/** Points the UI toolkit's host record at this state. */
+void appStateSetUiHost(AppState* state);
+
+/** A zero-filled state with the toolkit's host set, or null. Freed with appStateFree. */
 AppState* appStateNew();
+/** Frees what the state owns itself (the skin name, the history lock) and
+ *  the state; the player, the input queue and the rest belong to their
+ *  modules and are freed before. */
 void appStateFree(AppState* state);

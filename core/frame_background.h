@@ -3,7 +3,7 @@
 
 #include "core/app_state.h"
 
-/** Paints the frame's background before the pages draw. */
+/** Paints the frame's background before the pages draw (MediaHooks::drawBackground). */
 void frameDrawBackground(AppState* state, Frame* frame);
 /** Draws what goes over every page: notices, console, figures, cursor. */
 void frameDrawFigures(AppState* state, Frame* frame);

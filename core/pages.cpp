@@ -73,10 +73,11 @@ static void closeConsole() {
 // The media control page hides itself after overlayTimeMs; showing it (or
 // going back onto it) renews that timeout.
 static void armOverlayTimeout(AppState* state) {
-    armActionOnce(state, kActionOverlayTimeout,
-                  static_cast<uint64_t>(nowMs(state)) + static_cast<int64_t>(state->overlayTimeMs));
-    if (state->overlayTimeMs == 0) eventSet(state->frameReadyEvent);
-    eventSet(state->tickEvent);
+    armActionOnce(
+        state, kActionOverlayTimeout,
+        static_cast<uint64_t>(nowMs(state)) + static_cast<int64_t>(state->timing.overlayTimeMs));
+    if (state->timing.overlayTimeMs == 0) eventSet(state->video.frameReadyEvent);
+    eventSet(state->loop.tickEvent);
 }
 
 // The history lock is held only for reading or shifting the pairs, never

@@ -32,9 +32,6 @@ PageId previousOverlay(AppState* state);
 /** Sets every history entry to {0, -1}. */
 void resetHistory(AppState* state);
 
-/** Registers the program's pages in table order (pages without callbacks are
- *  registered by name only and never opened). Returns the number registered. */
-int pagesRegisterAll(AppState* state, Frame* frame);
 /** Calls every enabled open callback in table order and marks the result. */
 void pagesOpenAll(AppState* state);
 /** Clears every render mark, then closes opened pages in reverse table order

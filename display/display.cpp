@@ -7,8 +7,8 @@
 #include "core/main_loop.h"
 #include "core/pages.h"
 #include "input/input_queue.h"
-#include "pages/notices.h"
 #include "platform/platform.h"
+#include "ui/notices.h"
 
 namespace {
 const char* const kDataFolder = "qrbskin/data/";
@@ -18,26 +18,26 @@ PixRegion gRegion;  // shared by every selection, as the drivers expect
 }  // namespace
 
 int displayOpenLibrary(AppState* state) {
-    state->displayHandle = lOpen(kDataFolder, kDataFolder);
-    if (state->displayHandle == nullptr) return 0;
-    state->mainFrame = lNewFrame(state->displayHandle, 320, 240, kPixFormatArgb);
-    if (state->mainFrame == nullptr) {
-        lClose(state->displayHandle);
-        state->displayHandle = nullptr;
+    state->display.handle = lOpen(kDataFolder, kDataFolder);
+    if (state->display.handle == nullptr) return 0;
+    state->display.mainFrame = lNewFrame(state->display.handle, 320, 240, kPixFormatArgb);
+    if (state->display.mainFrame == nullptr) {
+        lClose(state->display.handle);
+        state->display.handle = nullptr;
         return 0;
     }
     return 1;
 }
 
 void displayCloseLibrary(AppState* state) {
-    lDeleteFrame(state->mainFrame);
-    state->mainFrame = nullptr;
-    if (state->displayHandle != nullptr) lClose(state->displayHandle);
-    state->displayHandle = nullptr;
+    lDeleteFrame(state->display.mainFrame);
+    state->display.mainFrame = nullptr;
+    if (state->display.handle != nullptr) lClose(state->display.handle);
+    state->display.handle = nullptr;
 }
 
 static int selectDevice(AppState* state, const char* driver) {
-    return lSelectDevice(state->displayHandle, driver, "NULL", 320, 240, kPixFormatArgb, 0,
+    return lSelectDevice(state->display.handle, driver, "NULL", 320, 240, kPixFormatArgb, 0,
                          &gRegion);
 }
 
@@ -46,41 +46,41 @@ int displayOpenPanel(AppState* state) {
     int id = selectDevice(state, kPanelDriver);
     if (id == 0) id = selectDevice(state, kVirtualDriver);
     if (id != 0) {
-        lSetBackgroundColour(state->displayHandle,
-                             lGetRGBMask(state->mainFrame, kPixMaskBackground));
-        lSetForegroundColour(state->displayHandle,
-                             lGetRGBMask(state->mainFrame, kPixMaskForeground));
-        lSetPixelWriteMode(state->mainFrame, 1);
+        lSetBackgroundColour(state->display.handle,
+                             lGetRGBMask(state->display.mainFrame, kPixMaskBackground));
+        lSetForegroundColour(state->display.handle,
+                             lGetRGBMask(state->display.mainFrame, kPixMaskForeground));
+        lSetPixelWriteMode(state->display.mainFrame, 1);
     }
     return id;
 }
 
 static void identifyDevice(AppState* state) {
     for (const char* name : {kPanelDriver, kVirtualDriver}) {
-        int id = lDriverNameToID(state->displayHandle, name, 1);
+        int id = lDriverNameToID(state->display.handle, name, 1);
         if (id == 0) continue;
-        state->deviceId = id;
-        if (std::strcmp(name, kVirtualDriver) == 0) state->virtualDevice.store(1);
+        state->display.deviceId = id;
+        if (std::strcmp(name, kVirtualDriver) == 0) state->display.virtualDevice.store(1);
         return;
     }
 }
 
 static void registerSoftKeys(AppState* state) {
-    int panel = lDriverNameToID(state->displayHandle, kPanelDriver, 1);
+    int panel = lDriverNameToID(state->display.handle, kPanelDriver, 1);
     if (panel == 0) return;
     intptr_t value = 0;
-    if (!lGetDisplayOption(state->displayHandle, panel, kPixOptionKeyRecord, &value) || value == 0)
+    if (!lGetDisplayOption(state->display.handle, panel, kPixOptionKeyRecord, &value) || value == 0)
         return;
     reinterpret_cast<PixKeyCallbackRecord*>(value)->user = state;
-    lSetDisplayOption(state->displayHandle, panel, kPixOptionKeyCallback,
+    lSetDisplayOption(state->display.handle, panel, kPixOptionKeyCallback,
                       reinterpret_cast<intptr_t>(&displaySoftKey));
 }
 
 int displayStart(AppState* state) {
     if (displayOpenPanel(state) == 0) {
-        state->deviceId = selectDevice(state, kVirtualDriver);
-        if (state->deviceId == 0) return 0;
-        state->virtualDevice.store(1);
+        state->display.deviceId = selectDevice(state, kVirtualDriver);
+        if (state->display.deviceId == 0) return 0;
+        state->display.virtualDevice.store(1);
     } else {
         identifyDevice(state);
     }
@@ -90,12 +90,12 @@ int displayStart(AppState* state) {
 }
 
 void displayStop(AppState* state) {
-    if (state->displayHandle != nullptr && state->deviceId != 0)
-        lCloseDevice(state->displayHandle, state->deviceId);
+    if (state->display.handle != nullptr && state->display.deviceId != 0)
+        lCloseDevice(state->display.handle, state->display.deviceId);
     // A virtual mirror beside the panel goes too.
-    int mirror = lDriverNameToID(state->displayHandle, kVirtualDriver, 1);
-    if (mirror != 0) lCloseDevice(state->displayHandle, mirror);
-    state->deviceId = 0;
+    int mirror = lDriverNameToID(state->display.handle, kVirtualDriver, 1);
+    if (mirror != 0) lCloseDevice(state->display.handle, mirror);
+    state->display.deviceId = 0;
 }
 
 // --- the virtual window: mouse as touch screen, close button as quit --------
@@ -109,8 +109,6 @@ static void onWindowTouch(void* user, int kind, int x, int y) {
     // The window reports real presses, never bounces: a press counts as a
     // fresh touch, drags and releases as steady movement.
     ev.interval = kind == kEventPress ? 1000 : 10;
-    ev.attribute1 = ev.attribute2 = 100;
-    ev.attribute3 = 100;
     ev.penUp = kind == kEventPress ? 0 : 1;
     inputQueuePushLocked(state, ev, kind);
 }
@@ -121,54 +119,60 @@ static void onWindowClose(void* user) {
 }
 
 void displayConnectWindow(AppState* state) {
-    int id = lDriverNameToID(state->displayHandle, kVirtualDriver, 1);
+    int id = lDriverNameToID(state->display.handle, kVirtualDriver, 1);
     if (id == 0) return;
-    lSetDisplayOption(state->displayHandle, id, kPixOptionCallbackUser,
+    lSetDisplayOption(state->display.handle, id, kPixOptionCallbackUser,
                       reinterpret_cast<intptr_t>(state));
-    lSetDisplayOption(state->displayHandle, id, kPixOptionTouchCallback,
+    lSetDisplayOption(state->display.handle, id, kPixOptionTouchCallback,
                       reinterpret_cast<intptr_t>(&onWindowTouch));
-    lSetDisplayOption(state->displayHandle, id, kPixOptionCloseCallback,
+    lSetDisplayOption(state->display.handle, id, kPixOptionCloseCallback,
                       reinterpret_cast<intptr_t>(&onWindowClose));
 }
 
 // --- reconnect and the virtual mirror ----------------------------------------
 
 static void closeDriver(AppState* state, const char* driver) {
-    int id = lDriverNameToID(state->displayHandle, driver, 1);
+    int id = lDriverNameToID(state->display.handle, driver, 1);
     if (id == 0) return;
     if (std::strcmp(driver, kPanelDriver) == 0)
-        lSetDisplayOption(state->displayHandle, id, kPixOptionKeyCallback, 0);
-    lCloseDevice(state->displayHandle, id);
+        lSetDisplayOption(state->display.handle, id, kPixOptionKeyCallback, 0);
+    lCloseDevice(state->display.handle, id);
 }
 
 void displayReconnect(AppState* state) {
-    state->virtualDevice.store(0);
+    state->display.virtualDevice.store(0);
     closeDriver(state, kVirtualDriver);
     closeDriver(state, kPanelDriver);
-    state->deviceId = displayOpenPanel(state);
-    if (state->deviceId != 0) {
-        postStatus(state, "display found and connected");
+    state->display.deviceId = displayOpenPanel(state);
+    if (state->display.deviceId != 0) {
+        postStatus(&state->ui, "display found and connected");
         registerSoftKeys(state);
-        if (lDriverNameToID(state->displayHandle, kVirtualDriver, 1) != 0)
-            state->virtualDevice.store(1);
+        if (lDriverNameToID(state->display.handle, kVirtualDriver, 1) != 0)
+            state->display.virtualDevice.store(1);
     } else {
-        postStatus(state, "display not found, falling back to virtual device");
-        state->deviceId = selectDevice(state, kVirtualDriver);
-        if (state->deviceId != 0) state->virtualDevice.store(1);
+        postStatus(&state->ui, "display not found, falling back to virtual device");
+        state->display.deviceId = selectDevice(state, kVirtualDriver);
+        if (state->display.deviceId != 0) state->display.virtualDevice.store(1);
     }
     displayConnectWindow(state);
 }
 
 void displayAddVirtual(AppState* state) {
-    state->virtualDevice.store(0);
+    state->display.virtualDevice.store(0);
     closeDriver(state, kVirtualDriver);
     if (selectDevice(state, kVirtualDriver) != 0) {
-        state->virtualDevice.store(1);
+        state->display.virtualDevice.store(1);
         displayConnectWindow(state);
     }
 }
 
 void displayRemoveVirtual(AppState* state) {
-    state->virtualDevice.store(0);
+    state->display.virtualDevice.store(0);
     closeDriver(state, kVirtualDriver);
+}
+
+void displayInstallActions(AppState* state) {
+    state->actions[kActionReconnectDisplay].handler = displayReconnect;
+    state->actions[kActionAddVirtualDevice].handler = displayAddVirtual;
+    state->actions[kActionRemoveVirtualDevice].handler = displayRemoveVirtual;
 }

@@ -28,6 +28,9 @@ void displayConnectWindow(AppState* state);
 int displaySoftKey(int keyCode, PixKeyCallbackRecord* record);
 
 /** Action handlers: reconnect, add and remove the virtual device. */
+/** Fills kActionReconnectDisplay, kActionAddVirtualDevice and
+ *  kActionRemoveVirtualDevice. */
+void displayInstallActions(AppState* state);
 void displayReconnect(AppState* state);
 void displayAddVirtual(AppState* state);
 void displayRemoveVirtual(AppState* state);

@@ -50,7 +50,7 @@ int displaySoftKey(int keyCode, PixKeyCallbackRecord* record) {
         default:
             break;
     }
-    eventSet(state->tickEvent);
+    eventSet(state->loop.tickEvent);
     mutexUnlock(state->renderMutex);
     return 1;
 }

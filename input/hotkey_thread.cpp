@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "config/settings_apply.h"
 #include "core/actions.h"
+#include "core/settings_apply.h"
 #include "hook/hook.h"
 
 intptr_t messageWindowProc(PlatMsgWindow* window, const PlatMessage& msg, void* user) {
@@ -16,7 +16,7 @@ intptr_t messageWindowProc(PlatMsgWindow* window, const PlatMessage& msg, void* 
             // hands its file over.
             markActivity(state);
             startFrameTimer(state, state->fps);
-            if (state->tickEvent != nullptr) eventSet(state->tickEvent);
+            if (state->loop.tickEvent != nullptr) eventSet(state->loop.tickEvent);
             return 1;
         default:
             return 0;
@@ -24,9 +24,9 @@ intptr_t messageWindowProc(PlatMsgWindow* window, const PlatMessage& msg, void* 
 }
 
 void hotkeyPostCursorToggle(AppState* state) {
-    PlatMsgWindow* window = state->messageWindow.load();
+    PlatMsgWindow* window = state->threads.messageWindow.load();
     if (window != nullptr)
-        msgWindowPost(window, kMsgHotkey, 0, static_cast<intptr_t>(state->cursorKey) << 16);
+        msgWindowPost(window, kMsgHotkey, 0, static_cast<intptr_t>(state->hotkeys.cursorKey) << 16);
 }
 
 void hotkeyThreadMain(void* arg) {
@@ -40,9 +40,9 @@ void hotkeyThreadMain(void* arg) {
                      "cannot reach this one\n");
         return;
     }
-    state->messageWindow.store(window);
+    state->threads.messageWindow.store(window);
     PlatMessage msg;
-    while (state->running.load()) {
+    while (state->loop.running.load()) {
         if (msgWindowGet(window, &msg) == 0) continue;  // quit: re-test running
         msgWindowDispatch(window, msg);
     }

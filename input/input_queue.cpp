@@ -16,9 +16,9 @@ void inputQueueFree(InputQueue* queue) {
 }
 
 void _inputPushEvent(AppState* state, const InputEvent& event, int32_t kind) {
-    InputQueue* queue = state->inputQueue;
+    InputQueue* queue = state->threads.queue;
     bool pushed = false;
-    if (state->running.load() && queue != nullptr) {
+    if (state->loop.running.load() && queue != nullptr) {
         for (int i = 0; i < kInputQueueSlots; ++i) {
             InputSlot& slot = queue->slots[i];
             if (slot.stamp != 0) continue;
@@ -32,25 +32,25 @@ void _inputPushEvent(AppState* state, const InputEvent& event, int32_t kind) {
             break;
         }
     }
-    mutexUnlock(state->inputQueueMutex);
-    if (pushed) eventSet(state->inputQueueEvent);
+    mutexUnlock(state->threads.queueMutex);
+    if (pushed) eventSet(state->threads.queueEvent);
 }
 
 void inputQueuePushLocked(AppState* state, const InputEvent& event, int32_t kind) {
-    if (state->inputQueueMutex == nullptr || state->inputQueue == nullptr) return;
-    if (!mutexLock(state->inputQueueMutex)) return;
+    if (state->threads.queueMutex == nullptr || state->threads.queue == nullptr) return;
+    if (!mutexLock(state->threads.queueMutex)) return;
     _inputPushEvent(state, event, kind);
 }
 
 int inputQueueTakeAll(AppState* state, InputSlot* out) {
-    InputQueue* queue = state->inputQueue;
-    if (queue == nullptr || !mutexLock(state->inputQueueMutex)) return 0;
+    InputQueue* queue = state->threads.queue;
+    if (queue == nullptr || !mutexLock(state->threads.queueMutex)) return 0;
     int n = queue->highWater;
     if (n > 0) {
         std::memcpy(out, queue->slots, sizeof(InputSlot) * static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) queue->slots[i].stamp = 0;
     }
-    mutexUnlock(state->inputQueueMutex);
+    mutexUnlock(state->threads.queueMutex);
     return n > 0 ? n : 0;
 }
 

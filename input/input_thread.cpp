@@ -12,15 +12,15 @@ static void inputThreadMain(void* arg) {
     AppState* state = static_cast<AppState*>(arg);
     std::unique_ptr<InputSlot[]> copy(new (std::nothrow) InputSlot[kInputQueueSlots]);
     if (!copy) return;
-    while (state->running.load()) {
-        if (!eventWait(state->inputQueueEvent, 300)) continue;
-        if (!state->running.load()) break;
+    while (state->loop.running.load()) {
+        if (!eventWait(state->threads.queueEvent, 300)) continue;
+        if (!state->loop.running.load()) break;
         int n = inputQueueTakeAll(state, copy.get());
         // Slots were copied in slot order; deliver them in push order.
         for (int i = 0; i < n; ++i) {
             InputSlot* slot = inputQueueNextOldest(copy.get(), n);
             if (slot == nullptr) break;
-            if (state->running.load()) dispatchInput(&slot->event, slot->kind, slot->state);
+            if (state->loop.running.load()) dispatchInput(&slot->event, slot->kind, slot->state);
         }
     }
 }
@@ -28,17 +28,17 @@ static void inputThreadMain(void* arg) {
 int inputThreadsStart(AppState* state) {
     // The queue, its lock and its event exist before either thread runs, so
     // that no producer or the consumer ever sees them half made.
-    state->inputQueue = inputQueueNew();
-    state->inputQueueMutex = mutexCreate();
-    state->inputQueueEvent = eventCreate();
-    if (state->inputQueue == nullptr || state->inputQueueMutex == nullptr ||
-        state->inputQueueEvent == nullptr) {
+    state->threads.queue = inputQueueNew();
+    state->threads.queueMutex = mutexCreate();
+    state->threads.queueEvent = eventCreate();
+    if (state->threads.queue == nullptr || state->threads.queueMutex == nullptr ||
+        state->threads.queueEvent == nullptr) {
         inputThreadsStop(state);
         return 0;
     }
-    state->hotkeyThread = threadStart(hotkeyThreadMain, state, "qrb-hotkeys");
-    state->inputThread = threadStart(inputThreadMain, state, "qrb-input");
-    if (state->hotkeyThread == nullptr || state->inputThread == nullptr) {
+    state->threads.hotkey = threadStart(hotkeyThreadMain, state, "qrb-hotkeys");
+    state->threads.input = threadStart(inputThreadMain, state, "qrb-input");
+    if (state->threads.hotkey == nullptr || state->threads.input == nullptr) {
         inputThreadsStop(state);
         return 0;
     }
@@ -46,25 +46,26 @@ int inputThreadsStart(AppState* state) {
 }
 
 void inputThreadsStop(AppState* state) {
-    if (state->hotkeyThread != nullptr) {
+    if (state->threads.hotkey != nullptr) {
         // The window exists once the thread got going; wait briefly for it
         // so that the quit message is not lost on a very short run.
-        for (int i = 0; i < 200 && state->messageWindow.load() == nullptr && state->running.load();
+        for (int i = 0; i < 200 && state->threads.messageWindow.load() == nullptr &&
+                        state->loop.running.load();
              ++i)
             platSleepMs(5);
-        PlatMsgWindow* window = state->messageWindow.load();
+        PlatMsgWindow* window = state->threads.messageWindow.load();
         if (window != nullptr) msgWindowPostQuit(window);
-        threadJoin(state->hotkeyThread);
-        state->hotkeyThread = nullptr;
-        msgWindowDestroy(state->messageWindow.exchange(nullptr));
+        threadJoin(state->threads.hotkey);
+        state->threads.hotkey = nullptr;
+        msgWindowDestroy(state->threads.messageWindow.exchange(nullptr));
     }
-    if (state->inputThread != nullptr) {
-        eventSet(state->inputQueueEvent);
-        threadJoin(state->inputThread);
-        state->inputThread = nullptr;
+    if (state->threads.input != nullptr) {
+        eventSet(state->threads.queueEvent);
+        threadJoin(state->threads.input);
+        state->threads.input = nullptr;
     }
-    eventFree(state->inputQueueEvent);
-    state->inputQueueEvent = nullptr;
-    mutexFree(state->inputQueueMutex);
-    state->inputQueueMutex = nullptr;
+    eventFree(state->threads.queueEvent);
+    state->threads.queueEvent = nullptr;
+    mutexFree(state->threads.queueMutex);
+    state->threads.queueMutex = nullptr;
 }

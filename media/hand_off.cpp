@@ -50,7 +50,7 @@ int handOff(AppState* state) {
     }
     platProcessReapLater(pid);
     // The desktop pointer belongs to the other player now.
-    state->cursorMode = 0;
+    state->cursor.mode = 0;
     if (mHookGetState()) mHookUninstall();
     return 1;
 }

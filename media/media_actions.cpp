@@ -2,6 +2,7 @@
 
 #include "media/media_open.h"
 #include "media/player_session.h"
+#include "media/track_steps.h"
 #include "media/vlc_ops.h"
 #include "platform/platform.h"
 
@@ -27,7 +28,14 @@ void actionQuit(AppState* state) {
     if (player->playState.load() != kPlayStopped) playerStop(player);
     player->playState.store(kPlayStopped);
     playerRelease(player);
-    state->running.store(0);
+    state->loop.running.store(0);
+}
+
+void actionPreviousTrack(AppState* state) {
+    trackStepPrevious(state);
+}
+void actionNextTrack(AppState* state) {
+    trackStepNext(state);
 }
 
 void actionRestartInPlace(AppState* state) {
@@ -51,6 +59,8 @@ void mediaInstallActions(AppState* state) {
     state->actions[kActionStreamInfo2].handler = refreshStreamInfo;
     state->actions[kActionStreamInfo3].handler = refreshStreamInfo;
     state->actions[kActionTrackEnded].handler = trackEnded;
+    state->actions[kActionPreviousTrack].handler = actionPreviousTrack;
+    state->actions[kActionNextTrack].handler = actionNextTrack;
     state->actions[kActionTogglePause].handler = actionTogglePause;
     state->actions[kActionStop].handler = actionStop;
     state->actions[kActionVolumeUp].handler = actionVolumeUp;

@@ -1,25 +1,25 @@
 #include "media/media_library.h"
 
-#include "pages/media_control_page.h"
-#include "pages/notices.h"
+#include "core/notify.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
+#include "ui/notices.h"
 
 PlaylistManager* mediaPlaylists(AppState* state) {
-    return state->playlists;
+    return state->library.playlists;
 }
 TrackTagStore* mediaTagStore(AppState* state) {
-    return state->tagStore;
+    return state->library.tagStore;
 }
 NoticeList* mediaNoticeList(AppState* state) {
-    return mediaControlNotices(state);
+    return state->ui.trackNotices;
 }
 
 Playlist* mediaPlayingPlaylist(AppState* state) {
     PlaylistManager* manager = mediaPlaylists(state);
-    if (manager == nullptr || state->playingPlaylist < 0) return nullptr;
-    return playlistManagerGet(manager, state->playingPlaylist);
+    if (manager == nullptr || state->library.playingPlaylist < 0) return nullptr;
+    return playlistManagerGet(manager, state->library.playingPlaylist);
 }
 
 int mediaPlayingIndex(Playlist* playlist) {
@@ -33,6 +33,15 @@ void mediaSetPlayingIndex(Playlist* playlist, int index) {
     if (!playlistLock(playlist)) return;
     if (playlist->view != nullptr) playlist->view->playing = index;
     playlistUnlock(playlist);
+}
+
+void mediaPlayingChanged(AppState* state, Playlist* playlist, int index) {
+    if (playlistLock(playlist)) {
+        if (playlist->view != nullptr && index >= 0 && index < playlistGetCount(playlist))
+            playlist->view->playing = index;
+        playlistUnlock(playlist);
+    }
+    notifyPlayingTrack(state, playlist, index);
 }
 
 bool mediaPlayingTrack(AppState* state, char* path, size_t len, int* index) {

@@ -25,6 +25,10 @@ Playlist* mediaPlayingPlaylist(AppState* state);
 int mediaPlayingIndex(Playlist* playlist);
 /** Sets the playlist's playing index. */
 void mediaSetPlayingIndex(Playlist* playlist, int index);
+/** A new track of the playlist plays: marks `index` as playing when it is
+ *  an entry of the playlist, then posts kNotifyPlayingTrack so that the pages
+ *  follow. */
+void mediaPlayingChanged(AppState* state, Playlist* playlist, int index);
 
 /** The playing track of the playing playlist: copies its path (len bytes)
  *  and stores its index. False, with an empty path, when it is unknown. */

@@ -10,7 +10,7 @@
 #include "media/video_sink.h"
 #include "media/visualisation.h"
 #include "media/vlc_ops.h"
-#include "pages/notices.h"
+#include "ui/notices.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ void reportVisual(AppState* state, PlayerSession* player, VisualResult result) {
     }
     if (player->visualNotice == state->visual) return;
     player->visualNotice = state->visual;
-    postStatus(state, "visualisation %i is not available: playing the sound only", state->visual);
+    postStatus(&state->ui, "visualisation %i is not available: playing the sound only",
+               state->visual);
 }
 
 }  // namespace
@@ -112,7 +113,7 @@ int playerOpen(AppState* state, PlayerSession* player, const char* path, const c
         }
     }
     std::free(blocks);
-    if (!opened) postStatus(state, "libvlc could not open '%s'", location);
+    if (!opened) postStatus(&state->ui, "libvlc could not open '%s'", location);
     return opened ? 1 : 0;
 }
 

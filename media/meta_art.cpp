@@ -45,11 +45,11 @@ Frame* artDecode(AppState* state, const char* localPath) {
     FILE* probe = std::fopen(localPath, "rb");
     if (probe == nullptr) return nullptr;
     std::fclose(probe);
-    Frame* loaded = lNewImage(state->displayHandle, localPath, kPixFormatArgb);
+    Frame* loaded = lNewImage(state->display.handle, localPath, kPixFormatArgb);
     if (loaded == nullptr) return nullptr;
     int w = 0, h = 0;
     artFitSize(loaded->width, loaded->height, &w, &h);
-    Frame* fitted = lNewFrame(state->displayHandle, w, h, kPixFormatVideo);
+    Frame* fitted = lNewFrame(state->display.handle, w, h, kPixFormatVideo);
     if (fitted != nullptr)
         scaleArea(loaded, fitted, 0, 0, loaded->width - 1, loaded->height - 1, 0, 0, w, h);
     lDeleteFrame(loaded);

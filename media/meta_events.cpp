@@ -105,7 +105,7 @@ void onParsed(MetaJob* job, TrackTagStore* store, bool succeeded) {
 void onMetaEvent(const libvlc_event_t* event, void* user) {
     MediaCallbackScope scope;
     MetaJob* job = static_cast<MetaJob*>(user);
-    if (job->owner->running.load() == 0 || event->p_obj != job->session->media) return;
+    if (job->owner->loop.running.load() == 0 || event->p_obj != job->session->media) return;
     TrackTagStore* store = metaStore(job->owner);
     if (store == nullptr) return;
     if (event->type == libvlc_MediaMetaChanged) {

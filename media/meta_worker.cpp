@@ -10,13 +10,13 @@
 #include "media/media_path.h"
 #include "media/meta_internal.h"
 #include "media/vlc_ops.h"
-#include "pages/notices.h"
 #include "platform/platform.h"
 #include "playlist/path_hash.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
 #include "playlist/text.h"
+#include "ui/notices.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void freeArtFrame(void* image) {
 }
 
 bool programRunning(const MetaWorker* worker) {
-    return worker->owner->running.load() != 0 && worker->active.load() != 0;
+    return worker->owner->loop.running.load() != 0 && worker->active.load() != 0;
 }
 
 // Takes the slot's job out (the slot is free from now on) and leaves the
@@ -191,7 +191,7 @@ QueueResult queueTrack(AppState* state, MetaWorker* worker, Playlist* playlist, 
 
     if (!mutexLock(worker->lock)) return kQueueFailed;
     QueueResult result = kQueueFailed;
-    if (state->running.load() != 0 && worker->active.load() != 0) {
+    if (state->loop.running.load() != 0 && worker->active.load() != 0) {
         MetaRequest* freeSlot = nullptr;
         bool duplicate = false;
         for (MetaRequest& slot : worker->requests) {
@@ -292,6 +292,8 @@ void metaWorkerStats(AppState* state, MetaWorker* worker) {
     metaWorkerCounts(worker, &parsing, &done);
     PlaylistManager* manager = mediaPlaylists(state);
     const int tracks = playlistGetCount(
-        manager != nullptr ? playlistManagerGet(manager, state->displayedPlaylist) : nullptr);
-    postStatus(state, "%i  %i  %i  (%i)", parsing, done, artSlotCount(metaStore(state)), tracks);
+        manager != nullptr ? playlistManagerGet(manager, state->library.displayedPlaylist)
+                           : nullptr);
+    postStatus(&state->ui, "%i  %i  %i  (%i)", parsing, done, artSlotCount(metaStore(state)),
+               tracks);
 }

@@ -6,18 +6,19 @@
 #include <cstring>
 
 #include "core/actions.h"
+#include "core/notify.h"
 #include "core/pages.h"
 #include "hook/hook.h"
 #include "media/media_library.h"
 #include "media/meta_worker.h"
 #include "media/player_session.h"
 #include "media/vlc_ops.h"
-#include "pages/notices.h"
 #include "platform/platform.h"
 #include "playlist/playlist.h"
 #include "playlist/tag_store.h"
 #include "ui/controls.h"
 #include "ui/draw.h"
+#include "ui/notices.h"
 
 namespace {
 
@@ -42,11 +43,11 @@ void forEachPlayerEvent(Fn fn) {
 }
 
 void schedule(AppState* state, ActionId id, int delayMs) {
-    if (state->running.load()) scheduleAction(state, id, delayMs);
+    if (state->loop.running.load()) scheduleAction(state, id, delayMs);
 }
 
 void showControl(AppState* state, PageId page, int index, bool on) {
-    ControlList* list = controlListOf(state, page);
+    ControlList* list = controlListOf(&state->ui, page);
     if (list != nullptr) showListControl(list, index, on);
 }
 
@@ -116,8 +117,7 @@ void onMetaChanged(AppState* state, PlayerSession* player, libvlc_meta_t meta) {
                 std::snprintf(text, sizeof text, "%s - %s", publisher, value);
             else
                 std::snprintf(text, sizeof text, "%s", value);
-            noticePost(state, mediaNoticeList(state), text,
-                       expiryAfter(state, kNowPlayingNoticeMs));
+            noticePost(mediaNoticeList(state), text, expiryAfter(state, kNowPlayingNoticeMs));
             tagAdd(store, path, kTagNowPlaying, value, true);
         }
     }
@@ -140,9 +140,9 @@ void onError(AppState* state, PlayerSession* player) {
     char path[kTextMax];
     int index = 0;
     if (mediaPlayingTrack(state, path, sizeof path, &index))
-        postStatus(state, "error playing %i:'%s'", index + 1, path);
+        postStatus(&state->ui, "error playing %i:'%s'", index + 1, path);
     closeConsole();
-    setOverlay(state, kPageNone);
+    notifyCloseOverlay(state);
     player->playState.store(kPlayEnded);
     schedule(state, kActionTrackEnded, 0);
     markEnd(player);
@@ -157,7 +157,7 @@ void onStopped(AppState* state) {
     // The chapter overlay has nothing left to show.
     if (currentOverlay(state) == kPageChapter) {
         closeConsole();
-        setOverlay(state, kPageNone);
+        notifyCloseOverlay(state);
     }
 }
 
@@ -194,7 +194,7 @@ void playerDetachEvents(PlayerSession* player, AppState* state) {
 void onMediaEvent(const libvlc_event_t* event, void* user) {
     MediaCallbackScope scope;
     AppState* state = static_cast<AppState*>(user);
-    if (state == nullptr || event == nullptr || !state->running.load()) return;
+    if (state == nullptr || event == nullptr || !state->loop.running.load()) return;
     PlayerSession* player = state->player;
     if (player == nullptr) return;
     if (event->p_obj != player->media && event->p_obj != player->mediaPlayer) return;

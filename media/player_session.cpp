@@ -1,10 +1,13 @@
 #include "media/player_session.h"
 
+#include <new>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "core/pages.h"
+#include "core/app_state.h"
+#include "core/notify.h"
 #include "media/vlc_ops.h"
 #include "platform/platform.h"
 
@@ -29,6 +32,16 @@ int extraArguments(char* text, size_t size, const char** argv) {
 }
 }  // namespace
 
+PlayerSession* playerSessionNew() {
+    PlayerSession* player = new (std::nothrow) PlayerSession();
+    if (player != nullptr) playerSessionReset(player);
+    return player;
+}
+
+void playerSessionFree(PlayerSession* player) {
+    delete player;
+}
+
 void playerSessionReset(PlayerSession* player) {
     player->instance = nullptr;
     player->media = nullptr;
@@ -40,11 +53,9 @@ void playerSessionReset(PlayerSession* player) {
     player->spuCount = 0;
     player->spuCurrent = -1;
     player->volume.store(50);
-    player->swapRedBlue = 0;
     player->position.store(0.0f);
     player->playState.store(kPlayStopped);
     player->ended.store(0);
-    player->randomPlay = 0;
     player->mediaReady.store(0);
     player->instanceRefs = 0;
     player->videoWidth = 320;
@@ -147,7 +158,7 @@ int playerSetVolume(PlayerSession* player, int volume) {
 int playerStepVolume(AppState* state, int step) {
     PlayerSession* player = state->player;
     const int result = playerSetVolume(player, player->volume.load() + step);
-    showPage(state, kPagePrimaryControl);
+    notifyShowPage(state, kPagePrimaryControl);
     return result;
 }
 

@@ -16,17 +16,10 @@
 
 #include <vlc/vlc.h>
 
+#include "core/play_state.h"
+
 struct AppState;
 struct PlatMutex;
-
-/** Play states as the program tracks them. "> 0" means a track is loaded;
- *  Ended must stay above Paused. */
-enum PlayState : int32_t {
-    kPlayStopped = 0,
-    kPlayPlaying = 1,
-    kPlayPaused = 2,
-    kPlayEnded = 8,
-};
 
 struct PlayerSession {
     libvlc_instance_t* instance;           // created once at start-up
@@ -39,11 +32,9 @@ struct PlayerSession {
     int32_t spuCount;
     int32_t spuCurrent;                // id of the shown subtitle track, -1 none
     std::atomic<int32_t> volume;       // last volume read back, 0..100; -1 while muted
-    int32_t swapRedBlue;               // exchange red and blue of video pictures
     std::atomic<float> position;       // 0.0 .. 1.0
     std::atomic<int32_t> playState;    // PlayState
     std::atomic<int32_t> ended;        // the track reached its end or failed
-    int32_t randomPlay;                // next track at random
     std::atomic<int32_t> mediaReady;   // will-play answer of the last open
     int32_t instanceRefs;              // 1 while this record owns `instance`
     int32_t videoWidth, videoHeight;   // decoded picture size asked of libvlc
@@ -59,6 +50,11 @@ struct PlayerSession {
     PlatMutex* lock;  // guards the handles (recursive); made by playerStart, null for
                       // the metadata worker's records
 };
+
+/** A new session with the start-up defaults (playerSessionReset), or null
+ *  when memory is short. Freed with playerSessionFree after playerShutdown. */
+PlayerSession* playerSessionNew();
+void playerSessionFree(PlayerSession* player);
 
 /** Clears the session and applies the start-up defaults: volume 50, a 320 x
  *  240 picture in format 6, no subtitle (-1), stopped. Handles become null

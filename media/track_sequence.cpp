@@ -5,7 +5,6 @@
 #include "media/media_library.h"
 #include "media/video_sink.h"
 #include "media/vlc_ops.h"
-#include "pages/playlist_page.h"
 #include "platform/platform.h"
 #include "playlist/fs_model.h"
 #include "playlist/path_hash.h"
@@ -54,7 +53,7 @@ int playEntry(AppState* state, Playlist* playlist, int index) {
         MediaChange change(state);
         if (playerOpenAndPlay(state, path, options) == 0) return 0;
     }
-    playlistPageSetPlaying(state, playlist, index);
+    mediaPlayingChanged(state, playlist, index);
     return 1;
 }
 
@@ -68,15 +67,15 @@ int playRandomEntry(AppState* state, Playlist* playlist) {
 }
 
 void trackEnded(AppState* state) {
-    if (!state->running.load()) return;
+    if (!state->loop.running.load()) return;
     PlayerSession* player = state->player;
     playerStop(player);
     if (state->audioOnly != 1) return;
     Playlist* playlist = mediaPlayingPlaylist(state);
     if (playlist == nullptr) return;
-    if (player->randomPlay) {
+    if (state->randomPlay) {
         playRandomEntry(state, playlist);
-        playlistPageSetPlaying(state, playlist, mediaPlayingIndex(playlist));
+        mediaPlayingChanged(state, playlist, mediaPlayingIndex(playlist));
         return;
     }
     const int count = playlistGetCount(playlist);
@@ -86,7 +85,7 @@ void trackEnded(AppState* state) {
     if (index >= count || index < 0) index = 0;
     mediaSetPlayingIndex(playlist, index);
     playEntry(state, playlist, index);
-    playlistPageSetPlaying(state, playlist, index);
+    mediaPlayingChanged(state, playlist, index);
 }
 
 void restartInPlace(AppState* state) {

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "config/aspect.h"
+#include "core/notify.h"
 #include "core/pages.h"
 #include "hook/hook.h"
-#include "media/aspect.h"
 #include "media/media_library.h"
 #include "media/scale.h"
 #include "media/vlc_ops.h"
-#include "pages/media_control_page.h"
-#include "pages/notices.h"
-#include "pages/track_details.h"
 #include "platform/platform.h"
+#include "ui/notices.h"
 
 namespace {
 
@@ -114,26 +113,26 @@ bool overlayHidesDetails(PageId overlay) {
 }
 
 void drawNoVideo(AppState* state, Frame* panel) {
-    if (state->activityArmed.load() == 0) {
+    if (state->timing.activityArmed.load() == 0) {
         clearFrame(panel);
         return;
     }
-    Frame* background = mediaControlBackground(state);
+    Frame* background = state->ui.audioBackground;
     if (background == nullptr) return;
     const PageId page = currentPage(state);
     const PageId overlay = currentOverlay(state);
     const bool mediaNotices = noticePending(mediaNoticeList(state));
     // The picture under the pages only changes when something is drawn over
     // it; otherwise two turns in nine are enough.
-    const bool copy = noticePending(state->statusNotices) || mediaNotices || page != kPageVideo ||
-                      overlayHidesDetails(overlay) || kHookGetState() || mHookGetState() ||
-                      state->frameCounter < 2;
+    const bool copy = noticePending(state->ui.statusNotices) || mediaNotices ||
+                      page != kPageVideo || overlayHidesDetails(overlay) || kHookGetState() ||
+                      mHookGetState() || state->loop.frameCounter < 2;
     if (!copy) return;
     copyPicture(background, panel);
     // The Video page shows the playing track while audio plays without a
     // picture.
     if (page == kPageVideo && !overlayHidesDetails(overlay) && !mediaNotices)
-        drawPlayingTrackDetails(state, panel);
+        notifyTrackDetails(state, panel);
 }
 
 }  // namespace
@@ -141,8 +140,8 @@ void drawNoVideo(AppState* state, Frame* panel) {
 void* onVideoLock(void* user, void** planes) {
     MediaCallbackScope scope;
     AppState* state = static_cast<AppState*>(user);
-    mutexLock(state->videoMutex);
-    planes[0] = state->decodePixels;
+    mutexLock(state->video.mutex);
+    planes[0] = state->video.decodePixels;
     return nullptr;
 }
 
@@ -150,19 +149,20 @@ void onVideoUnlock(void* user, void* picture, void* const* planes) {
     MediaCallbackScope scope;
     (void)picture;
     (void)planes;
-    mutexUnlock(static_cast<AppState*>(user)->videoMutex);
+    mutexUnlock(static_cast<AppState*>(user)->video.mutex);
 }
 
 void onVideoDisplay(void* user, void* picture) {
     MediaCallbackScope scope;
     (void)picture;
-    eventSet(static_cast<AppState*>(user)->frameReadyEvent);
+    eventSet(static_cast<AppState*>(user)->video.frameReadyEvent);
 }
 
 bool videoSinkUsable(AppState* state, PlayerSession* player) {
-    const Frame* frame = state->decodeFrame;
-    if (frame == nullptr || state->decodePixels == nullptr || state->videoMutex == nullptr ||
-        state->frameReadyEvent == nullptr || player->videoWidth <= 0 || player->videoHeight <= 0)
+    const Frame* frame = state->video.decodeFrame;
+    if (frame == nullptr || state->video.decodePixels == nullptr || state->video.mutex == nullptr ||
+        state->video.frameReadyEvent == nullptr || player->videoWidth <= 0 ||
+        player->videoHeight <= 0)
         return false;
     return frame->width == player->videoWidth && frame->height == player->videoHeight &&
            frame->pitch == player->videoWidth * 4;
@@ -176,10 +176,10 @@ void videoSinkInstall(AppState* state, PlayerSession* player) {
 }
 
 void clearVideoFrames(AppState* state) {
-    if (state->videoMutex == nullptr || !mutexLock(state->videoMutex)) return;
-    if (state->decodeFrame != nullptr) clearFrame(state->decodeFrame);
-    if (state->displayFrame != nullptr) clearFrame(state->displayFrame);
-    mutexUnlock(state->videoMutex);
+    if (state->video.mutex == nullptr || !mutexLock(state->video.mutex)) return;
+    if (state->video.decodeFrame != nullptr) clearFrame(state->video.decodeFrame);
+    if (state->video.displayFrame != nullptr) clearFrame(state->video.displayFrame);
+    mutexUnlock(state->video.mutex);
 }
 
 void drawVideo(AppState* state, Frame* panel) {
@@ -191,9 +191,20 @@ void drawVideo(AppState* state, Frame* panel) {
         drawNoVideo(state, panel);
         return;
     }
-    const Frame* display = state->displayFrame;
+    const Frame* display = state->video.displayFrame;
     if (display == nullptr || display->pixels == nullptr) return;
     if (state->aspectMode >= 0 && state->aspectMode < kAspectModeCount)
         drawPicture(state, display, panel);
-    if (player->swapRedBlue) swapRedBlue(panel);
+    if (state->swapRedBlue) swapRedBlue(panel);
+}
+
+void videoTakePicture(AppState* state) {
+    PlayerSession* player = state->player;
+    if (player == nullptr || !player->mediaReady || !state->loop.running.load()) return;
+    if (player->playState <= kPlayStopped || player->playState == kPlayPaused) return;
+    if (!eventWait(state->video.frameReadyEvent, 1) || !state->loop.running.load()) return;
+    if (state->video.decodePixels == nullptr || state->video.displayPixels == nullptr) return;
+    if (!mutexLock(state->video.mutex)) return;
+    std::memcpy(state->video.displayPixels, state->video.decodePixels, state->video.bytes);
+    mutexUnlock(state->video.mutex);
 }

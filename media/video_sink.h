@@ -27,3 +27,7 @@ void clearVideoFrames(AppState* state);
 /** Draws the picture (or the audio background) into `panel` for this render
  *  turn. Main thread, under renderMutex. */
 void drawVideo(AppState* state, Frame* panel);
+/** Takes over the newest decoded picture (decodePixels into displayPixels)
+ *  while a track plays, under the lock the decoder writes it with, so a
+ *  half-written picture is never shown. Main thread. */
+void videoTakePicture(AppState* state);

@@ -1,9 +1,9 @@
 #include "pages/clock_page.h"
 
 #include "core/pages.h"
-#include "pages/skin_images.h"
 #include "ui/draw.h"
 #include "ui/image_cache.h"
+#include "ui/skin_images.h"
 
 namespace {
 constexpr int kMinInterval = 80;
@@ -25,10 +25,11 @@ int32_t clockPageOpen(AppState* state, Frame* frame, void* data) {
     ClockData* clock = static_cast<ClockData*>(data);
     Frame* images[4] = {};
     for (int i = 0; i < 4; ++i)
-        images[i] = loadSkinImage(state, skinImage(kClockImages[i]), &state->clockImageIds[i]);
+        images[i] =
+            loadSkinImage(&state->ui, skinImage(kClockImages[i]), &state->pageImages.clock[i]);
     Frame* face = images[kFace];
     if (face != nullptr) {
-        clock->spare = lNewFrame(state->displayHandle, face->width, face->height, face->format);
+        clock->spare = lNewFrame(state->display.handle, face->width, face->height, face->format);
         clock->faceX = (frame->width - face->width) / 2;
         clock->faceY = (frame->height - face->height) / 2;
     }
@@ -47,10 +48,10 @@ int32_t clockPageClose(AppState* state, Frame* frame, void* data) {
 }
 
 void clockPageDraw(AppState* state, Frame* frame, ClockData* clock, const std::tm& time) {
-    clock->face = findImage(state, state->clockImageIds[kFace]);
-    clock->hourHand = findImage(state, state->clockImageIds[kHour]);
-    clock->minuteHand = findImage(state, state->clockImageIds[kMinute]);
-    clock->secondHand = findImage(state, state->clockImageIds[kSecond]);
+    clock->face = findImage(&state->ui, state->pageImages.clock[kFace]);
+    clock->hourHand = findImage(&state->ui, state->pageImages.clock[kHour]);
+    clock->minuteHand = findImage(&state->ui, state->pageImages.clock[kMinute]);
+    clock->secondHand = findImage(&state->ui, state->pageImages.clock[kSecond]);
     if (clock->minuteHand == nullptr) return;
 
     // Every hand is placed where the minute hand sits centred on the frame,
@@ -63,7 +64,7 @@ void clockPageDraw(AppState* state, Frame* frame, ClockData* clock, const std::t
     }
     // While idle the panel refreshes every ten seconds: a second hand would
     // only jump about.
-    if (state->activityArmed.load() == 1 && clock->secondHand != nullptr)
+    if (state->timing.activityArmed.load() == 1 && clock->secondHand != nullptr)
         lRotate(clock->secondHand, frame, cx, cy, clockSecondAngle(time.tm_sec));
     if (clock->hourHand != nullptr)
         lRotate(clock->hourHand, frame, cx, cy, clockHourAngle(time.tm_hour, time.tm_min));

@@ -3,11 +3,11 @@
 #include "core/actions.h"
 #include "core/pages.h"
 #include "hook/hook.h"
-#include "pages/skin_images.h"
-#include "pages/swatch.h"
 #include "ui/controls.h"
 #include "ui/draw.h"
 #include "ui/image_cache.h"
+#include "ui/skin_images.h"
+#include "ui/swatch.h"
 
 namespace {
 // A slower tap than elsewhere: the answer ends the program.
@@ -21,7 +21,7 @@ int exitHandler(InputEvent* event, Control* control, int32_t id, int32_t kind, A
     if (id == kExitYes) {
         // Give the desktop its mouse and keyboard back before leaving.
         if (mHookGetState()) {
-            state->cursorMode = 0;
+            state->cursor.mode = 0;
             mHookOff();
             mHookUninstall();
         }
@@ -47,9 +47,10 @@ int height(const Frame* f) {
 
 int32_t exitPageOpen(AppState* state, Frame* frame, void* data) {
     ExitData* exit = static_cast<ExitData*>(data);
-    if (createControlList(state, kPageExit, 2) == nullptr) return 0;
-    loadSkinImage(state, skinImage(kImgExitTitle), &state->exitImageIds[kTitle]);
-    const Frame* box = loadSkinImage(state, skinImage(kImgExitBox), &state->exitImageIds[kBox]);
+    if (createControlList(&state->ui, kPageExit, 2) == nullptr) return 0;
+    loadSkinImage(&state->ui, skinImage(kImgExitTitle), &state->pageImages.exit[kTitle]);
+    const Frame* box =
+        loadSkinImage(&state->ui, skinImage(kImgExitBox), &state->pageImages.exit[kBox]);
     const int bw = width(box);
     const int bh = height(box);
     const int W = frame->width;
@@ -59,12 +60,13 @@ int32_t exitPageOpen(AppState* state, Frame* frame, void* data) {
     const int cx = (W - bw) / 2 + bw / 2;
     const int cy = (H - bh) / 2 + bh / 2;
 
-    const uint32_t shadow = swatchColour(state, kPagePlaylist, 1);
+    const uint32_t shadow = swatchColour(&state->ui, kPagePlaylist, 1);
     const SkinImage images[2] = {kImgExitYes, kImgExitNo};
     for (int id = kExitYes; id <= kExitNo; ++id) {
-        Control* c = controlAt(state, kPageExit, id);
+        Control* c = controlAt(&state->ui, kPageExit, id);
         // A button whose image is missing stays disabled; the other works.
-        const bool loaded = (loadControlImages(state, c, skinImage(images[id]), nullptr) & 1) != 0;
+        const bool loaded =
+            (loadControlImages(&state->ui, c, skinImage(images[id]), nullptr) & 1) != 0;
         setControl(c, id, loaded, 0, 0, exitHandler);
         setHoverShadow(c, shadow, 2, 1, 1);
         const int w = controlWidth(c);
@@ -76,14 +78,14 @@ int32_t exitPageOpen(AppState* state, Frame* frame, void* data) {
 int32_t exitPageClose(AppState* state, Frame* frame, void* data) {
     (void)frame;
     (void)data;
-    destroyControlList(state, kPageExit);
+    destroyControlList(&state->ui, kPageExit);
     return 1;
 }
 
 void exitPageRender(AppState* state, Frame* frame, void* data) {
     ExitData* exit = static_cast<ExitData*>(data);
-    const Frame* box = findImage(state, state->exitImageIds[kBox]);
-    const Frame* title = findImage(state, state->exitImageIds[kTitle]);
+    const Frame* box = findImage(&state->ui, state->pageImages.exit[kBox]);
+    const Frame* title = findImage(&state->ui, state->pageImages.exit[kTitle]);
     const int W = frame->width;
     const int H = frame->height;
     const int bw = width(box);
@@ -102,10 +104,10 @@ void exitPageRender(AppState* state, Frame* frame, void* data) {
                    title->height - 1);
     }
 
-    ControlList* list = controlListOf(state, kPageExit);
+    ControlList* list = controlListOf(&state->ui, kPageExit);
     if (list == nullptr) return;
-    if (controlsCursorShown(state)) {
-        drawControls(list->controls, list->count, frame, state->cursorX, state->cursorY);
+    if (controlsCursorShown(&state->ui)) {
+        drawControls(list->controls, list->count, frame, state->cursor.x, state->cursor.y);
     } else {
         drawControlsPlain(list->controls, list->count, frame);
     }
@@ -118,6 +120,6 @@ int32_t exitPageInput(InputEvent* event, int32_t kind, void* context) {
     ExitData* exit = static_cast<ExitData*>(pageData(state, kPageExit));
     if (exit == nullptr || event->gestureId <= exit->lastGesture) return 0;
     exit->lastGesture = event->gestureId;
-    dispatchToControls(controlListOf(state, kPageExit), state, event, kEventPress);
+    dispatchToControls(controlListOf(&state->ui, kPageExit), &state->ui, event, kEventPress);
     return 0;
 }

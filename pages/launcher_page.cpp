@@ -1,9 +1,9 @@
 #include "pages/launcher_page.h"
 
 #include "core/pages.h"
-#include "pages/swatch.h"
 #include "platform/platform.h"
 #include "ui/controls.h"
+#include "ui/swatch.h"
 
 const LauncherRow kLauncherRows[] = {
     {true, kPagePrimaryControl, kImgLaunchOverlay, 1},
@@ -45,7 +45,6 @@ const LauncherRow* rowOf(PageId page) {
     return nullptr;
 }
 
-
 // Pages that show what the playing medium offers (subtitles, the guide,
 // chapters, stream information, the track's metadata) have their icon only
 // while there is something to show. That content is gathered by the
@@ -77,7 +76,7 @@ int launcherHandler(InputEvent* event, Control* control, int32_t id, int32_t kin
             // Tetris takes its keys through the console's keyboard hook,
             // switched on by the console hotkey.
             if (id == kPageTetris) {
-                msgWindowPost(state->messageWindow.load(), kMsgHotkey, kConsoleHotkeyId,
+                msgWindowPost(state->threads.messageWindow.load(), kMsgHotkey, kConsoleHotkeyId,
                               kConsoleVirtualKey << 16);
             }
             break;
@@ -104,13 +103,14 @@ void launcherGridOrigin(int w, int h, int* x0, int* y0) {
 int32_t launcherPageOpen(AppState* state, Frame* frame, void* data) {
     (void)frame;
     (void)data;
-    if (createControlList(state, kPageAccess, kPageCount) == nullptr) return 0;
-    const uint32_t shadow = swatchColour(state, kPagePlaylist, 1);
+    if (createControlList(&state->ui, kPageAccess, kPageCount) == nullptr) return 0;
+    const uint32_t shadow = swatchColour(&state->ui, kPagePlaylist, 1);
     for (const LauncherRow& row : kLauncherRows) {
         if (row.page == kPageVideo) continue;
-        Control* c = controlAt(state, kPageAccess, row.page);
+        Control* c = controlAt(&state->ui, kPageAccess, row.page);
         // An icon whose image is missing stays hidden; the others still work.
-        const bool loaded = (loadControlImages(state, c, skinImage(row.image), nullptr) & 1) != 0;
+        const bool loaded =
+            (loadControlImages(&state->ui, c, skinImage(row.image), nullptr) & 1) != 0;
         const bool pulse = row.page == kPageExit || row.page == kPageMeta;
         setControl(c, row.page, row.enabled && loaded, 0, pulse ? 1 : 0, launcherHandler);
         setHoverShadow(c, shadow, 2, 1, 1);
@@ -122,13 +122,13 @@ int32_t launcherPageOpen(AppState* state, Frame* frame, void* data) {
 int32_t launcherPageClose(AppState* state, Frame* frame, void* data) {
     (void)frame;
     (void)data;
-    destroyControlList(state, kPageAccess);
+    destroyControlList(&state->ui, kPageAccess);
     return 1;
 }
 
 void launcherPageRender(AppState* state, Frame* frame, void* data) {
     (void)data;
-    ControlList* list = controlListOf(state, kPageAccess);
+    ControlList* list = controlListOf(&state->ui, kPageAccess);
     if (list == nullptr) return;
 
     int x0 = 0;
@@ -147,8 +147,8 @@ void launcherPageRender(AppState* state, Frame* frame, void* data) {
         ++placed;
     }
 
-    if (controlsCursorShown(state) && currentOverlay(state) == kPageNone) {
-        drawControls(list->controls, list->count, frame, state->cursorX, state->cursorY);
+    if (controlsCursorShown(&state->ui) && currentOverlay(state) == kPageNone) {
+        drawControls(list->controls, list->count, frame, state->cursor.x, state->cursor.y);
     } else {
         drawControlsPlain(list->controls, list->count, frame);
     }
@@ -160,5 +160,6 @@ int32_t launcherPageInput(InputEvent* event, int32_t kind, void* context) {
     LauncherData* data = static_cast<LauncherData*>(pageData(state, kPageAccess));
     if (data == nullptr || event->gestureId <= data->lastGesture) return 0;
     data->lastGesture = event->gestureId;
-    return -dispatchToControls(controlListOf(state, kPageAccess), state, event, kEventPress);
+    return -dispatchToControls(controlListOf(&state->ui, kPageAccess), &state->ui, event,
+                               kEventPress);
 }

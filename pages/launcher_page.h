@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/app_state.h"
-#include "pages/skin_images.h"
+#include "ui/skin_images.h"
 
 /** One icon of the launcher. Mode 1 switches to the page, 2 shows it as an
  *  overlay, 3 shows the metadata page over the current one. */

@@ -4,20 +4,20 @@
 #include <cstdlib>
 
 #include "core/pages.h"
-#include "core/track_steps.h"
 #include "hook/hook.h"
 #include "media/media_library.h"
 #include "media/media_open.h"
 #include "media/player_session.h"
+#include "media/track_steps.h"
 #include "media/vlc_ops.h"
 #include "pages/meta_page.h"
-#include "pages/notices.h"
-#include "pages/swatch.h"
 #include "pages/track_details.h"
 #include "playlist/playlist.h"
 #include "ui/controls.h"
 #include "ui/draw.h"
 #include "ui/image_cache.h"
+#include "ui/notices.h"
+#include "ui/swatch.h"
 
 namespace {
 constexpr int kTimeFont = kPixFontList;
@@ -155,7 +155,7 @@ void placeButton(ControlList* list, Control* c, int32_t id, int W, int H) {
 void playButton(AppState* state) {
     PlayerSession* player = state->player;
     if (player->playState.load() == kPlayPlaying) return;
-    state->playingPlaylist = state->displayedPlaylist;
+    state->library.playingPlaylist = state->library.displayedPlaylist;
     Playlist* playlist = mediaPlayingPlaylist(state);
     if (playlist == nullptr) return;
     if (player->media == nullptr || player->mediaPlayer == nullptr) {
@@ -182,8 +182,8 @@ void seekBy(PlayerSession* player, float step) {
 
 // The mouse goes back to the desktop.
 void mouseControlOff(AppState* state) {
-    disableControl(state, kPagePrimaryControl, kMcMouseHook);
-    state->cursorMode = 0;
+    disableControl(&state->ui, kPagePrimaryControl, kMcMouseHook);
+    state->cursor.mode = 0;
     mHookOff();
     mHookUninstall();
 }
@@ -192,7 +192,7 @@ void mouseControlOff(AppState* state) {
 void drawTooltip(AppState* state, Frame* frame, const Control* bar) {
     const int x8 = controlX(bar), y8 = controlY(bar);
     const int w8 = controlWidth(bar), h8 = controlHeight(bar);
-    const int cx = state->cursorX, cy = state->cursorY;
+    const int cx = state->cursor.x, cy = state->cursor.y;
     const int d = cx - 6;
     if (!(x8 < d && d < x8 + w8 && y8 < cy && cy < y8 + h8)) return;
     const float f = (static_cast<float>(cx - x8) - 8) / static_cast<float>(w8 - 8);
@@ -202,9 +202,9 @@ void drawTooltip(AppState* state, Frame* frame, const Control* bar) {
     if (formatSeconds(static_cast<int64_t>(f * static_cast<float>(length)), when, sizeof when) == 0)
         return;
     PixLib* lib = frame->lib;
-    const uint32_t text = swatchColour(state, kPagePrimaryControl, kColourTooltipText);
-    const uint32_t back = swatchColour(state, kPagePrimaryControl, kColourTooltipBack);
-    const uint32_t edge = swatchColour(state, kPagePrimaryControl, kColourTooltipEdge);
+    const uint32_t text = swatchColour(&state->ui, kPagePrimaryControl, kColourTooltipText);
+    const uint32_t back = swatchColour(&state->ui, kPagePrimaryControl, kColourTooltipBack);
+    const uint32_t edge = swatchColour(&state->ui, kPagePrimaryControl, kColourTooltipEdge);
     lSetForegroundColour(lib, text);
     lSetBackgroundColour(lib, back);
     Frame* label = lNewString(lib, kPixFormatVideo, 0, kTimeFont, " %s", when);
@@ -241,8 +241,8 @@ void drawTime(AppState* state, Frame* frame, const Control* pill) {
     formatSeconds(length, total, sizeof total);
     PixLib* lib = frame->lib;
     lSetCharacterEncoding(lib, kPixEncodingLatin1);
-    lSetForegroundColour(lib, swatchColour(state, kPagePrimaryControl, kColourTimeText));
-    lSetBackgroundColour(lib, swatchColour(state, kPagePrimaryControl, kColourTimeBack));
+    lSetForegroundColour(lib, swatchColour(&state->ui, kPagePrimaryControl, kColourTimeText));
+    lSetBackgroundColour(lib, swatchColour(&state->ui, kPagePrimaryControl, kColourTimeBack));
     Frame* text = elapsed[0] != '\0' && total[0] != '\0'
                       ? lNewString(lib, kPixFormatVideo, 0, kTimeFont, "%s/%s", elapsed, total)
                       : lNewString(lib, kPixFormatVideo, 0, kTimeFont, "0:00/0:00");
@@ -255,8 +255,8 @@ void drawTime(AppState* state, Frame* frame, const Control* pill) {
 
 void drawList(AppState* state, Frame* frame, Control* from, int count) {
     if (count <= 0) return;
-    if (controlsCursorShown(state) && currentOverlay(state) == kPageNone) {
-        drawControls(from, count, frame, state->cursorX, state->cursorY);
+    if (controlsCursorShown(&state->ui) && currentOverlay(state) == kPageNone) {
+        drawControls(from, count, frame, state->cursor.x, state->cursor.y);
     } else {
         drawControlsPlain(from, count, frame);
     }
@@ -315,7 +315,7 @@ int mediaControlHandler(InputEvent* event, Control* control, int32_t id, int32_t
         }
         case kMcVolumeBase:
         case kMcVolumeFill: {
-            const Control* fill = controlAt(state, kPagePrimaryControl, kMcVolumeFill);
+            const Control* fill = controlAt(&state->ui, kPagePrimaryControl, kMcVolumeFill);
             if (player->playState.load() > kPlayStopped)
                 playerSetVolume(player, mediaControlVolumeAt(event->y, controlHeight(fill)));
             showPage(state, kPagePrimaryControl);
@@ -379,39 +379,44 @@ int mediaControlHandler(InputEvent* event, Control* control, int32_t id, int32_t
 
 int32_t mediaControlOpen(AppState* state, Frame* frame, void* data) {
     MediaControlData* mc = static_cast<MediaControlData*>(data);
-    ControlList* list = createControlList(state, kPagePrimaryControl, kMcControlCount);
+    ControlList* list = createControlList(&state->ui, kPagePrimaryControl, kMcControlCount);
     if (list == nullptr) return 0;
-    const uint32_t shadow = swatchColour(state, kPagePlaylist, 1);
+    const uint32_t shadow = swatchColour(&state->ui, kPagePlaylist, 1);
     for (const McButton& b : kButtons) {
-        Control* c = controlAt(state, kPagePrimaryControl, b.id);
+        Control* c = controlAt(&state->ui, kPagePrimaryControl, b.id);
         // A button whose image is missing stays hidden: it has no size.
-        const bool loaded = (loadControlImages(state, c, b.image, nullptr) & 1) != 0;
+        const bool loaded = (loadControlImages(&state->ui, c, b.image, nullptr) & 1) != 0;
         setControl(c, b.id, b.enabled && loaded, b.repeat, b.effect, mediaControlHandler);
         if (b.shadow) setHoverShadow(c, shadow, 2, 1, 1);
         if (b.id == kMcShelf) setBackdrop(c, 6);
         placeButton(list, c, b.id, frame->width, frame->height);
     }
     ImageId id = 0;
-    loadSkinImage(state, "cursor.png", &id);
+    loadSkinImage(&state->ui, "cursor.png", &id);
     mc->cursorId = id;
-    loadSkinImage(state, "bgimage.png", &id);
+    loadSkinImage(&state->ui, "bgimage.png", &id);
     mc->backgroundId = id;
     mc->mediaNotices = noticeListNew(12, 1);
+    // The player finds the banner list and the audio background here.
+    state->ui.trackNotices = mc->mediaNotices;
+    state->ui.audioBackground = findImage(&state->ui, mc->backgroundId);
     return 1;
 }
 
 int32_t mediaControlClose(AppState* state, Frame* frame, void* data) {
     (void)frame;
     MediaControlData* mc = static_cast<MediaControlData*>(data);
+    state->ui.trackNotices = nullptr;
+    state->ui.audioBackground = nullptr;
     noticeListFree(mc->mediaNotices);
     mc->mediaNotices = nullptr;
-    destroyControlList(state, kPagePrimaryControl);
+    destroyControlList(&state->ui, kPagePrimaryControl);
     return 1;
 }
 
 void mediaControlRender(AppState* state, Frame* frame, void* data) {
     MediaControlData* mc = static_cast<MediaControlData*>(data);
-    ControlList* list = controlListOf(state, kPagePrimaryControl);
+    ControlList* list = controlListOf(&state->ui, kPagePrimaryControl);
     if (list == nullptr) return;
     const PlayerSession* player = state->player;
     const int W = frame->width;
@@ -419,7 +424,8 @@ void mediaControlRender(AppState* state, Frame* frame, void* data) {
 
     // 1. Banners cover the top row of buttons while they show.
     bool banner = false;
-    if (noticePending(mc->mediaNotices)) banner = noticeDraw(state, frame, mc->mediaNotices, 2, 2);
+    if (noticePending(mc->mediaNotices))
+        banner = noticeDraw(&state->ui, frame, mc->mediaNotices, 2, 2);
     if (banner) {
         for (int id :
              {kMcHome, kMcTime, kMcMouseHook, kMcHandOff, kMcChapterPrevious, kMcChapterNext})
@@ -428,7 +434,7 @@ void mediaControlRender(AppState* state, Frame* frame, void* data) {
 
     // 2. The lower band is darkened under a separator line.
     lDrawLine(frame, 0, H - 68, W - 1, H - 68,
-              swatchColour(state, kPagePrimaryControl, kColourSeparator));
+              swatchColour(&state->ui, kPagePrimaryControl, kColourSeparator));
     shadeRect(frame, 0, H - 68, W - 1, H - 1, 3);
 
     // 3. The volume fill grows from the bottom; the base is drawn over it.
@@ -460,7 +466,7 @@ void mediaControlRender(AppState* state, Frame* frame, void* data) {
     }
 
     // 7. While the hooked pointer is over the bar it shows the time there.
-    if (controlsCursorShown(state) && bar->normal != nullptr) drawTooltip(state, frame, bar);
+    if (controlsCursorShown(&state->ui) && bar->normal != nullptr) drawTooltip(state, frame, bar);
 
     // 8. The time, unless a banner covers it.
     if (banner) {
@@ -492,7 +498,7 @@ int32_t mediaControlInput(InputEvent* event, int32_t kind, void* context) {
     } else if (event->gestureId != mc->lastGesture) {
         return 0;
     }
-    dispatchToControls(controlListOf(state, kPagePrimaryControl), state, event, kind);
+    dispatchToControls(controlListOf(&state->ui, kPagePrimaryControl), &state->ui, event, kind);
     return 0;
 }
 
@@ -503,10 +509,10 @@ NoticeList* mediaControlNotices(AppState* state) {
 
 Frame* mediaControlBackground(AppState* state) {
     MediaControlData* mc = mcData(state);
-    return mc != nullptr ? findImage(state, mc->backgroundId) : nullptr;
+    return mc != nullptr ? findImage(&state->ui, mc->backgroundId) : nullptr;
 }
 
 Frame* mediaControlCursor(AppState* state) {
     MediaControlData* mc = mcData(state);
-    return mc != nullptr ? findImage(state, mc->cursorId) : nullptr;
+    return mc != nullptr ? findImage(&state->ui, mc->cursorId) : nullptr;
 }

@@ -2,14 +2,15 @@
 
 #include <cstdlib>
 
+#include "core/notify.h"
 #include "core/pages.h"
 #include "media/media_library.h"
 #include "media/media_open.h"
 #include "pages/playlist_page.h"
-#include "pages/swatch.h"
 #include "playlist/playlist.h"
 #include "ui/controls.h"
 #include "ui/image_cache.h"
+#include "ui/swatch.h"
 
 namespace {
 constexpr int kMetaPrefetch = 32;
@@ -100,6 +101,11 @@ int metaHandler(InputEvent* event, Control* control, int32_t id, int32_t kind, A
     }
     return 0;
 }
+// While no video picture shows, the player asks for the playing track's
+// details over the audio background.
+void drawDetailsNote(AppState* state, const Notification& note, void*) {
+    drawPlayingTrackDetails(state, note.frame);
+}
 }  // namespace
 
 int32_t metaPageOpen(AppState* state, Frame* frame, void* data) {
@@ -111,25 +117,27 @@ int32_t metaPageOpen(AppState* state, Frame* frame, void* data) {
     meta->w = W - 20;
     meta->h = H - 20;
     meta->shownEntry = 0;
-    if (createControlList(state, kPageMeta, 5) == nullptr) return 0;
-    const uint32_t shadow = swatchColour(state, kPagePlaylist, 1);
+    if (createControlList(&state->ui, kPageMeta, 5) == nullptr) return 0;
+    const uint32_t shadow = swatchColour(&state->ui, kPagePlaylist, 1);
     for (const MetaButton& b : kButtons) {
-        Control* c = controlAt(state, kPageMeta, b.id);
-        const bool loaded = (loadControlImages(state, c, b.normal, b.highlight) & 1) != 0;
+        Control* c = controlAt(&state->ui, kPageMeta, b.id);
+        const bool loaded = (loadControlImages(&state->ui, c, b.normal, b.highlight) & 1) != 0;
         setControl(c, b.id, loaded, 0, 0, metaHandler);
         if (b.id != kMetaClose) setHoverShadow(c, shadow, 2, 1, 1);
         placeButton(c, b.id, W, H);
     }
     ImageId shadowId = 0;
-    loadSkinImage(state, "artshadow.png", &shadowId);
+    loadSkinImage(&state->ui, "artshadow.png", &shadowId);
     meta->artShadowId = shadowId;
+    notifySubscribe(state, kNotifyTrackDetails, drawDetailsNote, nullptr);
     return 1;
 }
 
 int32_t metaPageClose(AppState* state, Frame* frame, void* data) {
     (void)frame;
     (void)data;
-    destroyControlList(state, kPageMeta);
+    notifyUnsubscribe(state, kNotifyTrackDetails, drawDetailsNote, nullptr);
+    destroyControlList(&state->ui, kPageMeta);
     return 1;
 }
 
@@ -145,7 +153,8 @@ int32_t metaPageInput(InputEvent* event, int32_t kind, void* context) {
     MetaData* data = metaData(state);
     if (data == nullptr || event->gestureId <= data->lastGesture) return 0;
     data->lastGesture = event->gestureId;
-    if (dispatchToControls(controlListOf(state, kPageMeta), state, event, kEventPress)) return 0;
+    if (dispatchToControls(controlListOf(&state->ui, kPageMeta), &state->ui, event, kEventPress))
+        return 0;
     closePage(state);
     return -1;
 }

@@ -6,14 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/notify.h"
 #include "core/pages.h"
 #include "media/media_library.h"
 #include "media/meta_worker.h"
 #include "pages/playlist_page_internal.h"
-#include "pages/swatch.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "ui/controls.h"
+#include "ui/swatch.h"
 
 static_assert(sizeof(PlaylistGestureWords) <= sizeof(PlaylistViewState::pageWords),
               "the page's words must fit in a view state");
@@ -73,7 +74,7 @@ void switchPlaylist(AppState* state, int direction) {
         const int slot = stepSlot(manager, manager->view->selected, direction);
         if (slot >= 0) {
             manager->view->selected = slot;
-            state->displayedPlaylist = slot;
+            state->library.displayedPlaylist = slot;
             playlist = playlistManagerGet(manager, slot);
         }
     }
@@ -134,18 +135,23 @@ PlaylistGestureWords* playlistGestureWords(PlaylistViewState* view) {
     return view != nullptr ? reinterpret_cast<PlaylistGestureWords*>(view->pageWords) : nullptr;
 }
 
+// The player started another track: mark it and fetch its details first.
+static void playingTrackNote(AppState* state, const Notification& note, void*) {
+    playlistPageSetPlaying(state, note.playlist, note.index);
+}
+
 int32_t playlistPageOpen(AppState* state, Frame* frame, void* data) {
     PlaylistPageData* page = static_cast<PlaylistPageData*>(data);
     page->lock = mutexCreate();
     if (page->lock == nullptr) return 0;
     for (ArtThumb& thumb : page->artThumbs) {
         thumb.frame =
-            lNewFrame(state->displayHandle, kThumbStartSize, kThumbStartSize, kPixFormatVideo);
+            lNewFrame(state->display.handle, kThumbStartSize, kThumbStartSize, kPixFormatVideo);
         thumb.hash = 0;
         thumb.zoom = -1.0f;
     }
     page->rowFrame =
-        lNewFrame(state->displayHandle, frame->width, kRowFrameHeight, kPixFormatVideo);
+        lNewFrame(state->display.handle, frame->width, kRowFrameHeight, kPixFormatVideo);
     page->zoom = kZoomStart;
     page->rowHeight = plpage::rowHeightFor(page->zoom);
     page->topRow = 0;
@@ -154,36 +160,38 @@ int32_t playlistPageOpen(AppState* state, Frame* frame, void* data) {
     page->drawnTopRow = 0;
     page->noArtZoom = -1.0f;
 
-    ControlList* list = createControlList(state, kPagePlaylist, kPlControlCount);
+    ControlList* list = createControlList(&state->ui, kPagePlaylist, kPlControlCount);
     if (list != nullptr) {
-        const uint32_t shadow = swatchColour(state, kPagePlaylist, 1);
+        const uint32_t shadow = swatchColour(&state->ui, kPagePlaylist, 1);
         for (const Button& b : kButtons) {
             Control* c = &list->controls[b.id];
-            const bool loaded = (loadControlImages(state, c, b.image, nullptr) & 1) != 0;
+            const bool loaded = (loadControlImages(&state->ui, c, b.image, nullptr) & 1) != 0;
             setControl(c, b.id, loaded, b.repeat, kEffectNone, plpage::controlHandler);
             setHoverShadow(c, shadow, 2, 1, 1);
             if (b.backdrop) setBackdrop(c, 6);
         }
         placeButtons(list, frame);
     }
-    loadSkinImage(state, "noart128x128.png", &page->noArtId);
+    loadSkinImage(&state->ui, "noart128x128.png", &page->noArtId);
 
     page->worker = metaWorkerNew(state);
     if (page->worker != nullptr && metaWorkerStart(page->worker) == 0)
         std::fprintf(stderr, "quorbel: the metadata worker could not start\n");
+    notifySubscribe(state, kNotifyPlayingTrack, playingTrackNote, nullptr);
     return 1;
 }
 
 int32_t playlistPageClose(AppState* state, Frame* frame, void* data) {
     (void)frame;
     PlaylistPageData* page = static_cast<PlaylistPageData*>(data);
+    notifyUnsubscribe(state, kNotifyPlayingTrack, playingTrackNote, nullptr);
     MetaWorker* worker = page->worker;
     {
         plpage::PageLock hold(page);
         page->worker = nullptr;
     }
     metaWorkerFree(worker);
-    destroyControlList(state, kPagePlaylist);
+    destroyControlList(&state->ui, kPagePlaylist);
     lDeleteFrame(page->rowFrame);
     page->rowFrame = nullptr;
     for (ArtThumb& thumb : page->artThumbs) {
@@ -211,11 +219,11 @@ MetaWorker* playlistPageWorker(AppState* state) {
 Playlist* playlistPageDisplayed(AppState* state) {
     PlaylistManager* manager = plpage::manager(state);
     if (manager == nullptr) return nullptr;
-    Playlist* playlist = playlistManagerGet(manager, state->displayedPlaylist);
+    Playlist* playlist = playlistManagerGet(manager, state->library.displayedPlaylist);
     if (playlist == nullptr) {
         const int first = playlistManagerFirst(manager);
         if (first < 0) return nullptr;
-        state->displayedPlaylist = first;
+        state->library.displayedPlaylist = first;
         playlist = playlistManagerGet(manager, first);
     }
     return playlist;

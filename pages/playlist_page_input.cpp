@@ -115,8 +115,8 @@ int32_t playlistPageInput(InputEvent* event, int32_t kind, void* context) {
     // The buttons first (they may switch the playlist shown).
     bool byControl = false;
     if (press)
-        byControl =
-            dispatchToControls(controlListOf(state, kPagePlaylist), state, event, kEventPress) != 0;
+        byControl = dispatchToControls(controlListOf(&state->ui, kPagePlaylist), &state->ui, event,
+                                       kEventPress) != 0;
 
     if (manager == nullptr || !playlistManagerLock(manager)) return 0;
     playlist = playlistPageDisplayed(state);

@@ -11,13 +11,14 @@
 #include "core/pages.h"
 #include "hook/hook.h"
 #include "media/meta_worker.h"
+#include "media/player_session.h"
 #include "pages/playlist_page_internal.h"
-#include "pages/swatch.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
 #include "ui/controls.h"
 #include "ui/draw.h"
+#include "ui/swatch.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ struct RowContext {
 };
 
 uint32_t colour(const AppState* state, int index) {
-    return swatchColour(state, kPagePlaylist, index);
+    return swatchColour(&state->ui, kPagePlaylist, index);
 }
 
 // Steps the fling, keeps the offset within one row and the top row within
@@ -131,13 +132,13 @@ const Frame* thumbFor(const RowContext& rc, uint32_t hash) {
 const Frame* noArtFor(const RowContext& rc) {
     PlaylistPageData* page = rc.page;
     if (page->noArtScaled != nullptr && page->noArtZoom == rc.view->zoom) return page->noArtScaled;
-    const Frame* source = findImage(rc.state, page->noArtId);
+    const Frame* source = findImage(&rc.state->ui, page->noArtId);
     if (source == nullptr) return nullptr;
     const float factor = rc.view->zoom * kNoArtScale;
     const int w = std::max(1, static_cast<int>(source->width * factor));
     const int h = std::max(1, static_cast<int>(source->height * factor));
     if (page->noArtScaled == nullptr) {
-        page->noArtScaled = lNewFrame(rc.state->displayHandle, w, h, kPixFormatArgb);
+        page->noArtScaled = lNewFrame(rc.state->display.handle, w, h, kPixFormatArgb);
     } else if (lResizeFrame(page->noArtScaled, w, h, 0) != 1) {
         return nullptr;
     }
@@ -231,10 +232,10 @@ void drawArtRow(const RowContext& rc, const TrackEntry* entry, int index, int y,
     const uint32_t titleColour = playing    ? colour(s, kColPlayingText)
                                  : selected ? colour(s, kColSelectedText)
                                             : colour(s, kColText);
-    lSetForegroundColour(s->displayHandle, titleColour);
+    lSetForegroundColour(s->display.handle, titleColour);
     lPrintf(frame, tx, ty, kFont, 0, "%s", text);
     ty += rc.lineHeight;
-    lSetForegroundColour(s->displayHandle, colour(s, kColDetail));
+    lSetForegroundColour(s->display.handle, colour(s, kColDetail));
     for (const char* line : {artist, album, length}) {
         if (line == nullptr) continue;
         if (line[0] != '\0') lPrintf(frame, tx, ty, kFont, 0, "%s", line);
@@ -274,7 +275,7 @@ int drawRows(const RowContext& rc, Playlist* playlist, PlaylistRowRect* rects) {
             const uint32_t c = index == rc.playing    ? colour(s, kColPlayingText)
                                : index == rc.selected ? colour(s, kColSelectedText)
                                                       : colour(s, kColText);
-            lSetForegroundColour(s->displayHandle, c);
+            lSetForegroundColour(s->display.handle, c);
             lPrintf(frame, 1, y, kFont, 0, "%s", text);
         } else {
             drawArtRow(rc, entry, index, y, text);
@@ -296,8 +297,9 @@ void drawCaption(AppState* state, Frame* frame, PlaylistPageData* page, Playlist
     char name[240];  // the caption shows the start of a long name
     playlistGetName(playlist, name, sizeof name);
     char text[sizeof page->titleText];
-    std::snprintf(text, sizeof text, " %s [%i/%i] ", name, state->displayedPlaylist + 1, total);
-    PixLib* lib = state->displayHandle;
+    std::snprintf(text, sizeof text, " %s [%i/%i] ", name, state->library.displayedPlaylist + 1,
+                  total);
+    PixLib* lib = state->display.handle;
     int w = 0, h = 0;
     lGetTextMetrics(lib, kFont, 0, &w, &h, "%s", text);
     w = std::min(w, page->rowFrame->width);
@@ -330,7 +332,7 @@ void updateControls(AppState* state, ControlList* list, int total) {
 // rows that came into view. Manager and playlist locks held.
 void drawList(AppState* state, Frame* frame, PlaylistPageData* page, PlaylistManager* manager,
               Playlist* playlist, int count) {
-    PixLib* lib = state->displayHandle;
+    PixLib* lib = state->display.handle;
     lSetCharacterEncoding(lib, kPixEncodingUtf8);
     lSetForegroundColour(lib, colour(state, kColText));
     lSetBackgroundColour(lib, colour(state, kColShade));
@@ -348,8 +350,9 @@ void drawList(AppState* state, Frame* frame, PlaylistPageData* page, PlaylistMan
     }
     PixFontMetrics metrics{};
     lGetFontMetrics(lib, kFont, &metrics);
-    Playlist* playing =
-        state->playingPlaylist >= 0 ? playlistManagerGet(manager, state->playingPlaylist) : nullptr;
+    Playlist* playing = state->library.playingPlaylist >= 0
+                            ? playlistManagerGet(manager, state->library.playingPlaylist)
+                            : nullptr;
     RowContext rc{state,
                   frame,
                   page,
@@ -388,7 +391,7 @@ void drawList(AppState* state, Frame* frame, PlaylistPageData* page, PlaylistMan
 void playlistPageRender(AppState* state, Frame* frame, void* data) {
     PlaylistPageData* page = static_cast<PlaylistPageData*>(data);
     if (page == nullptr || page->lock == nullptr) return;
-    ControlList* list = controlListOf(state, kPagePlaylist);
+    ControlList* list = controlListOf(&state->ui, kPagePlaylist);
     PlaylistManager* manager = plpage::manager(state);
     const bool haveManager = manager != nullptr && playlistManagerLock(manager);
     const int total = haveManager ? playlistManagerGetTotal(manager) : 0;
@@ -410,8 +413,8 @@ void playlistPageRender(AppState* state, Frame* frame, void* data) {
     }
 
     if (list != nullptr) {
-        if (controlsCursorShown(state) && currentOverlay(state) == kPageNone) {
-            drawControls(list->controls, list->count, frame, state->cursorX, state->cursorY);
+        if (controlsCursorShown(&state->ui) && currentOverlay(state) == kPageNone) {
+            drawControls(list->controls, list->count, frame, state->cursor.x, state->cursor.y);
         } else {
             drawControlsPlain(list->controls, list->count, frame);
         }

@@ -7,11 +7,11 @@
 #include "pages/media_control_page.h"
 #include "pages/meta_page.h"
 #include "pages/playlist_page.h"
-#include "pages/swatch.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "ui/controls.h"
 #include "ui/draw.h"
+#include "ui/swatch.h"
 
 namespace {
 constexpr uint32_t kInnerEdge = 0xDCFFFFFF;
@@ -50,7 +50,7 @@ SecondaryControlData* scData(AppState* state) {
 }
 
 Playlist* displayedPlaylist(AppState* state) {
-    return playlistManagerGet(mediaPlaylists(state), state->displayedPlaylist);
+    return playlistManagerGet(mediaPlaylists(state), state->library.displayedPlaylist);
 }
 
 void placeButton(ControlList* list, Control* c, int32_t slot, int x1) {
@@ -117,7 +117,7 @@ void playButton(AppState* state) {
         playerPlay(player);
         return;
     }
-    state->playingPlaylist = state->displayedPlaylist;
+    state->library.playingPlaylist = state->library.displayedPlaylist;
     Playlist* playlist = displayedPlaylist(state);
     if (playlist == nullptr) return;
     int index = 0;
@@ -178,12 +178,12 @@ int32_t secondaryControlOpen(AppState* state, Frame* frame, void* data) {
     sc->y1 = 66;
     sc->x2 = 314;
     sc->y2 = 198;
-    ControlList* list = createControlList(state, kPageSecondaryControl, kScControlCount);
+    ControlList* list = createControlList(&state->ui, kPageSecondaryControl, kScControlCount);
     if (list == nullptr) return 0;
-    const uint32_t shadow = swatchColour(state, kPagePlaylist, 1);
+    const uint32_t shadow = swatchColour(&state->ui, kPagePlaylist, 1);
     for (const ScButton& b : kButtons) {
-        Control* c = controlAt(state, kPageSecondaryControl, b.slot);
-        const bool loaded = (loadControlImages(state, c, b.image, nullptr) & 1) != 0;
+        Control* c = controlAt(&state->ui, kPageSecondaryControl, b.slot);
+        const bool loaded = (loadControlImages(&state->ui, c, b.image, nullptr) & 1) != 0;
         setControl(c, b.id, b.enabled && loaded, 0, b.effect, b.handler);
         setHoverShadow(c, shadow, 2, 1, 1);
         placeButton(list, c, b.slot, sc->x1);
@@ -194,7 +194,7 @@ int32_t secondaryControlOpen(AppState* state, Frame* frame, void* data) {
 int32_t secondaryControlClose(AppState* state, Frame* frame, void* data) {
     (void)frame;
     (void)data;
-    destroyControlList(state, kPageSecondaryControl);
+    destroyControlList(&state->ui, kPageSecondaryControl);
     return 1;
 }
 
@@ -203,10 +203,10 @@ void secondaryControlRender(AppState* state, Frame* frame, void* data) {
     lDrawRectangle(frame, sc->x1 + 2, sc->y1 + 3, sc->x2 - 2, sc->y2 - 3, kInnerEdge);
     lDrawRectangle(frame, sc->x1, sc->y1 + 1, sc->x2, sc->y2 - 1, kOuterEdge);
     shadeRect(frame, sc->x1, sc->y1, sc->x2, sc->y2, 3);
-    ControlList* list = controlListOf(state, kPageSecondaryControl);
+    ControlList* list = controlListOf(&state->ui, kPageSecondaryControl);
     if (list == nullptr) return;
-    if (controlsCursorShown(state)) {
-        drawControls(list->controls, list->count, frame, state->cursorX, state->cursorY);
+    if (controlsCursorShown(&state->ui)) {
+        drawControls(list->controls, list->count, frame, state->cursor.x, state->cursor.y);
     } else {
         drawControlsPlain(list->controls, list->count, frame);
     }
@@ -221,7 +221,7 @@ int32_t secondaryControlInput(InputEvent* event, int32_t kind, void* context) {
     sc->lastGesture = event->gestureId;
     if (event->interval <= kScMinInterval) return 1;
     // A press on no button reaches the Playlist page below.
-    return dispatchToControls(controlListOf(state, kPageSecondaryControl), state, event,
+    return dispatchToControls(controlListOf(&state->ui, kPageSecondaryControl), &state->ui, event,
                               kEventPress)
                ? 0
                : 1;

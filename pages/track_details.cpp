@@ -4,13 +4,13 @@
 
 #include "core/pages.h"
 #include "media/media_library.h"
-#include "pages/swatch.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
 #include "ui/controls.h"
 #include "ui/draw.h"
 #include "ui/image_cache.h"
+#include "ui/swatch.h"
 
 namespace {
 constexpr int kTextLength = 2081;
@@ -74,11 +74,11 @@ const char* trackDetailsLabel(int tagId) {
 Playlist* trackDetailsPlaylist(AppState* state, bool preferPlaying) {
     PlaylistManager* manager = mediaPlaylists(state);
     if (manager == nullptr) return nullptr;
-    if (preferPlaying && state->playingPlaylist >= 0) {
-        Playlist* playing = playlistManagerGet(manager, state->playingPlaylist);
+    if (preferPlaying && state->library.playingPlaylist >= 0) {
+        Playlist* playing = playlistManagerGet(manager, state->library.playingPlaylist);
         if (playing != nullptr) return playing;
     }
-    return playlistManagerGet(manager, state->displayedPlaylist);
+    return playlistManagerGet(manager, state->library.displayedPlaylist);
 }
 
 int trackDetailsEntry(Playlist* playlist, const MetaData* data) {
@@ -90,17 +90,17 @@ int trackDetailsEntry(Playlist* playlist, const MetaData* data) {
 void drawTrackDetails(AppState* state, Frame* frame, Playlist* playlist, const MetaData* data,
                       bool framed) {
     if (frame == nullptr || playlist == nullptr || data == nullptr) return;
-    const uint32_t frameColour = swatchColour(state, kPageMeta, kColourFrame);
-    const uint32_t labelColour = swatchColour(state, kPageMeta, kColourLabel);
-    const uint32_t valueColour = swatchColour(state, kPageMeta, kColourValue);
+    const uint32_t frameColour = swatchColour(&state->ui, kPageMeta, kColourFrame);
+    const uint32_t labelColour = swatchColour(&state->ui, kPageMeta, kColourLabel);
+    const uint32_t valueColour = swatchColour(&state->ui, kPageMeta, kColourValue);
 
-    ControlList* list = controlListOf(state, kPageMeta);
+    ControlList* list = controlListOf(&state->ui, kPageMeta);
     if (framed && list != nullptr) {
         // The close area in the middle is touchable but never drawn: the
         // list is drawn from control 1 on.
         Control* from = list->controls + 1;
-        if (controlsCursorShown(state)) {
-            drawControls(from, list->count - 1, frame, state->cursorX, state->cursorY);
+        if (controlsCursorShown(&state->ui)) {
+            drawControls(from, list->count - 1, frame, state->cursor.x, state->cursor.y);
         } else {
             drawControlsPlain(from, list->count - 1, frame);
         }
@@ -111,7 +111,7 @@ void drawTrackDetails(AppState* state, Frame* frame, Playlist* playlist, const M
     const MetaData* box = data;
     int aw = 0;
     if (hash != 0) {
-        const Frame* artShadow = framed ? nullptr : findImage(state, data->artShadowId);
+        const Frame* artShadow = framed ? nullptr : findImage(&state->ui, data->artShadowId);
         aw = drawArtwork(state, frame, hash, box, framed, artShadow);
     }
     const int textRight = box->x + box->w - (aw > 0 ? aw + 1 : 0);

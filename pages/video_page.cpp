@@ -3,38 +3,41 @@
 #include <cstdlib>
 
 #include "core/pages.h"
+#include "media/player_session.h"
 #include "pages/media_control_page.h"
-#include "pages/notices.h"
-#include "pages/swatch.h"
 #include "platform/platform.h"
+#include "ui/notices.h"
+#include "ui/swatch.h"
 
 int32_t videoPageOpen(AppState* state, Frame* frame, void* data) {
     (void)frame;
     (void)data;
-    state->cursorKey = 'A';
-    state->consoleKey = 'L';
-    state->snapshotKey = 'S';
-    state->idleFps = 0.1;
-    state->idleTimeoutMs = 120000;
-    state->overlayTimeMs = 6000;
+    state->hotkeys.cursorKey = 'A';
+    state->hotkeys.consoleKey = 'L';
+    state->hotkeys.snapshotKey = 'S';
+    state->timing.idleFps = 0.1;
+    state->timing.idleTimeoutMs = 120000;
+    state->timing.overlayTimeMs = 6000;
     state->renderMutex = mutexCreate();
     state->mediaMutex = mutexCreate();
-    state->statusNotices = noticeListNew(16, 2);
-    swatchLoad(state);
+    state->ui.statusNotices = noticeListNew(16, 2);
+    swatchLoad(&state->ui);
 
-    const PlayerSession* player = state->player != nullptr ? state->player : &state->session;
-    state->decodeFrame = lNewFrame(state->displayHandle, player->videoWidth, player->videoHeight,
-                                   player->framePixelFormat);
-    state->displayFrame = lNewFrame(state->displayHandle, player->videoWidth, player->videoHeight,
-                                    player->framePixelFormat);
-    if (state->decodeFrame != nullptr && state->displayFrame != nullptr) {
-        state->decodePixels = state->decodeFrame->pixels;
-        state->displayPixels = state->displayFrame->pixels;
-        state->videoBytes = static_cast<uint32_t>(state->displayFrame->bufferLength);
+    PlayerSession defaults{};
+    playerSessionReset(&defaults);
+    const PlayerSession* player = state->player != nullptr ? state->player : &defaults;
+    state->video.decodeFrame = lNewFrame(state->display.handle, player->videoWidth,
+                                         player->videoHeight, player->framePixelFormat);
+    state->video.displayFrame = lNewFrame(state->display.handle, player->videoWidth,
+                                          player->videoHeight, player->framePixelFormat);
+    if (state->video.decodeFrame != nullptr && state->video.displayFrame != nullptr) {
+        state->video.decodePixels = state->video.decodeFrame->pixels;
+        state->video.displayPixels = state->video.displayFrame->pixels;
+        state->video.bytes = static_cast<uint32_t>(state->video.displayFrame->bufferLength);
     }
-    state->tickEvent = eventCreate();
-    state->frameReadyEvent = eventCreate();
-    state->videoMutex = mutexCreate();
+    state->loop.tickEvent = eventCreate();
+    state->video.frameReadyEvent = eventCreate();
+    state->video.mutex = mutexCreate();
     state->audioOnly = 1;
     resetHistory(state);
     return 1;
@@ -43,30 +46,30 @@ int32_t videoPageOpen(AppState* state, Frame* frame, void* data) {
 int32_t videoPageClose(AppState* state, Frame* frame, void* data) {
     (void)frame;
     (void)data;
-    eventFree(state->tickEvent);
-    state->tickEvent = nullptr;
-    eventFree(state->frameReadyEvent);
-    state->frameReadyEvent = nullptr;
-    mutexFree(state->videoMutex);
-    state->videoMutex = nullptr;
-    lDeleteFrame(state->decodeFrame);
-    lDeleteFrame(state->displayFrame);
-    state->decodeFrame = state->displayFrame = nullptr;
-    state->decodePixels = state->displayPixels = nullptr;
-    state->videoBytes = 0;
-    noticeListFree(state->statusNotices);
-    state->statusNotices = nullptr;
+    eventFree(state->loop.tickEvent);
+    state->loop.tickEvent = nullptr;
+    eventFree(state->video.frameReadyEvent);
+    state->video.frameReadyEvent = nullptr;
+    mutexFree(state->video.mutex);
+    state->video.mutex = nullptr;
+    lDeleteFrame(state->video.decodeFrame);
+    lDeleteFrame(state->video.displayFrame);
+    state->video.decodeFrame = state->video.displayFrame = nullptr;
+    state->video.decodePixels = state->video.displayPixels = nullptr;
+    state->video.bytes = 0;
+    noticeListFree(state->ui.statusNotices);
+    state->ui.statusNotices = nullptr;
     // Shutdown holds the render lock while pages close; it goes with the
     // page that made it.
-    if (state->renderHeldAtShutdown) {
+    if (state->display.renderHeldAtShutdown) {
         mutexUnlock(state->renderMutex);
-        state->renderHeldAtShutdown = false;
+        state->display.renderHeldAtShutdown = false;
     }
     mutexFree(state->renderMutex);
     mutexFree(state->mediaMutex);
     state->renderMutex = state->mediaMutex = nullptr;
-    std::free(state->skinName);
-    state->skinName = nullptr;
+    std::free(state->ui.skinName);
+    state->ui.skinName = nullptr;
     return 1;
 }
 
@@ -76,7 +79,7 @@ void videoPageRender(AppState* state, Frame* frame, void* data) {
     // shows the same details itself.
     if (currentOverlay(state) == kPageMeta) return;
     NoticeList* banners = mediaControlNotices(state);
-    if (noticePending(banners)) noticeDraw(state, frame, banners, 2, 2);
+    if (noticePending(banners)) noticeDraw(&state->ui, frame, banners, 2, 2);
 }
 
 int32_t videoPageInput(InputEvent* event, int32_t kind, void* context) {

@@ -25,25 +25,19 @@ void setFlagBits(Control* c, uint16_t mask, uint16_t bits) {
     }
 }
 
-// The toolkit stands on the display and platform layers alone, so it arms
-// the highlight's end on the action slot itself, the way the core arms a
-// slot once: count exactly 1, due on the core's millisecond clock.
-void armHighlightEnd(AppState* state) {
-    const uint64_t now =
-        static_cast<uint32_t>((platMonotonicNs() - state->clockStartNs) / 1000000u);
-    ActionSlot& slot = state->actions[kActionHighlightEnd];
-    slot.dueTime.store(now + kHighlightMs);
-    slot.pendingCount.store(1);
+// The host arms the end of the highlight on the program's clock.
+void armHighlightEnd(UiToolkit* ui) {
+    ui->host.armHighlightEnd(ui->host.context, ui->host.nowMs(ui->host.context) + kHighlightMs);
 }
 
 // Only one control shows its highlight at a time: pressing another puts the
 // previous one back at once.
-void startHighlight(AppState* state, Control* c) {
-    if (!state->running.load()) return;
-    Control* before = state->highlightedControl.exchange(c);
+void startHighlight(UiToolkit* ui, Control* c) {
+    if (!ui->host.running(ui->host.context)) return;
+    Control* before = ui->highlightedControl.exchange(c);
     if (before != nullptr && before != c) before->image.store(before->normal);
     c->image.store(c->highlight);
-    armHighlightEnd(state);
+    armHighlightEnd(ui);
 }
 
 void releaseEffect(Control* c) {
@@ -176,7 +170,7 @@ uint32_t blendPixel(uint32_t d, uint32_t s, int a) {
 // ---------------------------------------------------------------------------
 // Lists
 
-ControlList* createControlList(AppState* state, PageId page, int count) {
+ControlList* createControlList(UiToolkit* ui, PageId page, int count) {
     if (page < 0 || page >= kPageCount || count < 1) return nullptr;
     ControlList* list = new (std::nothrow) ControlList{};
     if (list == nullptr) return nullptr;
@@ -186,8 +180,8 @@ ControlList* createControlList(AppState* state, PageId page, int count) {
         return nullptr;
     }
     list->count = count;
-    destroyControlList(state, page);
-    state->controlLists[page] = list;
+    destroyControlList(ui, page);
+    ui->controlLists[page] = list;
     return list;
 }
 
@@ -196,33 +190,33 @@ void resetControlEffects(Control* controls, int count) {
     for (int i = 0; i < count; ++i) releaseEffect(&controls[i]);
 }
 
-void destroyControlList(AppState* state, PageId page) {
+void destroyControlList(UiToolkit* ui, PageId page) {
     if (page < 0 || page >= kPageCount) return;
-    ControlList* list = state->controlLists[page];
+    ControlList* list = ui->controlLists[page];
     if (list == nullptr) return;
-    state->controlLists[page] = nullptr;
+    ui->controlLists[page] = nullptr;
     // The highlight's end must not touch a control that is gone.
-    Control* lit = state->highlightedControl.load();
+    Control* lit = ui->highlightedControl.load();
     if (lit >= list->controls && lit < list->controls + list->count) {
-        state->highlightedControl.compare_exchange_strong(lit, nullptr);
+        ui->highlightedControl.compare_exchange_strong(lit, nullptr);
     }
     resetControlEffects(list->controls, list->count);
     delete[] list->controls;
     delete list;
 }
 
-ControlList* controlListOf(AppState* state, PageId page) {
+ControlList* controlListOf(UiToolkit* ui, PageId page) {
     if (page < 0 || page >= kPageCount) return nullptr;
-    return state->controlLists[page];
+    return ui->controlLists[page];
 }
 
-int controlCount(AppState* state, PageId page) {
-    const ControlList* list = controlListOf(state, page);
+int controlCount(UiToolkit* ui, PageId page) {
+    const ControlList* list = controlListOf(ui, page);
     return list != nullptr ? list->count : 0;
 }
 
-Control* controlAt(AppState* state, PageId page, int index) {
-    ControlList* list = controlListOf(state, page);
+Control* controlAt(UiToolkit* ui, PageId page, int index) {
+    ControlList* list = controlListOf(ui, page);
     if (list == nullptr || index < 0 || index >= list->count) return nullptr;
     return &list->controls[index];
 }
@@ -230,16 +224,16 @@ Control* controlAt(AppState* state, PageId page, int index) {
 // ---------------------------------------------------------------------------
 // Building
 
-int loadControlImages(AppState* state, Control* control, const char* normalFile,
+int loadControlImages(UiToolkit* ui, Control* control, const char* normalFile,
                       const char* highlightFile) {
     int loaded = 0;
-    control->normal = loadSkinImage(state, normalFile, &control->normalId);
+    control->normal = loadSkinImage(ui, normalFile, &control->normalId);
     control->image.store(control->normal);
     if (control->normal != nullptr) loaded |= 1;
     control->highlight = nullptr;
     control->highlightId = 0;
     if (highlightFile != nullptr) {
-        control->highlight = loadSkinImage(state, highlightFile, &control->highlightId);
+        control->highlight = loadSkinImage(ui, highlightFile, &control->highlightId);
         if (control->highlight != nullptr) loaded |= 2;
     }
     return loaded;
@@ -276,14 +270,14 @@ void moveControl(Control* control, int x, int y) {
 // ---------------------------------------------------------------------------
 // Queries and switches
 
-Control* enableControl(AppState* state, PageId page, int index) {
-    Control* c = controlAt(state, page, index);
+Control* enableControl(UiToolkit* ui, PageId page, int index) {
+    Control* c = controlAt(ui, page, index);
     if (c != nullptr) setFlagBits(c, kControlEnabled, kControlEnabled);
     return c;
 }
 
-void disableControl(AppState* state, PageId page, int index) {
-    Control* c = controlAt(state, page, index);
+void disableControl(UiToolkit* ui, PageId page, int index) {
+    Control* c = controlAt(ui, page, index);
     if (c != nullptr) setFlagBits(c, kControlEnabled, 0);
 }
 
@@ -336,8 +330,8 @@ int controlEffectKind(const Control* control) {
     return (control->flags.load() & kControlEffectMask) >> kControlEffectShift;
 }
 
-bool controlsCursorShown(const AppState* state) {
-    return state->cursorMode != 0;
+bool controlsCursorShown(const UiToolkit* ui) {
+    return ui->host.cursorShown(ui->host.context);
 }
 
 // ---------------------------------------------------------------------------
@@ -386,7 +380,7 @@ void drawControlPart(const Frame* image, Frame* frame, int x, int y, int c0, int
     }
 }
 
-int dispatchToControls(ControlList* list, AppState* state, InputEvent* event, int32_t kind) {
+int dispatchToControls(ControlList* list, UiToolkit* ui, InputEvent* event, int32_t kind) {
     if (list == nullptr || list->count == 0 || event == nullptr) return 0;
     Control* hit = nullptr;
     for (int i = 0; i < list->count; ++i) {
@@ -402,13 +396,13 @@ int dispatchToControls(ControlList* list, AppState* state, InputEvent* event, in
     }
     if (hit == nullptr) return 0;
     if ((kind & 1) && !(hit->flags.load() & kControlRepeat)) return 0;
-    if (hit->highlight != nullptr) startHighlight(state, hit);
+    if (hit->highlight != nullptr) startHighlight(ui, hit);
     if (controlEffectKind(hit) != kEffectNone) hit->effectState.store(kEffectRequested);
 
     InputEvent local = *event;
     local.x = event->x - hit->x.load();
     local.y = event->y - hit->y.load();
-    if (hit->handler != nullptr) hit->handler(&local, hit, hit->id, kind, state);
+    if (hit->handler != nullptr) hit->handler(&local, hit, hit->id, kind, ui->host.owner);
     return 1;
 }
 
@@ -426,8 +420,8 @@ bool controlsTakeDragAt(const ControlList* list, int x, int y) {
     return false;
 }
 
-void controlsHighlightEnd(AppState* state) {
-    if (!state->running.load()) return;
-    Control* lit = state->highlightedControl.exchange(nullptr);
+void controlsHighlightEnd(UiToolkit* ui) {
+    if (!ui->host.running(ui->host.context)) return;
+    Control* lit = ui->highlightedControl.exchange(nullptr);
     if (lit != nullptr) lit->image.store(lit->normal);
 }

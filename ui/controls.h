@@ -2,7 +2,7 @@
 // an optional highlight image) at a position, with an id, a handler, flags and
 // optional decorations: a hover shadow under the hooked cursor, a softened
 // backdrop, a press animation. A page's controls form one ControlList kept in
-// AppState under its PageId.
+// the toolkit record under its PageId.
 //
 // Threads: pages build their controls in open and draw them in render (main
 // thread, under renderMutex); dispatchToControls and the handlers run on the
@@ -13,14 +13,15 @@
 #include <atomic>
 #include <cstdint>
 
-#include "core/app_state.h"
 #include "ui/image_cache.h"
+#include "ui/input_event.h"
+#include "ui/toolkit.h"
 
 struct Control;
 
 /** Called when a control is pressed: the event (x, y relative to the
  *  control's top-left), the control, its id, the event kind given to the
- *  dispatch and the state. The result is ignored. */
+ *  dispatch and the toolkit host's owner. The result is ignored. */
 using ControlHandler = int (*)(InputEvent* event, Control* control, int32_t id, int32_t kind,
                                AppState* state);
 
@@ -78,19 +79,19 @@ struct ControlList {
 /** Makes a list of `count` zero-filled (disabled, imageless) controls and
  *  stores it in the page's slot, replacing (and freeing) one already there.
  *  Returns the list, or null when count < 1 or memory is short. */
-ControlList* createControlList(AppState* state, PageId page, int count);
+ControlList* createControlList(UiToolkit* ui, PageId page, int count);
 /** Releases every control's effect, frees the list and clears the slot. The
  *  images stay in the cache. An empty slot does nothing. */
-void destroyControlList(AppState* state, PageId page);
+void destroyControlList(UiToolkit* ui, PageId page);
 /** Releases the effect resources of `count` controls, keeping the list. */
 void resetControlEffects(Control* controls, int count);
 
 /** The page's list, or null. */
-ControlList* controlListOf(AppState* state, PageId page);
+ControlList* controlListOf(UiToolkit* ui, PageId page);
 /** The page's control count (0 without a list). */
-int controlCount(AppState* state, PageId page);
+int controlCount(UiToolkit* ui, PageId page);
 /** The control at `index` of the page's list, or null when out of range. */
-Control* controlAt(AppState* state, PageId page, int index);
+Control* controlAt(UiToolkit* ui, PageId page, int index);
 
 // ---------------------------------------------------------------------------
 // Building
@@ -99,7 +100,7 @@ Control* controlAt(AppState* state, PageId page, int index);
  *  null) through the image cache in format 7; sets image = normal. Returns
  *  bit 0 when the normal image loaded, bit 1 when the highlight did. Every
  *  failure prints "unable to load image '<name>'" on standard output. */
-int loadControlImages(AppState* state, Control* control, const char* normalFile,
+int loadControlImages(UiToolkit* ui, Control* control, const char* normalFile,
                       const char* highlightFile);
 /** Sets id and handler, Enabled and Repeat from bit 0 of their arguments and
  *  the effect kind from its low two bits; other flags stay. Returns 1. */
@@ -115,8 +116,8 @@ void moveControl(Control* control, int x, int y);
 // Queries and switches
 
 /** Sets Enabled; returns the control, or null when out of range. */
-Control* enableControl(AppState* state, PageId page, int index);
-void disableControl(AppState* state, PageId page, int index);
+Control* enableControl(UiToolkit* ui, PageId page, int index);
+void disableControl(UiToolkit* ui, PageId page, int index);
 /** Enabled of the list's control; false when out of range. */
 bool isControlEnabled(const ControlList* list, int index);
 void enableListControl(ControlList* list, int index);
@@ -138,7 +139,7 @@ int controlBottom(const ControlList* list, int index);
 int controlEffectKind(const Control* control);
 
 /** True while the hooked cursor is shown on the panel (cursor mode). */
-bool controlsCursorShown(const AppState* state);
+bool controlsCursorShown(const UiToolkit* ui);
 
 // ---------------------------------------------------------------------------
 // Drawing and input
@@ -158,15 +159,15 @@ void drawControlPart(const Frame* image, Frame* frame, int x, int y, int c0, int
  *  relative to it. A drag or release (kind bit 0) reaches only a Repeat
  *  control and is not offered further. Returns 1 when a handler was called,
  *  else 0. Input thread. */
-int dispatchToControls(ControlList* list, AppState* state, InputEvent* event, int32_t kind);
+int dispatchToControls(ControlList* list, UiToolkit* ui, InputEvent* event, int32_t kind);
 
 /** True when (x, y) lies, edges inclusive, on an enabled control of the list
  *  that takes drags (the main loop's press filter). */
 bool controlsTakeDragAt(const ControlList* list, int x, int y);
 
-/** ActionId 1, end of the press highlight: gives the highlighted control its
+/** End of the press highlight (armed through the host): gives the highlighted control its
  *  normal image back while `running`. Main thread. */
-void controlsHighlightEnd(AppState* state);
+void controlsHighlightEnd(UiToolkit* ui);
 
 /** How long a pressed control shows its highlight image. */
 constexpr int kHighlightMs = 200;

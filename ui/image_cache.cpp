@@ -10,8 +10,8 @@ constexpr int kStartCapacity = 16;
 // The skin name comes from the settings file; it only ever names one folder
 // under qrbskin/, so a name that would climb out of it (or into a subfolder)
 // is not used.
-const char* skinFolder(const AppState* state) {
-    const char* name = state->skinName;
+const char* skinFolder(const UiToolkit* ui) {
+    const char* name = ui->skinName;
     if (name == nullptr || name[0] == '\0') return kDefaultSkinName;
     if (std::strchr(name, '/') != nullptr || std::strchr(name, '\\') != nullptr)
         return kDefaultSkinName;
@@ -72,22 +72,22 @@ void destroyImageCache(ImageCache* cache) {
     std::free(cache);
 }
 
-bool imagePath(const AppState* state, const char* fileName, char* buf, int size) {
-    int n = std::snprintf(buf, size, "qrbskin/%s/%s", skinFolder(state), fileName);
+bool imagePath(const UiToolkit* ui, const char* fileName, char* buf, int size) {
+    int n = std::snprintf(buf, size, "qrbskin/%s/%s", skinFolder(ui), fileName);
     return n >= 0 && n <= kImagePathLimit && n < size;
 }
 
-Frame* addImage(AppState* state, const char* fileName, int format, ImageId* outId) {
+Frame* addImage(UiToolkit* ui, const char* fileName, int format, ImageId* outId) {
     if (outId != nullptr) *outId = 0;
-    ImageCache* cache = state->imageCache;
+    ImageCache* cache = ui->imageCache;
     if (cache == nullptr || fileName == nullptr) return nullptr;
     ImageCacheEntry* entry = freeEntry(cache);
     if (entry == nullptr) return nullptr;
 
     char path[kImagePathLimit + 2];
     Frame* frame = nullptr;
-    if (imagePath(state, fileName, path, sizeof path))
-        frame = lNewImage(state->displayHandle, path, format);
+    if (imagePath(ui, fileName, path, sizeof path))
+        frame = lNewImage(ui->host.display(ui->host.context), path, format);
     if (frame == nullptr) return nullptr;  // the entry stays free for the next add
 
     std::snprintf(entry->name, sizeof entry->name, "%.260s", fileName);
@@ -98,8 +98,8 @@ Frame* addImage(AppState* state, const char* fileName, int format, ImageId* outI
     return frame;
 }
 
-Frame* findImage(AppState* state, ImageId id) {
-    ImageCache* cache = state->imageCache;
+Frame* findImage(UiToolkit* ui, ImageId id) {
+    ImageCache* cache = ui->imageCache;
     if (cache == nullptr || id <= 0) return nullptr;
     for (int i = 0; i < cache->capacity; ++i) {
         if (cache->entries[i].id == id) return cache->entries[i].frame;
@@ -107,21 +107,21 @@ Frame* findImage(AppState* state, ImageId id) {
     return nullptr;
 }
 
-int reloadAllImages(AppState* state) {
-    ImageCache* cache = state->imageCache;
+int reloadAllImages(UiToolkit* ui) {
+    ImageCache* cache = ui->imageCache;
     if (cache == nullptr) return 1;
     char path[kImagePathLimit + 2];
     for (int i = 0; i < cache->capacity; ++i) {
         ImageCacheEntry& entry = cache->entries[i];
-        if (entry.id == 0 || !imagePath(state, entry.name, path, sizeof path)) continue;
+        if (entry.id == 0 || !imagePath(ui, entry.name, path, sizeof path)) continue;
         // A file that no longer loads keeps its old pixels.
         lLoadImage(entry.frame, path);
     }
     return 1;
 }
 
-Frame* loadSkinImage(AppState* state, const char* fileName, ImageId* outId) {
-    Frame* frame = addImage(state, fileName, kPixFormatArgb, outId);
+Frame* loadSkinImage(UiToolkit* ui, const char* fileName, ImageId* outId) {
+    Frame* frame = addImage(ui, fileName, kPixFormatArgb, outId);
     if (frame == nullptr) {
         std::printf("unable to load image '%s'\n", fileName);
         std::fflush(stdout);
@@ -129,12 +129,12 @@ Frame* loadSkinImage(AppState* state, const char* fileName, ImageId* outId) {
     return frame;
 }
 
-int uiStart(AppState* state) {
-    state->imageCache = createImageCache(kStartCapacity);
-    return state->imageCache != nullptr ? 1 : 0;
+int uiStart(UiToolkit* ui) {
+    ui->imageCache = createImageCache(kStartCapacity);
+    return ui->imageCache != nullptr ? 1 : 0;
 }
 
-void uiStop(AppState* state) {
-    destroyImageCache(state->imageCache);
-    state->imageCache = nullptr;
+void uiStop(UiToolkit* ui) {
+    destroyImageCache(ui->imageCache);
+    ui->imageCache = nullptr;
 }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/app_state.h"
+#include "ui/toolkit.h"
 
 using ImageId = int32_t;  // > 0; 0 means no image
 
@@ -36,24 +36,24 @@ void destroyImageCache(ImageCache* cache);
  *  frame (owned by the cache) and writes its new id to *outId; on failure
  *  returns null, writes 0 and leaves the cache as it was. Prints nothing.
  *  Loading the same name twice gives two entries. */
-Frame* addImage(AppState* state, const char* fileName, int format, ImageId* outId);
+Frame* addImage(UiToolkit* ui, const char* fileName, int format, ImageId* outId);
 /** The frame of the entry with that id, or null for id <= 0 or no entry. */
-Frame* findImage(AppState* state, ImageId id);
+Frame* findImage(UiToolkit* ui, ImageId id);
 /** Reloads every cached file into its existing frame (frames keep their
  *  identity). The caller holds renderMutex. Returns 1. */
-int reloadAllImages(AppState* state);
+int reloadAllImages(UiToolkit* ui);
 
 /** addImage in format 7 for a page's own image; a failure prints
  *  "unable to load image '<name>'" on standard output and returns null. */
-Frame* loadSkinImage(AppState* state, const char* fileName, ImageId* outId);
+Frame* loadSkinImage(UiToolkit* ui, const char* fileName, ImageId* outId);
 
-/** Forms "qrbskin/<skin>/<fileName>" into buf. The skin is state->skinName,
+/** Forms "qrbskin/<skin>/<fileName>" into buf. The skin is ui->skinName,
  *  or "GlassLite320" when it is unset or not a plain folder name. Returns
  *  false when the path does not fit in kImagePathLimit characters. */
-bool imagePath(const AppState* state, const char* fileName, char* buf, int size);
+bool imagePath(const UiToolkit* ui, const char* fileName, char* buf, int size);
 
 /** Start-up: creates the image cache (capacity 16) before any page opens.
  *  Returns 1, or 0 when it cannot be made (start-up then ends). */
-int uiStart(AppState* state);
+int uiStart(UiToolkit* ui);
 /** Shutdown, after every page closed: frees the image cache. */
-void uiStop(AppState* state);
+void uiStop(UiToolkit* ui);

@@ -1,9 +1,9 @@
 // The command line: folders, files, playlist files and addresses queued into
 // the root playlist and played with real media.
-#include "core/command_line.h"
+#include "app/command_line.h"
 
 #include "core/actions.h"
-#include "pages/notices.h"
+#include "ui/notices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -44,7 +44,7 @@ protected:
         if (state->player->playState.load() != kPlayStopped) playerStop(state->player);
         playlistClear(root());
         root()->view->playing = -1;
-        state->playingPlaylist = -1;
+        state->library.playingPlaylist = -1;
     }
     void writeList() {
         FILE* f = std::fopen(file("list.m3u8").c_str(), "w");
@@ -58,7 +58,7 @@ protected:
     bool playing() { return waitForVlc(libvlc_Playing); }
     // True when a status line holds `fragment`.
     bool posted(const char* fragment) {
-        NoticeList* list = state->statusNotices;
+        NoticeList* list = state->ui.statusNotices;
         bool found = false;
         for (int i = 0; list != nullptr && i < list->lineCount && !found; ++i)
             found = std::strstr(list->lines[i].text, fragment) != nullptr;
@@ -96,7 +96,7 @@ TEST_F(CommandLine, AFolderIsQueuedWithItsSubfoldersNamedAfterAndPlaysItsFirstTr
         EXPECT_GT(run({s.item}, s.sources), 0) << s.item;
         EXPECT_EQ(queued(), kAlbumAudio) << s.item;
         EXPECT_EQ(name(root()), "album") << s.item;
-        EXPECT_EQ(state->playingPlaylist, 0);
+        EXPECT_EQ(state->library.playingPlaylist, 0);
         EXPECT_EQ(mediaPlayingIndex(root()), 0) << s.item;
         EXPECT_TRUE(playing()) << s.item;
         EXPECT_EQ(state->audioOnly, 1);
@@ -135,8 +135,8 @@ TEST_F(CommandLine, AFileQueuesTheFilesOfItsKindBesideItAndPlaysThatFile) {
         EXPECT_EQ(state->audioOnly, f.audioOnly) << f.item;
         EXPECT_TRUE(playing()) << f.item;
         char path[kMediaPathMax];
-        EXPECT_EQ(std::string(tagGetByPath(state->tagStore, file(f.item).c_str(), kTagPath, path,
-                                           sizeof path)),
+        EXPECT_EQ(std::string(tagGetByPath(state->library.tagStore, file(f.item).c_str(), kTagPath,
+                                           path, sizeof path)),
                   file(f.item));
     }
 }
@@ -178,17 +178,18 @@ TEST_F(CommandLine, APlaylistFileOfNamedPlaylistsReplacesTheEmptyRootAndPlaysNot
                  file("album/02 second.ogg").c_str());
     std::fclose(f);
     EXPECT_EQ(run({file("named.m3u8")}), 2);
-    Playlist* first = playlistManagerGet(state->playlists, playlistManagerFirst(state->playlists));
+    Playlist* first = playlistManagerGet(state->library.playlists,
+                                         playlistManagerFirst(state->library.playlists));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(name(first), "party");
-    EXPECT_EQ(playlistManagerGetTotal(state->playlists), 1);
-    EXPECT_EQ(state->displayedPlaylist, playlistManagerFirst(state->playlists));
+    EXPECT_EQ(playlistManagerGetTotal(state->library.playlists), 1);
+    EXPECT_EQ(state->library.displayedPlaylist, playlistManagerFirst(state->library.playlists));
     EXPECT_EQ(state->player->playState.load(), kPlayStopped);
 }
 
 TEST_F(CommandLine, LoadsKeepWithinTheirBudgetAndStopOnAQuit) {
-    const bool ownList = state->statusNotices == nullptr;
-    if (ownList) state->statusNotices = noticeListNew(kNoticeMaxLines, 0);
+    const bool ownList = state->ui.statusNotices == nullptr;
+    if (ownList) state->ui.statusNotices = noticeListNew(kNoticeMaxLines, 0);
     // Nine files each naming the next eight times: every file is read once.
     for (int i = 1; i <= 9; ++i) {
         FILE* f = std::fopen(file("n" + std::to_string(i) + ".m3u8").c_str(), "w");
@@ -210,8 +211,8 @@ TEST_F(CommandLine, LoadsKeepWithinTheirBudgetAndStopOnAQuit) {
     EXPECT_TRUE(posted("load cut short: quit after 0 tracks"));
     state->actions[kActionQuit].pendingCount.store(0);
     if (ownList) {
-        noticeListFree(state->statusNotices);
-        state->statusNotices = nullptr;
+        noticeListFree(state->ui.statusNotices);
+        state->ui.statusNotices = nullptr;
     }
 }
 
@@ -240,7 +241,8 @@ TEST_F(CommandLine, AnAddressIsQueuedAloneTitledAfterItsKindWithItsOptions) {
         EXPECT_STREQ(playlistGetTitle(root(), 0, text, sizeof text), a.title);
         playlistGetOptions(root(), 0, text, sizeof text);
         EXPECT_STREQ(text, a.options);
-        EXPECT_STREQ(tagGetByPath(state->tagStore, a.path, kTagPath, text, sizeof text), a.path);
+        EXPECT_STREQ(tagGetByPath(state->library.tagStore, a.path, kTagPath, text, sizeof text),
+                     a.path);
         EXPECT_EQ(mediaPlayingIndex(root()), 0);
         EXPECT_EQ(state->audioOnly, 0);
     }

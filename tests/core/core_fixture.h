@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/handlers.h"
 #include "core/actions.h"
 #include "core/app_state.h"
 #include "core/pages.h"
+#include "input/input_queue.h"
+#include "media/player_session.h"
 #include "platform/platform.h"
 
 class CoreFixture : public ::testing::Test {
@@ -14,16 +17,16 @@ protected:
     void SetUp() override {
         state = appStateNew();
         ASSERT_NE(state, nullptr);
-        state->tickEvent = eventCreate();
-        state->frameReadyEvent = eventCreate();
+        state->loop.tickEvent = eventCreate();
+        state->video.frameReadyEvent = eventCreate();
         state->renderMutex = mutexCreate();
-        state->overlayTimeMs = 6000;
-        state->idleTimeoutMs = 120000;
-        state->player = &state->session;
+        state->timing.overlayTimeMs = 6000;
+        state->timing.idleTimeoutMs = 120000;
+        state->player = playerSessionNew();
         playerSessionReset(state->player);
         resetHistory(state);
-        actionsInstall(state);
-        state->running.store(1);
+        appInstallHandlers(state);
+        state->loop.running.store(1);
     }
     void TearDown() override {
         killFrameTimer(state);
@@ -31,9 +34,11 @@ protected:
             std::free(rec.data);
             std::free(rec.name);
         }
-        eventFree(state->tickEvent);
-        eventFree(state->frameReadyEvent);
+        eventFree(state->loop.tickEvent);
+        eventFree(state->video.frameReadyEvent);
         mutexFree(state->renderMutex);
+        playerSessionFree(state->player);
+        inputQueueFree(state->threads.queue);
         appStateFree(state);
     }
     AppState* state = nullptr;

@@ -30,8 +30,8 @@ protected:
         for (PageId id : {kPageAccess, kPagePrimaryControl, kPagePlaylist, kPageBrowser})
             addPage(id, pageInput);
         addPage(kPageExit, overlayInput);
-        state->lastActivity.store(0);
-        state->activityArmed.store(1);
+        state->timing.lastActivity.store(0);
+        state->timing.activityArmed.store(1);
     }
     void addPage(PageId id, PageInputFn fn) {
         ASSERT_EQ(registerPage(state, "p", id, nullptr, nullptr, nullptr, nullptr, 0, fn, state),
@@ -78,7 +78,7 @@ TEST_F(Dispatch, EachGestureActsOnceAndLateEventsOfOldGesturesAreRefused) {
     EXPECT_EQ(gSeen.back().kind, kEventDrag) << "the pointer mark is taken off the kind";
     // A press that dispatch did not see (stamped elsewhere) makes the
     // current gesture stale: its drags are refused.
-    state->pressCounter.fetch_add(1);
+    state->timing.pressCounter.fetch_add(1);
     InputEvent stale = event(10);
     EXPECT_EQ(dispatchInput(&stale, kEventDrag, state), 0);
 }
@@ -123,11 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Dispatch, InputWakesAnIdleProgram) {
     showPage(state, kPageAccess);
-    state->activityArmed.store(0);
+    state->timing.activityArmed.store(0);
     state->fps = 25;
     send(kEventPress);
-    EXPECT_NE(state->frameTimer.load(), 0u);
-    EXPECT_EQ(state->activityArmed.load(), 1);
+    EXPECT_NE(state->loop.frameTimer.load(), 0u);
+    EXPECT_EQ(state->timing.activityArmed.load(), 1);
 }
 
 }  // namespace

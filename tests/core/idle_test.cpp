@@ -1,5 +1,6 @@
 #include "core/main_loop.h"
 #include "core_fixture.h"
+#include "media/player_session.h"
 
 namespace {
 
@@ -10,22 +11,22 @@ protected:
         CoreFixture::SetUp();
         lib = lOpen("qrbskin/data/", "qrbskin/data/");
         ASSERT_NE(lib, nullptr);
-        state->displayHandle = lib;
-        state->mainFrame = lNewFrame(lib, 320, 240, kPixFormatArgb);
-        ASSERT_NE(state->mainFrame, nullptr);
+        state->display.handle = lib;
+        state->display.mainFrame = lNewFrame(lib, 320, 240, kPixFormatArgb);
+        ASSERT_NE(state->display.mainFrame, nullptr);
         state->fps = 25;
-        state->idleTimeoutMs = 50;
+        state->timing.idleTimeoutMs = 50;
         showPage(state, kPageAccess);
         markActivity(state);
-        state->lastActivity.store(platTickMs() - 1000);  // quiet for a second
+        state->timing.lastActivity.store(platTickMs() - 1000);  // quiet for a second
     }
     void TearDown() override {
-        lDeleteFrame(state->mainFrame);
+        lDeleteFrame(state->display.mainFrame);
         lClose(lib);
         CoreFixture::TearDown();
     }
     int turn() {
-        eventSet(state->tickEvent);
+        eventSet(state->loop.tickEvent);
         return mainLoopTurn(state, 0);
     }
     PixLib* lib = nullptr;
@@ -35,8 +36,8 @@ TEST_F(Idle, AQuietProgramShowsTheClockAtOnceOnASlowTimer) {
     ASSERT_EQ(turn(), 1);
     EXPECT_EQ(currentPage(state), kPageClock);
     EXPECT_EQ(currentOverlay(state), kPageNone);
-    EXPECT_EQ(state->activityArmed.load(), 0);
-    EXPECT_NE(state->frameTimer.load(), 0u);
+    EXPECT_EQ(state->timing.activityArmed.load(), 0);
+    EXPECT_NE(state->loop.frameTimer.load(), 0u);
     // The clock is drawn on the very next turn, not on the first slow tick.
     EXPECT_EQ(mainLoopTurn(state, 0), 1);
     // Nothing else wakes the loop until the slow tick.
@@ -44,10 +45,10 @@ TEST_F(Idle, AQuietProgramShowsTheClockAtOnceOnASlowTimer) {
 }
 
 TEST_F(Idle, NoIdleWhileDisabledOrRecentlyUsed) {
-    state->idleDisabled = 1;
+    state->timing.idleDisabled = 1;
     turn();
     EXPECT_EQ(currentPage(state), kPageAccess);
-    state->idleDisabled = 0;
+    state->timing.idleDisabled = 0;
     markActivity(state);
     turn();
     EXPECT_EQ(currentPage(state), kPageAccess);
@@ -60,16 +61,16 @@ TEST_F(Idle, PlayingMediaKeepsTheProgramAwakeExceptAudioUnderTheControls) {
     turn();
     EXPECT_EQ(currentPage(state), kPageAccess) << "playing, not on the media controls";
     showPage(state, kPagePrimaryControl);
-    state->lastActivity.store(platTickMs() - 1000);
+    state->timing.lastActivity.store(platTickMs() - 1000);
     turn();
     EXPECT_EQ(currentPage(state), kPageClock) << "plain audio under the media controls idles";
 }
 
 TEST_F(Idle, WithNothingToWakeItATurnTimesOutAndRendersNothing) {
-    state->idleDisabled = 1;
-    const uint32_t frames = state->frameCounter;
+    state->timing.idleDisabled = 1;
+    const uint32_t frames = state->loop.frameCounter;
     EXPECT_EQ(mainLoopTurn(state, 20), 0);
-    EXPECT_EQ(state->frameCounter, frames);
+    EXPECT_EQ(state->loop.frameCounter, frames);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "app/page_table.h"
 #include "core_fixture.h"
 
 namespace {
@@ -66,18 +67,18 @@ TEST_F(Navigation, ShowingTheMediaControlAgainOnlyRenewsItsTimeout) {
     EXPECT_GE(timeout.dueTime.load(), firstDue);
     EXPECT_EQ(currentPage(state), kPagePrimaryControl);
     EXPECT_EQ(previousPage(state), kPageVideo) << "history unchanged by the second show";
-    EXPECT_EQ(eventWait(state->tickEvent, 0), 1) << "showing the controls wakes the loop";
+    EXPECT_EQ(eventWait(state->loop.tickEvent, 0), 1) << "showing the controls wakes the loop";
 }
 
 TEST_F(Navigation, GoingBackOntoTheMediaControlRearmsItsTimeout) {
     showPage(state, kPagePrimaryControl);
     showPage(state, kPageAccess);
     state->actions[kActionOverlayTimeout].pendingCount.store(0);
-    state->overlayTimeMs = 0;
+    state->timing.overlayTimeMs = 0;
     goBack(state);
     EXPECT_EQ(currentPage(state), kPagePrimaryControl);
     EXPECT_EQ(state->actions[kActionOverlayTimeout].pendingCount.load(), 1);
-    EXPECT_EQ(eventWait(state->frameReadyEvent, 0), 1) << "a zero timeout is due at once";
+    EXPECT_EQ(eventWait(state->video.frameReadyEvent, 0), 1) << "a zero timeout is due at once";
     // The timeout then drops the panel back to the video.
     runDueActions(state, nowMs(state));
     EXPECT_EQ(currentPage(state), kPageVideo);

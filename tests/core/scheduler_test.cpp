@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core_fixture.h"
+#include "ui/controls.h"
 
 namespace {
 
@@ -56,14 +57,14 @@ TEST_F(Scheduler, AnActionWaitsForItsDueTimeAndTheLaterArmingWins) {
 
 TEST_F(Scheduler, ZeroDelaySetsFrameReadyButDoesNotWakeTheLoop) {
     scheduleAction(state, 3, 0);
-    EXPECT_EQ(eventWait(state->frameReadyEvent, 0), 1);
-    EXPECT_EQ(eventWait(state->tickEvent, 0), 0);
+    EXPECT_EQ(eventWait(state->video.frameReadyEvent, 0), 1);
+    EXPECT_EQ(eventWait(state->loop.tickEvent, 0), 0);
     scheduleAction(state, 3, 10);
-    EXPECT_EQ(eventWait(state->frameReadyEvent, 0), 0);
+    EXPECT_EQ(eventWait(state->video.frameReadyEvent, 0), 0);
 }
 
 TEST_F(Scheduler, NothingRunsWhileStoppedButArmingStillCounts) {
-    state->running.store(0);
+    state->loop.running.store(0);
     scheduleAction(state, 7, 0);
     scheduleAction(state, 7, 0);
     runDueActions(state, nowMs(state) + 1000);
@@ -74,7 +75,7 @@ TEST_F(Scheduler, NothingRunsWhileStoppedButArmingStillCounts) {
 TEST_F(Scheduler, QuitStopsTheRestOfTheTurn) {
     state->actions[13].handler = [](AppState* s) {
         gRan.push_back(13);
-        s->running.store(0);
+        s->loop.running.store(0);
     };
     state->actions[14].handler = record7;
     scheduleAction(state, 13, 0);
@@ -113,9 +114,9 @@ class FrameTimerRates : public CoreFixture, public ::testing::WithParamInterface
 
 TEST_P(FrameTimerRates, TimerStartsOnlyForARealPeriod) {
     startFrameTimer(state, GetParam().rate);
-    EXPECT_EQ(state->frameTimer.load() != 0, GetParam().starts) << GetParam().rate;
+    EXPECT_EQ(state->loop.frameTimer.load() != 0, GetParam().starts) << GetParam().rate;
     killFrameTimer(state);
-    EXPECT_EQ(state->frameTimer.load(), 0u);
+    EXPECT_EQ(state->loop.frameTimer.load(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, FrameTimerRates,
@@ -126,18 +127,44 @@ INSTANTIATE_TEST_SUITE_P(Rates, FrameTimerRates,
 
 TEST_F(CoreFixture, FrameTimerTicksTheLoopAndStopsWhenKilled) {
     startFrameTimer(state, 200);  // 5 ms
-    ASSERT_NE(state->frameTimer.load(), 0u);
-    EXPECT_EQ(eventWait(state->tickEvent, 1000), 1);
-    EXPECT_EQ(eventWait(state->tickEvent, 1000), 1);
+    ASSERT_NE(state->loop.frameTimer.load(), 0u);
+    EXPECT_EQ(eventWait(state->loop.tickEvent, 1000), 1);
+    EXPECT_EQ(eventWait(state->loop.tickEvent, 1000), 1);
     killFrameTimer(state);
-    eventWait(state->tickEvent, 0);  // a tick may have landed before the kill
-    EXPECT_EQ(eventWait(state->tickEvent, 50), 0);
+    eventWait(state->loop.tickEvent, 0);  // a tick may have landed before the kill
+    EXPECT_EQ(eventWait(state->loop.tickEvent, 50), 0);
 }
 
 TEST_F(CoreFixture, FrameTimerIsSilentWhileNotRunning) {
-    state->running.store(0);
+    state->loop.running.store(0);
     startFrameTimer(state, 200);
-    EXPECT_EQ(eventWait(state->tickEvent, 60), 0);
+    EXPECT_EQ(eventWait(state->loop.tickEvent, 60), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The toolkit arms the end of a press highlight through the state's host:
+// on the core's clock, armed once however often a control is pressed.
+TEST_F(Scheduler, TheToolkitArmsTheHighlightEndOnceOnTheCoreClock) {
+    UiHost& host = state->ui.host;
+    ASSERT_EQ(host.context, state);
+    ASSERT_EQ(host.owner, state);
+    const uint32_t due = nowMs(state) + kHighlightMs;
+    host.armHighlightEnd(host.context, due);
+    host.armHighlightEnd(host.context, due);
+    const ActionSlot& slot = state->actions[kActionHighlightEnd];
+    EXPECT_EQ(slot.pendingCount.load(), 1);
+    EXPECT_EQ(slot.dueTime.load(), due);
+    const uint32_t now = host.nowMs(host.context);
+    EXPECT_LE(now - nowMs(state), 1u);
+    state->loop.running.store(1);
+    EXPECT_TRUE(host.running(host.context));
+    state->loop.running.store(0);
+    EXPECT_FALSE(host.running(host.context));
+    state->cursor.mode = 1;
+    EXPECT_TRUE(host.cursorShown(host.context));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../core/core_fixture.h"
+#include "app/handlers.h"
 #include "core/main_loop.h"
 #include "input/input_queue.h"
 #include "input/input_thread.h"
@@ -15,15 +16,17 @@ class InputQueueTest : public CoreFixture {
 protected:
     void SetUp() override {
         CoreFixture::SetUp();
-        state->inputQueue = inputQueueNew();
-        state->inputQueueMutex = mutexCreate();
-        state->inputQueueEvent = eventCreate();
+        state->threads.queue = inputQueueNew();
+        state->threads.queueMutex = mutexCreate();
+        state->threads.queueEvent = eventCreate();
     }
     void TearDown() override {
-        eventFree(state->inputQueueEvent);
-        mutexFree(state->inputQueueMutex);
-        state->inputQueueEvent = nullptr;
-        state->inputQueueMutex = nullptr;
+        eventFree(state->threads.queueEvent);
+        mutexFree(state->threads.queueMutex);
+        state->threads.queueEvent = nullptr;
+        state->threads.queueMutex = nullptr;
+        inputQueueFree(state->threads.queue);
+        state->threads.queue = nullptr;
         CoreFixture::TearDown();
     }
     void push(int x, int32_t kind = kEventPress) {
@@ -62,11 +65,11 @@ TEST_F(InputQueueTest, OrderFollowsPushesNotSlots) {
 }
 
 TEST_F(InputQueueTest, NothingIsQueuedWhileStopped) {
-    state->running.store(0);
+    state->loop.running.store(0);
     push(1);
     InputSlot copy[kInputQueueSlots];
     EXPECT_EQ(inputQueueTakeAll(state, copy), 0);
-    EXPECT_EQ(eventWait(state->inputQueueEvent, 0), 0);
+    EXPECT_EQ(eventWait(state->threads.queueEvent, 0), 0);
 }
 
 std::mutex gMutex;
@@ -82,17 +85,17 @@ TEST(InputThread, DeliversQueuedEventsToThePageInPushOrder) {
     setenv("QUORBEL_RUNTIME_DIR", runtime.path().c_str(), 1);
     AppState* state = appStateNew();
     ASSERT_NE(state, nullptr);
-    state->tickEvent = eventCreate();
-    state->frameReadyEvent = eventCreate();
+    state->loop.tickEvent = eventCreate();
+    state->video.frameReadyEvent = eventCreate();
     resetHistory(state);
-    actionsInstall(state);
+    appInstallHandlers(state);
     showPage(state, kPageAccess);
     ASSERT_EQ(registerPage(state, "Page access", kPageAccess, nullptr, nullptr, nullptr, nullptr, 0,
                            recordInput, state),
               1);
     state->pages[0].inputFlags |= kCbCallable;
     gDelivered.clear();
-    state->running.store(1);
+    state->loop.running.store(1);
     ASSERT_EQ(inputThreadsStart(state), 1);
     for (int i = 0; i < 20; ++i) {
         InputEvent ev{};
@@ -109,14 +112,15 @@ TEST(InputThread, DeliversQueuedEventsToThePageInPushOrder) {
         }
         platSleepMs(5);
     }
-    state->running.store(0);
+    state->loop.running.store(0);
     inputThreadsStop(state);
     std::vector<int> expected;
     for (int i = 0; i < 20; ++i) expected.push_back(i);
     EXPECT_EQ(gDelivered, expected);
     std::free(state->pages[0].name);
-    eventFree(state->tickEvent);
-    eventFree(state->frameReadyEvent);
+    eventFree(state->loop.tickEvent);
+    eventFree(state->video.frameReadyEvent);
+    inputQueueFree(state->threads.queue);
     appStateFree(state);
     unsetenv("QUORBEL_RUNTIME_DIR");
 }

@@ -11,12 +11,13 @@ using MessageWindow = CoreFixture;
 
 TEST_F(MessageWindow, WakeFromASecondLaunchWakesAnIdleProgram) {
     state->fps = 25;
-    state->activityArmed.store(0);
+    state->timing.activityArmed.store(0);
     PlatMessage wake{kMsgWake, 0, 0};
     EXPECT_EQ(messageWindowProc(nullptr, wake, state), 1);
-    EXPECT_EQ(state->activityArmed.load(), 1);
-    EXPECT_NE(state->frameTimer.load(), 0u) << "the frame timer runs at the configured rate again";
-    EXPECT_EQ(eventWait(state->tickEvent, 0), 1);
+    EXPECT_EQ(state->timing.activityArmed.load(), 1);
+    EXPECT_NE(state->loop.frameTimer.load(), 0u)
+        << "the frame timer runs at the configured rate again";
+    EXPECT_EQ(eventWait(state->loop.tickEvent, 0), 1);
 }
 
 TEST_F(MessageWindow, MessagesBeforeTheStateIsSetAreIgnored) {
@@ -29,9 +30,9 @@ TEST_F(MessageWindow, AnotherProcessReachesTheWindowOfTheHotkeyThread) {
     setenv("QUORBEL_RUNTIME_DIR", runtime.path().c_str(), 1);
     state->fps = 25;
     ASSERT_EQ(inputThreadsStart(state), 1);
-    for (int i = 0; i < 400 && state->messageWindow.load() == nullptr; ++i) platSleepMs(5);
-    ASSERT_NE(state->messageWindow.load(), nullptr);
-    eventWait(state->tickEvent, 0);
+    for (int i = 0; i < 400 && state->threads.messageWindow.load() == nullptr; ++i) platSleepMs(5);
+    ASSERT_NE(state->threads.messageWindow.load(), nullptr);
+    eventWait(state->loop.tickEvent, 0);
     // The peer side is what a second launch uses; the credentials check
     // lets this same user in.
     PlatMsgPeer* peer = msgPeerFind(kMessageWindowName);
@@ -39,9 +40,9 @@ TEST_F(MessageWindow, AnotherProcessReachesTheWindowOfTheHotkeyThread) {
     intptr_t result = 0;
     EXPECT_EQ(msgPeerSend(peer, kMsgWake, 0, 0, 8000, &result), 1);
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(eventWait(state->tickEvent, 0), 1);
+    EXPECT_EQ(eventWait(state->loop.tickEvent, 0), 1);
     msgPeerClose(peer);
-    state->running.store(0);
+    state->loop.running.store(0);
     inputThreadsStop(state);
     unsetenv("QUORBEL_RUNTIME_DIR");
 }

@@ -5,7 +5,6 @@
 
 #include "media/vlc_ops.h"
 #include "media_fixture.h"
-#include "pages/media_control_page.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
@@ -16,22 +15,17 @@ class EventsTest : public MediaFixture {
 protected:
     void SetUp() override {
         MediaFixture::SetUp();
-        state->playlists = playlistManagerNew();
-        state->tagStore = tagStoreNew();
-        playlist = playlistManagerCreate(state->playlists, "tracks");
+        state->library.playlists = playlistManagerNew();
+        state->library.tagStore = tagStoreNew();
+        playlist = playlistManagerCreate(state->library.playlists, "tracks");
         ASSERT_NE(playlist, nullptr);
         track = mediaFile("tone.ogg");
         ASSERT_EQ(playlistAdd(playlist, track.c_str()), 0);
         playlist->view->playing = 0;
-        state->playingPlaylist = playlistManagerIndexOf(state->playlists, playlist);
-        // The media control page keeps the banner list.
-        ASSERT_EQ(
-            registerPage(state, "Primary media control", kPagePrimaryControl, nullptr, nullptr,
-                         nullptr, nullptr, sizeof(MediaControlData), nullptr, nullptr),
-            1);
+        state->library.playingPlaylist = playlistManagerIndexOf(state->library.playlists, playlist);
+        // The banner list, as the media control page publishes it.
         banners = noticeListNew(12, 1);
-        static_cast<MediaControlData*>(pageData(state, kPagePrimaryControl))->mediaNotices =
-            banners;
+        state->ui.trackNotices = banners;
         PlayerSession* p = state->player;
         ASSERT_NE(vlcMediaNew(p, track.c_str()), nullptr);
         ASSERT_NE(vlcPlayerNew(p), nullptr);
@@ -39,10 +33,10 @@ protected:
     void TearDown() override {
         playerRelease(state->player);
         noticeListFree(banners);
-        playlistManagerFree(state->playlists);
-        tagStoreFree(state->tagStore);
-        state->playlists = nullptr;
-        state->tagStore = nullptr;
+        playlistManagerFree(state->library.playlists);
+        tagStoreFree(state->library.tagStore);
+        state->library.playlists = nullptr;
+        state->library.tagStore = nullptr;
         MediaFixture::TearDown();
     }
     void send(libvlc_event_type_t type, void* object, void (*fill)(libvlc_event_t*) = nullptr) {
@@ -65,7 +59,7 @@ protected:
     }
     std::string tag(int id) {
         char text[kTextMax];
-        tagGetByPath(state->tagStore, track.c_str(), id, text, sizeof text);
+        tagGetByPath(state->library.tagStore, track.c_str(), id, text, sizeof text);
         return text;
     }
     std::string newestBanner() { return banners->lines[banners->lineCount - 1].text; }
@@ -162,10 +156,10 @@ TEST_F(EventsTest, ForeignEventsAndEventsAfterQuitChangeNothing) {
     int other = 0;
     send(libvlc_MediaPlayerPlaying, &other);  // the metadata worker's, say
     EXPECT_EQ(state->player->playState.load(), kPlayStopped);
-    state->running.store(0);
+    state->loop.running.store(0);
     send(libvlc_MediaPlayerPlaying, state->player->mediaPlayer);
     EXPECT_EQ(state->player->playState.load(), kPlayStopped);
-    state->running.store(1);
+    state->loop.running.store(1);
     send(libvlc_MediaPlayerPlaying, state->player->mediaPlayer);
     EXPECT_EQ(state->player->playState.load(), kPlayPlaying);
     EXPECT_EQ(armed(kActionStreamInfo1), 1);

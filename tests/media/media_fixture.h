@@ -17,8 +17,8 @@
 #include "media/media_actions.h"
 #include "media/media_open.h"
 #include "media/player_session.h"
-#include "pages/notices.h"
 #include "platform/platform.h"
+#include "ui/notices.h"
 
 inline std::string mediaFile(const char* name) {
     return std::string(QUORBEL_TEST_DATA) + "/media/" + name;
@@ -39,27 +39,29 @@ protected:
     void SetUp() override {
         state = appStateNew();
         ASSERT_NE(state, nullptr);
-        state->tickEvent = eventCreate();
-        state->frameReadyEvent = eventCreate();
+        state->loop.tickEvent = eventCreate();
+        state->video.frameReadyEvent = eventCreate();
         state->renderMutex = mutexCreate();
         state->mediaMutex = mutexCreate();
-        state->videoMutex = mutexCreate();
-        state->statusNotices = noticeListNew(kNoticeMaxLines, 0);
-        state->player = &state->session;
+        state->video.mutex = mutexCreate();
+        state->ui.statusNotices = noticeListNew(kNoticeMaxLines, 0);
+        state->player = playerSessionNew();
         ASSERT_EQ(playerStart(state->player), 1);
         PlayerSession* p = state->player;
-        state->decodeFrame = lNewFrame(nullptr, p->videoWidth, p->videoHeight, kPixFormatVideo);
-        state->displayFrame = lNewFrame(nullptr, p->videoWidth, p->videoHeight, kPixFormatVideo);
+        state->video.decodeFrame =
+            lNewFrame(nullptr, p->videoWidth, p->videoHeight, kPixFormatVideo);
+        state->video.displayFrame =
+            lNewFrame(nullptr, p->videoWidth, p->videoHeight, kPixFormatVideo);
         panel = lNewFrame(nullptr, p->videoWidth, p->videoHeight, kPixFormatArgb);
-        ASSERT_TRUE(state->decodeFrame && state->displayFrame && panel);
-        state->decodePixels = state->decodeFrame->pixels;
-        state->displayPixels = state->displayFrame->pixels;
-        state->videoBytes = static_cast<uint32_t>(state->displayFrame->bufferLength);
+        ASSERT_TRUE(state->video.decodeFrame && state->video.displayFrame && panel);
+        state->video.decodePixels = state->video.decodeFrame->pixels;
+        state->video.displayPixels = state->video.displayFrame->pixels;
+        state->video.bytes = static_cast<uint32_t>(state->video.displayFrame->bufferLength);
         state->audioOnly = 1;
         resetHistory(state);
         actionsInstall(state);
         mediaInstallActions(state);
-        state->running.store(1);
+        state->loop.running.store(1);
         markActivity(state);
     }
 
@@ -68,20 +70,21 @@ protected:
         if (p->playState.load() != kPlayStopped) playerStop(p);
         playerShutdown(p);
         EXPECT_EQ(p->refusedCalls.load(), 0) << "libvlc was driven from one of its own threads";
-        state->running.store(0);
-        lDeleteFrame(state->decodeFrame);
-        lDeleteFrame(state->displayFrame);
+        state->loop.running.store(0);
+        lDeleteFrame(state->video.decodeFrame);
+        lDeleteFrame(state->video.displayFrame);
         lDeleteFrame(panel);
-        noticeListFree(state->statusNotices);
-        mutexFree(state->videoMutex);
+        noticeListFree(state->ui.statusNotices);
+        mutexFree(state->video.mutex);
         mutexFree(state->mediaMutex);
         mutexFree(state->renderMutex);
-        eventFree(state->frameReadyEvent);
-        eventFree(state->tickEvent);
+        eventFree(state->video.frameReadyEvent);
+        eventFree(state->loop.tickEvent);
         for (PageRecord& rec : state->pages) {
             std::free(rec.data);
             std::free(rec.name);
         }
+        playerSessionFree(state->player);
         appStateFree(state);
     }
 
@@ -100,10 +103,10 @@ protected:
         bool picture = false;
         PlayerSession* p = state->player;
         if (p->mediaReady.load() && p->playState.load() > kPlayStopped &&
-            p->playState.load() != kPlayPaused && eventWait(state->frameReadyEvent, waitMs)) {
-            mutexLock(state->videoMutex);
-            std::memcpy(state->displayPixels, state->decodePixels, state->videoBytes);
-            mutexUnlock(state->videoMutex);
+            p->playState.load() != kPlayPaused && eventWait(state->video.frameReadyEvent, waitMs)) {
+            mutexLock(state->video.mutex);
+            std::memcpy(state->video.displayPixels, state->video.decodePixels, state->video.bytes);
+            mutexUnlock(state->video.mutex);
             picture = true;
         } else {
             platSleepMs(waitMs);
@@ -133,7 +136,7 @@ protected:
 
     /** True when a status notice holds `fragment`. */
     bool posted(const char* fragment) {
-        NoticeList* list = state->statusNotices;
+        NoticeList* list = state->ui.statusNotices;
         mutexLock(list->lock);
         bool found = false;
         for (int i = 0; i < list->lineCount && !found; ++i)

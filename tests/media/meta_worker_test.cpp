@@ -81,16 +81,16 @@ protected:
     void SetUp() override {
         state = appStateNew();
         ASSERT_NE(state, nullptr);
-        state->displayHandle = lOpen("qrbskin/data/", "qrbskin/data/");
-        state->player = &state->session;
+        state->display.handle = lOpen("qrbskin/data/", "qrbskin/data/");
+        state->player = playerSessionNew();
         ASSERT_EQ(playerStart(state->player), 1);
-        state->playlists = playlistManagerNew();
-        state->tagStore = tagStoreNew();
-        ASSERT_TRUE(state->playlists != nullptr && state->tagStore != nullptr);
-        playlist = playlistManagerCreate(state->playlists, "tracks");
-        state->displayedPlaylist = 0;
-        state->playingPlaylist = -1;
-        state->running.store(1);
+        state->library.playlists = playlistManagerNew();
+        state->library.tagStore = tagStoreNew();
+        ASSERT_TRUE(state->library.playlists != nullptr && state->library.tagStore != nullptr);
+        playlist = playlistManagerCreate(state->library.playlists, "tracks");
+        state->library.displayedPlaylist = 0;
+        state->library.playingPlaylist = -1;
+        state->loop.running.store(1);
         worker = metaWorkerNew(state);
         ASSERT_NE(worker, nullptr);
         ASSERT_EQ(metaWorkerStart(worker), 1);
@@ -99,11 +99,12 @@ protected:
         const uint32_t foreign = worker->foreignWork.load();
         metaWorkerFree(worker);
         EXPECT_EQ(foreign, 0u) << "the worker did slow work on the thread that asked";
-        state->running.store(0);
+        state->loop.running.store(0);
         playerShutdown(state->player);
-        playlistManagerFree(state->playlists);
-        tagStoreFree(state->tagStore);
-        lClose(state->displayHandle);
+        playlistManagerFree(state->library.playlists);
+        tagStoreFree(state->library.tagStore);
+        lClose(state->display.handle);
+        playerSessionFree(state->player);
         appStateFree(state);
     }
 
@@ -124,18 +125,18 @@ protected:
     }
     std::string tag(const std::string& path, int id) {
         char buf[kTextMax];
-        return tagGetByPath(state->tagStore, path.c_str(), id, buf, sizeof buf);
+        return tagGetByPath(state->library.tagStore, path.c_str(), id, buf, sizeof buf);
     }
     // Size of the track's loaded artwork; 0 x 0 when it has none.
     std::pair<int, int> artSize(const std::string& path) {
         std::pair<int, int> size{0, 0};
-        tagStoreLock(state->tagStore);
-        const ArtSlot* slot = tagGetArt(state->tagStore, pathHash(path.c_str()));
+        tagStoreLock(state->library.tagStore);
+        const ArtSlot* slot = tagGetArt(state->library.tagStore, pathHash(path.c_str()));
         if (slot != nullptr && slot->image != nullptr) {
             const Frame* f = static_cast<const Frame*>(slot->image);
             size = {f->width, f->height};
         }
-        tagStoreUnlock(state->tagStore);
+        tagStoreUnlock(state->library.tagStore);
         return size;
     }
     bool hasArt(const std::string& path) { return artSize(path).first > 0; }
@@ -161,7 +162,7 @@ TEST_F(MetaWorkerTest, FillsTitlesTagsAndFittedArtworkFromTheFiles) {
     EXPECT_EQ(tag(wide, kTagPosition), "2");
     EXPECT_EQ(tag(square, kTagLength), "0");  // the real length comes when it plays
     EXPECT_EQ(tag(square, kTagArtworkUrl).rfind("file://", 0), 0u);
-    EXPECT_TRUE(tagIsRetrieved(state->tagStore, pathHash(square.c_str())));
+    EXPECT_TRUE(tagIsRetrieved(state->library.tagStore, pathHash(square.c_str())));
     EXPECT_EQ(artSize(square), std::make_pair(219, 219));
     EXPECT_EQ(artSize(wide), std::make_pair(248, 100));
 }
@@ -177,7 +178,7 @@ TEST_F(MetaWorkerTest, AskingTwiceQueuesEachTrackOnceAndKnownTracksNeverAgain) {
     EXPECT_EQ(inUse(), 2);
 
     ASSERT_TRUE(waitUntil([&] {
-        return hasArt(square) && tagIsRetrieved(state->tagStore, pathHash(square.c_str()));
+        return hasArt(square) && tagIsRetrieved(state->library.tagStore, pathHash(square.c_str()));
     }));
     // A track whose metadata and artwork are known is done with for good,
     // even once its finished request is given back.
@@ -209,17 +210,18 @@ TEST_F(MetaWorkerTest, AStreamThatDoesNotAnswerKeepsTheTitleItWasQueuedWith) {
     add(address);
     ASSERT_TRUE(playlistSetTitle(playlist, 0, address, true));
     EXPECT_EQ(requestMetaRange(state, worker, playlist, 0, 0), 1);
-    ASSERT_TRUE(waitUntil([&] { return tagIsRetrieved(state->tagStore, pathHash(address)); }))
-        << "the parse never ended";
+    ASSERT_TRUE(waitUntil([&] {
+        return tagIsRetrieved(state->library.tagStore, pathHash(address));
+    })) << "the parse never ended";
     EXPECT_EQ(title(0), address);
 }
 
 TEST_F(MetaWorkerTest, EmptyPathsAndAnInactiveWorkerQueueNothing) {
     EXPECT_EQ(requestMeta(state, worker, playlist, "", 0), -1);
     EXPECT_EQ(requestMeta(state, worker, playlist, nullptr, 0), -1);
-    state->running.store(0);
+    state->loop.running.store(0);
     EXPECT_EQ(requestMeta(state, worker, playlist, media("square.mp3").c_str(), 0), -1);
-    state->running.store(1);
+    state->loop.running.store(1);
     EXPECT_EQ(inUse(), 0);
 }
 
@@ -306,7 +308,7 @@ TEST_F(MetaWorkerTest, ArtworkThePlayerReportsGoesToThePlayingTrack) {
     const std::string track = media("lone/plain.ogg");
     add(media("lone/notes.txt"));
     add(track);
-    state->playingPlaylist = 0;
+    state->library.playingPlaylist = 0;
     playlist->view->playing = 1;
     const std::string location = "file://" + gMedia->path() + "/my%20dir/cover.png";
     EXPECT_EQ(artFromPlayer(state, track.c_str(), ("file://" + media("none.png")).c_str()), 0);

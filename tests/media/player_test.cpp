@@ -15,8 +15,8 @@ class PlayerTest : public MediaFixture {
 protected:
     uint32_t panelAt(int x, int y) { return frameRow(panel, y)[x] & 0xFFFFFFu; }
     std::vector<uint32_t> picture() {
-        const uint32_t* p = reinterpret_cast<const uint32_t*>(state->displayPixels);
-        return std::vector<uint32_t>(p, p + state->videoBytes / 4);
+        const uint32_t* p = reinterpret_cast<const uint32_t*>(state->video.displayPixels);
+        return std::vector<uint32_t>(p, p + state->video.bytes / 4);
     }
     // Counts runs of the end-of-track action, then does what it does.
     void countTrackEnds() {
@@ -81,7 +81,7 @@ TEST_F(PlayerTest, VideoLandsOnThePanelByItsOwnShape) {
         EXPECT_NE(classify(panelAt(10, y)), kBlack) << y;
         EXPECT_NE(classify(panelAt(309, y)), kBlack) << y;
     }
-    state->player->swapRedBlue = 1;
+    state->swapRedBlue = 1;
     drawVideo(state, panel);
     EXPECT_EQ(classify(panelAt(10 + 75, 60)), kBlue);
     EXPECT_EQ(classify(panelAt(10 + 75, 180)), kRed);
@@ -118,7 +118,7 @@ TEST_F(PlayerTest, VisualisationsDrawAMovingPicture) {
         EXPECT_GT(lit, later.size() / 100);
         EXPECT_NE(first, later);
         drawVideo(state, panel);  // the visualisation is the picture
-        EXPECT_EQ(std::memcmp(panel->pixels, state->displayPixels, panel->bufferLength), 0);
+        EXPECT_EQ(std::memcmp(panel->pixels, state->video.displayPixels, panel->bufferLength), 0);
         playerStop(state->player);
     }
     EXPECT_FALSE(posted("not available"));
@@ -131,7 +131,7 @@ TEST_F(PlayerTest, MissingVisualisationPlaysTheSoundAndSaysSoOnce) {
         EXPECT_EQ(state->player->visualActive.load(), 0);
         EXPECT_TRUE(pumpUntil([&] { return state->player->lengthSec.load() == 2; }, 3000));
     }
-    NoticeList* list = state->statusNotices;
+    NoticeList* list = state->ui.statusNotices;
     int notices = 0;
     for (int i = 0; i < list->lineCount; ++i)
         notices += std::strcmp(list->lines[i].text,
@@ -206,7 +206,7 @@ TEST_F(PlayerTest, QuitStopsAndReleasesTheMediumThenEndsTheLoop) {
     ASSERT_EQ(open(mediaFile("tone.ogg"), 1), 1);
     scheduleAction(state, kActionQuit, 0);
     runDueActions(state, nowMs(state));
-    EXPECT_EQ(state->running.load(), 0);
+    EXPECT_EQ(state->loop.running.load(), 0);
     EXPECT_EQ(state->player->playState.load(), kPlayStopped);
     EXPECT_EQ(state->player->mediaPlayer, nullptr);
     EXPECT_EQ(state->player->media, nullptr);

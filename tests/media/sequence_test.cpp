@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/track_steps.h"
 #include "media/media_library.h"
+#include "media/track_steps.h"
 #include "media/vlc_ops.h"
 #include "media_fixture.h"
 #include "playlist/playlist.h"
@@ -24,13 +24,13 @@ class SequenceTest : public MediaFixture {
 protected:
     void SetUp() override {
         MediaFixture::SetUp();
-        state->playlists = playlistManagerNew();
-        state->tagStore = tagStoreNew();
-        ASSERT_TRUE(state->playlists != nullptr && state->tagStore != nullptr);
-        playlist = playlistManagerCreate(state->playlists, "tracks");
+        state->library.playlists = playlistManagerNew();
+        state->library.tagStore = tagStoreNew();
+        ASSERT_TRUE(state->library.playlists != nullptr && state->library.tagStore != nullptr);
+        playlist = playlistManagerCreate(state->library.playlists, "tracks");
         ASSERT_NE(playlist, nullptr);
-        state->playingPlaylist = playlistManagerIndexOf(state->playlists, playlist);
-        state->displayedPlaylist = state->playingPlaylist;
+        state->library.playingPlaylist = playlistManagerIndexOf(state->library.playlists, playlist);
+        state->library.displayedPlaylist = state->library.playingPlaylist;
         state->actions[kActionTrackEnded].handler = [](AppState* s) {
             ++endCount;
             trackEnded(s);
@@ -41,10 +41,10 @@ protected:
         // Nothing may play, nor send events, once the library is gone.
         if (state->player->playState.load() != kPlayStopped) playerStop(state->player);
         playerRelease(state->player);
-        playlistManagerFree(state->playlists);
-        tagStoreFree(state->tagStore);
-        state->playlists = nullptr;
-        state->tagStore = nullptr;
+        playlistManagerFree(state->library.playlists);
+        tagStoreFree(state->library.tagStore);
+        state->library.playlists = nullptr;
+        state->library.tagStore = nullptr;
         MediaFixture::TearDown();
     }
     void add(const std::vector<std::string>& paths) {
@@ -83,7 +83,7 @@ TEST_F(SequenceTest, EndOfAudioMovesOnAndStopsAfterTheLast) {
     EXPECT_EQ(state->player->playState.load(), kPlayStopped);
     // The length became a tag of the track.
     char length[64];
-    tagGetByPath(state->tagStore, mediaFile("tone.flac").c_str(), kTagLength, length,
+    tagGetByPath(state->library.tagStore, mediaFile("tone.flac").c_str(), kTagLength, length,
                  sizeof length);
     EXPECT_STREQ(length, "0:01");
 }
@@ -91,7 +91,7 @@ TEST_F(SequenceTest, EndOfAudioMovesOnAndStopsAfterTheLast) {
 TEST_F(SequenceTest, RandomPlayKeepsPlayingAnEntryOfThePlaylist) {
     add({mediaFile("tone.wav"), mediaFile("tone.flac"), mediaFile("tone.wav"),
          mediaFile("tone.flac")});
-    state->player->randomPlay = 1;
+    state->randomPlay = 1;
     ASSERT_EQ(start(3), 1);
     ASSERT_TRUE(waitEnds(2, 8000));  // past the last entry too
     EXPECT_TRUE(waitPlaying());
@@ -133,7 +133,7 @@ TEST_F(SequenceTest, PreviousAndNextWrapAroundThePlayingPlaylist) {
     EXPECT_EQ(playing(), 1);
     EXPECT_EQ(state->audioOnly, 0);
     EXPECT_EQ(state->player->playState.load(), kPlayPlaying);
-    state->playingPlaylist = -1;  // nothing playing: nothing happens
+    state->library.playingPlaylist = -1;  // nothing playing: nothing happens
     trackStepNext(state);
     EXPECT_EQ(playing(), 1);
 }

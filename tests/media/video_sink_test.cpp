@@ -7,9 +7,9 @@
 
 #include "core/app_state.h"
 #include "core/pages.h"
+#include "media/player_session.h"
 #include "media/scale.h"
 #include "media/video_sink.h"
-#include "pages/media_control_page.h"
 #include "ui/image_cache.h"
 
 namespace {
@@ -36,17 +36,17 @@ protected:
     void SetUp() override {
         state = appStateNew();
         ASSERT_NE(state, nullptr);
-        state->player = &state->session;
+        state->player = playerSessionNew();
         playerSessionReset(state->player);
         resetHistory(state);
-        state->activityArmed.store(1);
-        state->displayFrame = lNewFrame(nullptr, W, H, kPixFormatVideo);
+        state->timing.activityArmed.store(1);
+        state->video.displayFrame = lNewFrame(nullptr, W, H, kPixFormatVideo);
         panel = lNewFrame(nullptr, W, H, kPixFormatArgb);
-        ASSERT_NE(state->displayFrame, nullptr);
+        ASSERT_NE(state->video.displayFrame, nullptr);
         ASSERT_NE(panel, nullptr);
-        state->displayPixels = state->displayFrame->pixels;
+        state->video.displayPixels = state->video.displayFrame->pixels;
         for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) frameRow(state->displayFrame, y)[x] = pattern(x, y);
+            for (int x = 0; x < W; ++x) frameRow(state->video.displayFrame, y)[x] = pattern(x, y);
         state->audioOnly = 0;
     }
     void TearDown() override {
@@ -54,8 +54,9 @@ protected:
             std::free(rec.data);
             std::free(rec.name);
         }
-        lDeleteFrame(state->displayFrame);
+        lDeleteFrame(state->video.displayFrame);
         lDeleteFrame(panel);
+        playerSessionFree(state->player);
         appStateFree(state);
     }
     void fillPanel(uint32_t colour) {
@@ -89,7 +90,8 @@ protected:
         EXPECT_GE(patternY(last), H - 2 - H / r.h);
     }
     void expectCopy() {
-        EXPECT_EQ(std::memcmp(panel->pixels, state->displayFrame->pixels, panel->bufferLength), 0);
+        EXPECT_EQ(
+            std::memcmp(panel->pixels, state->video.displayFrame->pixels, panel->bufferLength), 0);
     }
 
     AppState* state = nullptr;
@@ -144,7 +146,7 @@ TEST_F(VideoSinkTest, CropModeStretchesTheMiddleRows) {
         const uint32_t colour = (y < 17 || y > 221)     ? 0xFF0000u
                                 : (y == 17 || y == 221) ? 0xFFu
                                                         : 0xFF00u;
-        for (int x = 0; x < W; ++x) frameRow(state->displayFrame, y)[x] = colour;
+        for (int x = 0; x < W; ++x) frameRow(state->video.displayFrame, y)[x] = colour;
     }
     fillPanel(0xFFFFFFFFu);
     state->aspectMode = 2;
@@ -167,8 +169,8 @@ TEST_F(VideoSinkTest, SquareModeCopiesAndModesPastTheTableDrawNothing) {
 
 TEST_F(VideoSinkTest, SwapExchangesRedAndBlueAfterEveryMode) {
     for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) frameRow(state->displayFrame, y)[x] = 0xAB123456u;
-    state->player->swapRedBlue = 1;
+        for (int x = 0; x < W; ++x) frameRow(state->video.displayFrame, y)[x] = 0xAB123456u;
+    state->swapRedBlue = 1;
     for (int mode : {2, 4, 5}) {
         SCOPED_TRACE(mode);
         state->aspectMode = mode;
@@ -186,7 +188,7 @@ TEST_F(VideoSinkTest, AudioWithoutAPictureShowsNoVideo) {
     fillPanel(0x00123456u);
     drawVideo(state, panel);  // no background image: the panel stays
     EXPECT_EQ(frameRow(panel, 10)[10], 0x00123456u);
-    state->activityArmed.store(0);  // idle: black
+    state->timing.activityArmed.store(0);  // idle: black
     drawVideo(state, panel);
     EXPECT_EQ(frameRow(panel, 10)[10], 0u);
     state->player->visualActive.store(1);  // the visualisation is the picture
@@ -195,18 +197,11 @@ TEST_F(VideoSinkTest, AudioWithoutAPictureShowsNoVideo) {
 }
 
 TEST_F(VideoSinkTest, AudioBackgroundIsCopiedWhenSomethingMayHaveChanged) {
-    // The media control page's audio background, as its open callback leaves it.
-    state->imageCache = createImageCache(4);
-    ASSERT_NE(state->imageCache, nullptr);
+    // The media control page's audio background, as its open callback publishes it.
     Frame* background = lNewFrame(nullptr, W, H, kPixFormatArgb);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) frameRow(background, y)[x] = 0xFF336699u;
-    state->imageCache->entries[0].frame = background;
-    state->imageCache->entries[0].id = 1;
-    ASSERT_EQ(registerPage(state, "Primary media control", kPagePrimaryControl, nullptr, nullptr,
-                           nullptr, nullptr, sizeof(MediaControlData), nullptr, nullptr),
-              1);
-    static_cast<MediaControlData*>(pageData(state, kPagePrimaryControl))->backgroundId = 1;
+    state->ui.audioBackground = background;
     state->audioOnly = 1;
 
     const struct {
@@ -222,13 +217,13 @@ TEST_F(VideoSinkTest, AudioBackgroundIsCopiedWhenSomethingMayHaveChanged) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.turn << " " << c.page << " " << c.overlay);
         fillPanel(0x00123456u);
-        state->frameCounter = c.turn;
+        state->loop.frameCounter = c.turn;
         state->history[kHistoryLength - 1] = {c.page, c.overlay};
         drawVideo(state, panel);
         EXPECT_EQ(frameRow(panel, 120)[160], c.copied ? 0xFF336699u : 0x00123456u);
     }
-    destroyImageCache(state->imageCache);
-    state->imageCache = nullptr;
+    state->ui.audioBackground = nullptr;
+    lDeleteFrame(background);
 }
 
 TEST(ScaleNearest, WritesOnlyTheClippedRectangle) {

@@ -39,7 +39,7 @@ TEST_F(ClockPage, HandAnglesFollowTheTimeAndTheHourHandTurnsTwiceADay) {
 class ClockDrawing : public PageFixture {
 protected:
     std::vector<uint32_t> draw(const std::tm& time) {
-        Frame* frame = state->mainFrame;
+        Frame* frame = state->display.mainFrame;
         clearFrame();
         clockPageDraw(state, frame, static_cast<ClockData*>(pageData(state, kPageClock)), time);
         return std::vector<uint32_t>(frameRow(frame, 0), frameRow(frame, frame->height));
@@ -48,14 +48,14 @@ protected:
 
 TEST_F(ClockDrawing, ShowsHalfPastThree) {
     draw(at(3, 30, 0));
-    EXPECT_TRUE(matchesPageReference(state->mainFrame, "clock-033000"));
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "clock-033000"));
 }
 
 TEST_F(ClockDrawing, TheSecondHandIsLeftOutWhileIdle) {
     const std::vector<uint32_t> awake15 = draw(at(3, 30, 15));
     const std::vector<uint32_t> awake45 = draw(at(3, 30, 45));
     EXPECT_NE(awake15, awake45);
-    state->activityArmed.store(0);
+    state->timing.activityArmed.store(0);
     const std::vector<uint32_t> idle15 = draw(at(3, 30, 15));
     const std::vector<uint32_t> idle45 = draw(at(3, 30, 45));
     EXPECT_EQ(idle15, idle45);
@@ -82,17 +82,17 @@ TEST_F(ClockPage, ATouchAnywhereGoesBackOncePerPress) {
 }
 
 TEST_F(ClockPage, WithoutItsImagesThePageStillOpensAndCanBeLeft) {
-    state->skinName = strdup("NoSuchSkin");
+    state->ui.skinName = strdup("NoSuchSkin");
     ClockData data{};
     testing::internal::CaptureStdout();
-    EXPECT_EQ(clockPageOpen(state, state->mainFrame, &data), 1);
+    EXPECT_EQ(clockPageOpen(state, state->display.mainFrame, &data), 1);
     const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_NE(said.find("unable to load image 'clock/hr.png'"), std::string::npos) << said;
     clearFrame();
-    clockPageDraw(state, state->mainFrame, &data, at(3, 30, 0));
-    const uint32_t* p = frameRow(state->mainFrame, 0);
+    clockPageDraw(state, state->display.mainFrame, &data, at(3, 30, 0));
+    const uint32_t* p = frameRow(state->display.mainFrame, 0);
     EXPECT_EQ(std::count(p, p + 320 * 240, 0u), 320 * 240);  // nothing to draw
-    clockPageClose(state, state->mainFrame, &data);
+    clockPageClose(state, state->display.mainFrame, &data);
 }
 
 }  // namespace

@@ -10,9 +10,9 @@ class ControlsWiring : public PageFixture {
 protected:
     void beforeOpen() override { stubPage(state, kPageBrowser); }
     Control* browserControl(int repeat) {
-        createControlList(state, kPageBrowser, 1);
-        Control* c = controlAt(state, kPageBrowser, 0);
-        loadControlImages(state, c, "down.png", "downhl.png");  // 16 x 20
+        createControlList(&state->ui, kPageBrowser, 1);
+        Control* c = controlAt(&state->ui, kPageBrowser, 0);
+        loadControlImages(&state->ui, c, "down.png", "downhl.png");  // 16 x 20
         setControl(c, 0, 1, repeat, 0,
                    [](InputEvent*, Control*, int32_t, int32_t, AppState*) { return 0; });
         moveControl(c, 10, 10);
@@ -34,13 +34,15 @@ TEST_F(ControlsWiring, TheHighlightEndsWhenItsActionRuns200MsLater) {
     ev.x = 12;
     ev.y = 12;
     const uint32_t before = nowMs(state);
-    ASSERT_EQ(dispatchToControls(controlListOf(state, kPageBrowser), state, &ev, kEventPress), 1);
+    ASSERT_EQ(
+        dispatchToControls(controlListOf(&state->ui, kPageBrowser), &state->ui, &ev, kEventPress),
+        1);
     EXPECT_EQ(c->image.load(), c->highlight);
     runDueActions(state, before + 199);
     EXPECT_EQ(c->image.load(), c->highlight);
     runDueActions(state, nowMs(state) + 200);
     EXPECT_EQ(c->image.load(), c->normal);
-    destroyControlList(state, kPageBrowser);
+    destroyControlList(&state->ui, kPageBrowser);
 }
 
 TEST_F(ControlsWiring, DragsOnThePageReachItOnlyOverADragControl) {
@@ -53,10 +55,10 @@ TEST_F(ControlsWiring, DragsOnThePageReachItOnlyOverADragControl) {
     dispatchInput(&press, kEventPress, state);
     EXPECT_EQ(drag(26, 30), 1);  // the inclusive corner of the 16 x 20 image
     EXPECT_EQ(drag(27, 30), -2);
-    destroyControlList(state, kPageBrowser);
+    destroyControlList(&state->ui, kPageBrowser);
     browserControl(0);
     EXPECT_EQ(drag(12, 12), -2);  // no Repeat: not a drag control
-    destroyControlList(state, kPageBrowser);
+    destroyControlList(&state->ui, kPageBrowser);
 }
 
 }  // namespace

@@ -20,20 +20,20 @@ protected:
     }
     // The centre of the yes (0) or no (1) button.
     void button(int id, int* x, int* y) {
-        const Control* c = controlAt(state, kPageExit, id);
+        const Control* c = controlAt(&state->ui, kPageExit, id);
         *x = controlX(c) + controlWidth(c) / 2;
         *y = controlY(c) + controlHeight(c) / 2;
     }
 };
 
 TEST_F(ExitPage, DrawsTheQuestionOverTheLauncher) {
-    EXPECT_TRUE(matchesPageReference(state->mainFrame, "exit"));
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "exit"));
 }
 
 TEST_F(ExitPage, ButtonsSitEitherSideOfTheBoxCentre) {
     // The 232 x 144 box is centred: (44, 48); its centre (160, 120).
-    const Control* yes = controlAt(state, kPageExit, kExitYes);
-    const Control* no = controlAt(state, kPageExit, kExitNo);
+    const Control* yes = controlAt(&state->ui, kPageExit, kExitYes);
+    const Control* no = controlAt(&state->ui, kPageExit, kExitNo);
     const int w = controlWidth(yes);
     EXPECT_EQ(controlX(yes), 160 - w / 2 - w);
     EXPECT_EQ(controlX(no), 160 + controlWidth(no) - controlWidth(no) / 2);
@@ -48,7 +48,7 @@ TEST_F(ExitPage, NoReturnsToThePageBelowUnchanged) {
     EXPECT_EQ(currentPage(state), kPageAccess);
     EXPECT_EQ(currentOverlay(state), kPageNone);
     EXPECT_EQ(state->actions[kActionQuit].pendingCount.load(), 0);
-    EXPECT_EQ(state->running.load(), 1);
+    EXPECT_EQ(state->loop.running.load(), 1);
 }
 
 TEST_F(ExitPage, YesEndsTheProgramThroughTheQuitActionAFewTenthsLater) {
@@ -67,9 +67,9 @@ TEST_F(ExitPage, YesEndsTheProgramThroughTheQuitActionAFewTenthsLater) {
     EXPECT_LE(quit.dueTime.load(), nowMs(state) + 100u);
 
     runDueActions(state, static_cast<uint32_t>(quit.dueTime.load()) - 1);
-    EXPECT_EQ(state->running.load(), 1);
+    EXPECT_EQ(state->loop.running.load(), 1);
     runDueActions(state, static_cast<uint32_t>(quit.dueTime.load()));
-    EXPECT_EQ(state->running.load(), 0);
+    EXPECT_EQ(state->loop.running.load(), 0);
 }
 
 TEST_F(ExitPage, TheQuestionHoldsEveryTouch) {

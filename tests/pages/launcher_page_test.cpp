@@ -12,7 +12,7 @@ struct Spot {
 // The icons shown, in grid order, with their places.
 std::vector<Spot> shownIcons(AppState* state) {
     std::vector<Spot> shown;
-    const ControlList* list = controlListOf(state, kPageAccess);
+    const ControlList* list = controlListOf(&state->ui, kPageAccess);
     for (int i = 0; i < kLauncherRowCount; ++i) {
         const LauncherRow& row = kLauncherRows[i];
         if (row.page != kPageVideo && isControlEnabled(list, row.page)) {
@@ -115,7 +115,7 @@ TEST_F(FullLauncher, TwelveIconsInThreeRowsInTableOrder) {
                         {kPageParticles, 254, 66},
                         {kPageRide, 22, 124},
                         {kPageTetris, 80, 124}});
-    EXPECT_TRUE(matchesPageReference(state->mainFrame, "launcher"));
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "launcher"));
 }
 
 TEST_F(FullLauncher, ModesSwitchOrOverlay) {
@@ -131,22 +131,25 @@ TEST_F(FullLauncher, ModesSwitchOrOverlay) {
 
 TEST_F(FullLauncher, TheIconUnderTheCursorGetsItsShadowOnlyWithoutAnOverlay) {
     showPage(state, kPageAccess);
-    state->cursorMode = 1;
-    state->cursorX = 80 + 20;
-    state->cursorY = 8 + 20;
+    state->cursor.mode = 1;
+    state->cursor.x = 80 + 20;
+    state->cursor.y = 8 + 20;
     renderTurn();
-    EXPECT_TRUE(matchesPageReference(state->mainFrame, "launcher-hover"));
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "launcher-hover"));
 
     // With an overlay up (one that draws nothing) the launcher draws plainly.
-    std::vector<uint32_t> hover(frameRow(state->mainFrame, 0), frameRow(state->mainFrame, 240));
+    std::vector<uint32_t> hover(frameRow(state->display.mainFrame, 0),
+                                frameRow(state->display.mainFrame, 240));
     setOverlay(state, kPageTetris);
     renderTurn();
-    std::vector<uint32_t> plain(frameRow(state->mainFrame, 0), frameRow(state->mainFrame, 240));
+    std::vector<uint32_t> plain(frameRow(state->display.mainFrame, 0),
+                                frameRow(state->display.mainFrame, 240));
     EXPECT_NE(hover, plain);
-    state->cursorMode = 0;
+    state->cursor.mode = 0;
     setOverlay(state, kPageNone);
     renderTurn();
-    std::vector<uint32_t> noCursor(frameRow(state->mainFrame, 0), frameRow(state->mainFrame, 240));
+    std::vector<uint32_t> noCursor(frameRow(state->display.mainFrame, 0),
+                                   frameRow(state->display.mainFrame, 240));
     EXPECT_EQ(plain, noCursor);
 }
 

@@ -15,7 +15,7 @@ namespace {
 using MediaControls = PlayingFixture;
 
 Control* mc(AppState* state, int id) {
-    return controlAt(state, kPagePrimaryControl, id);
+    return controlAt(&state->ui, kPagePrimaryControl, id);
 }
 
 // The centre of a control of page 1 or 12.
@@ -47,14 +47,14 @@ TEST_F(MediaControls, ButtonsSitWhereTheFrameSizeAndTheirImagesPutThem) {
         EXPECT_EQ(controlY(mc(state, p.id)), p.y) << "control " << p.id;
     }
     // What needs a stream or a later page starts hidden.
-    const ControlList* list = controlListOf(state, kPagePrimaryControl);
+    const ControlList* list = controlListOf(&state->ui, kPagePrimaryControl);
     for (int id : {kMcPause, kMcHandOff, kMcCodec, kMcMeta, kMcGuide, kMcClock, kMcChapters,
                    kMcMouseHook, kMcChapterNext, kMcChapterPrevious})
         EXPECT_FALSE(isControlEnabled(list, id)) << "control " << id;
 }
 
 TEST_F(MediaControls, ATouchOnTheVideoOpensThemAndEveryTouchPutsOffTheAutoHide) {
-    state->overlayTimeMs = 6000;
+    state->timing.overlayTimeMs = 6000;
     EXPECT_EQ(currentPage(state), kPageVideo);
     press(160, 120);
     EXPECT_EQ(currentPage(state), kPagePrimaryControl);
@@ -80,14 +80,14 @@ TEST_F(MediaControls, PlayPauseResumeAndStopFollowThePlayer) {
 
     press(x, y);  // nothing loaded: plays the displayed playlist's selection
     ASSERT_TRUE(waitForVlc(libvlc_Playing));
-    EXPECT_EQ(state->playingPlaylist, state->displayedPlaylist);
-    EXPECT_TRUE(isControlEnabled(controlListOf(state, kPagePrimaryControl), kMcPause));
-    EXPECT_FALSE(isControlEnabled(controlListOf(state, kPagePrimaryControl), kMcPlay));
+    EXPECT_EQ(state->library.playingPlaylist, state->library.displayedPlaylist);
+    EXPECT_TRUE(isControlEnabled(controlListOf(&state->ui, kPagePrimaryControl), kMcPause));
+    EXPECT_FALSE(isControlEnabled(controlListOf(&state->ui, kPagePrimaryControl), kMcPlay));
 
     press(x, y);  // the pause button now lies there
     ASSERT_TRUE(waitForVlc(libvlc_Paused));
     EXPECT_EQ(state->player->playState.load(), kPlayPaused);
-    EXPECT_TRUE(isControlEnabled(controlListOf(state, kPagePrimaryControl), kMcPlay));
+    EXPECT_TRUE(isControlEnabled(controlListOf(&state->ui, kPagePrimaryControl), kMcPlay));
 
     press(x, y);  // play resumes
     ASSERT_TRUE(waitForVlc(libvlc_Playing));
@@ -101,7 +101,7 @@ TEST_F(MediaControls, PlayPauseResumeAndStopFollowThePlayer) {
 
 TEST_F(MediaControls, NextAndPreviousStepThroughThePlayingPlaylist) {
     queue({"album/01 first.wav", "album/02 second.ogg", "album/03 third.flac"});
-    state->playingPlaylist = 0;
+    state->library.playingPlaylist = 0;
     mediaSetPlayingIndex(root(), 0);
     ASSERT_EQ(playEntry(state, root(), 0), 1);
     showPage(state, kPagePrimaryControl);
@@ -192,7 +192,7 @@ TEST_F(MediaControls, ButtonsOfPagesThatAreNotThereAreHiddenAndDoNothing) {
     }
     showPage(state, kPagePrimaryControl);
     renderTurn();
-    ControlList* list = controlListOf(state, kPagePrimaryControl);
+    ControlList* list = controlListOf(&state->ui, kPagePrimaryControl);
     EXPECT_FALSE(isControlEnabled(list, kMcOpen));
     EXPECT_FALSE(isControlEnabled(list, kMcShelf));
     int x, y;
@@ -228,12 +228,12 @@ TEST_F(MediaControls, TheSecondaryPanelPlaysTheSelectionPausesResumesAndCloses) 
     setOverlay(state, kPageSecondaryControl);
     auto at = [&](int slot) {
         int x, y;
-        centre(controlAt(state, kPageSecondaryControl, slot), &x, &y);
+        centre(controlAt(&state->ui, kPageSecondaryControl, slot), &x, &y);
         press(x, y);
     };
     at(kScPlay);
     ASSERT_TRUE(waitForVlc(libvlc_Playing));
-    EXPECT_EQ(state->playingPlaylist, state->displayedPlaylist);
+    EXPECT_EQ(state->library.playingPlaylist, state->library.displayedPlaylist);
     char title[256];
     EXPECT_TRUE(waitFor([&] {
         return vlcMediaGetMeta(state->player, libvlc_meta_Title, title, sizeof title) &&
@@ -266,7 +266,7 @@ TEST_F(MediaControls, TheSecondaryPanelScrollsAndZoomsThePlaylistPage) {
     ASSERT_NE(page, nullptr);
     auto at = [&](int slot) {
         int x, y;
-        centre(controlAt(state, kPageSecondaryControl, slot), &x, &y);
+        centre(controlAt(&state->ui, kPageSecondaryControl, slot), &x, &y);
         press(x, y);
     };
     const int offset = page->pixelOffset;

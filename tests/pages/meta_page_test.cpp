@@ -20,7 +20,7 @@ protected:
         playlistSetName(root(), "party");
         const std::string path = file("album/02 second.ogg");
         playlistSetOptions(root(), 1, "<start-time=1>", true);
-        TrackTagStore* store = state->tagStore;
+        TrackTagStore* store = state->library.tagStore;
         const struct {
             int id;
             const char* value;
@@ -31,7 +31,7 @@ protected:
                     {kTagPosition, "2"}};
         for (const auto& t : tags) ASSERT_TRUE(tagAdd(store, path.c_str(), t.id, t.value, true));
         tagStoreSetArtFree(store, [](void* image) { lDeleteFrame(static_cast<Frame*>(image)); });
-        Frame* art = lNewFrame(state->displayHandle, 64, 64, kPixFormatArgb);
+        Frame* art = lNewFrame(state->display.handle, 64, 64, kPixFormatArgb);
         ASSERT_NE(art, nullptr);
         const uint32_t colours[4] = {0xFFD04040, 0xFF40D040, 0xFF4040D0, 0xFFE0E0E0};
         for (int y = 0; y < 64; ++y)
@@ -45,7 +45,7 @@ protected:
         tagStoreUnlock(store);
     }
     void tapAt(int id) {
-        Control* c = controlAt(state, kPageMeta, id);
+        Control* c = controlAt(&state->ui, kPageMeta, id);
         press(controlX(c) + controlWidth(c) / 2, controlY(c) + controlHeight(c) / 2);
     }
     int selected() { return root()->view->selected; }
@@ -56,15 +56,15 @@ TEST_F(MetaPage, DrawsTheLabelsValuesAndArtworkOfTheShownEntryInAFrame) {
     metaPageSetEntry(state, 1);
     showPage(state, kPageMeta);
     renderTurn();
-    EXPECT_TRUE(matchesPageReference(state->mainFrame, "meta_page"));
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "meta_page"));
 }
 
 TEST_F(MetaPage, TheTrackDisplayDrawsThePlayingEntryWithoutFrameOrButtons) {
     fill();
-    state->playingPlaylist = 0;
+    state->library.playingPlaylist = 0;
     mediaSetPlayingIndex(root(), 1);
     metaPageSetEntry(state, 0);
-    Frame* frame = state->mainFrame;
+    Frame* frame = state->display.mainFrame;
     lDrawRectangleFilled(frame, 0, 0, frame->width - 1, frame->height - 1, 0xFF202830);
     drawPlayingTrackDetails(state, frame);
     EXPECT_EQ(metaPageEntry(state), 1);
@@ -77,7 +77,7 @@ TEST_F(MetaPage, AnEntryWithoutTagsShowsOnlyTheFrame) {
     showPage(state, kPageMeta);
     renderTurn();
     // No text: the shaded box is one colour inside, away from the arrows.
-    Frame* frame = state->mainFrame;
+    Frame* frame = state->display.mainFrame;
     const uint32_t inside = frame->ops->getPixel(frame, 40, 40);
     for (int y = 20; y < 90; ++y)
         for (int x = 20; x < 120; ++x)

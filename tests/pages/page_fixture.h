@@ -12,10 +12,13 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/handlers.h"
+#include "app/page_table.h"
 #include "core/actions.h"
 #include "core/app_state.h"
 #include "core/frame_background.h"
 #include "core/pages.h"
+#include "media/player_session.h"
 #include "ui/image_cache.h"
 
 class PageFixture : public ::testing::Test {
@@ -26,27 +29,28 @@ protected:
         ASSERT_EQ(chdir(QUORBEL_SOURCE_DIR), 0);
         state = appStateNew();
         ASSERT_NE(state, nullptr);
-        state->displayHandle = lOpen("qrbskin/data/", "qrbskin/data/");
-        ASSERT_NE(state->displayHandle, nullptr);
-        state->mainFrame = lNewFrame(state->displayHandle, 320, 240, kPixFormatArgb);
-        ASSERT_NE(state->mainFrame, nullptr);
-        state->player = &state->session;
+        state->display.handle = lOpen("qrbskin/data/", "qrbskin/data/");
+        ASSERT_NE(state->display.handle, nullptr);
+        state->display.mainFrame = lNewFrame(state->display.handle, 320, 240, kPixFormatArgb);
+        ASSERT_NE(state->display.mainFrame, nullptr);
+        state->player = playerSessionNew();
         playerSessionReset(state->player);
-        ASSERT_EQ(uiStart(state), 1);
-        pagesRegisterAll(state, state->mainFrame);
+        ASSERT_EQ(uiStart(&state->ui), 1);
+        pagesRegisterAll(state, state->display.mainFrame);
         beforeOpen();
-        actionsInstall(state);
-        state->running.store(1);
+        appInstallHandlers(state);
+        state->loop.running.store(1);
         pagesOpenAll(state);
         markActivity(state);
     }
     void TearDown() override {
         if (state == nullptr) return;
-        state->running.store(0);
+        state->loop.running.store(0);
         pagesCloseAll(state);
-        uiStop(state);
-        lDeleteFrame(state->mainFrame);
-        lClose(state->displayHandle);
+        uiStop(&state->ui);
+        lDeleteFrame(state->display.mainFrame);
+        lClose(state->display.handle);
+        playerSessionFree(state->player);
         appStateFree(state);
         ASSERT_EQ(chdir(savedDir), 0);
     }
@@ -55,11 +59,13 @@ protected:
 
     /** Black, so that pictures show the pages alone, whatever the media
      *  engine would paint under them. */
-    void clearFrame() { std::memset(state->mainFrame->pixels, 0, state->mainFrame->bufferLength); }
+    void clearFrame() {
+        std::memset(state->display.mainFrame->pixels, 0, state->display.mainFrame->bufferLength);
+    }
     /** One render turn of the current page and overlay over black, with the
      *  figures the main loop draws over every page (without the device). */
     void renderTurn() {
-        Frame* frame = state->mainFrame;
+        Frame* frame = state->display.mainFrame;
         clearFrame();
         for (PageId id : {currentPage(state), currentOverlay(state)}) {
             for (PageRecord& rec : state->pages) {

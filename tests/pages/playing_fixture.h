@@ -58,12 +58,12 @@ protected:
         // the volume buttons read back (the dummy output has neither).
         setenv(kVlcArgsVariable, "--aout=alsa --alsa-audio-device=null --no-video-title-show", 1);
         ASSERT_EQ(playerStart(state->player), 1);
-        state->playlists = playlistManagerNew();
-        state->tagStore = tagStoreNew();
-        ASSERT_TRUE(state->playlists != nullptr && state->tagStore != nullptr);
-        const int root = libraryCreateRoot(state->playlists);
-        state->displayedPlaylist = root;
-        state->playingPlaylist = -1;
+        state->library.playlists = playlistManagerNew();
+        state->library.tagStore = tagStoreNew();
+        ASSERT_TRUE(state->library.playlists != nullptr && state->library.tagStore != nullptr);
+        const int root = libraryCreateRoot(state->library.playlists);
+        state->library.displayedPlaylist = root;
+        state->library.playingPlaylist = -1;
     }
 
     // As at exit: the track stops before the pages close; the instance and
@@ -74,14 +74,15 @@ protected:
         PlayerSession* p = state->player;
         playerStopForExit(state);
         EXPECT_EQ(p->refusedCalls.load(), 0) << "libvlc was driven from its own thread";
-        state->running.store(0);
+        state->loop.running.store(0);
         pagesCloseAll(state);
         playerShutdown(p);
-        playlistManagerFree(state->playlists);
-        tagStoreFree(state->tagStore);
-        uiStop(state);
-        lDeleteFrame(state->mainFrame);
-        lClose(state->displayHandle);
+        playlistManagerFree(state->library.playlists);
+        tagStoreFree(state->library.tagStore);
+        uiStop(&state->ui);
+        lDeleteFrame(state->display.mainFrame);
+        lClose(state->display.handle);
+        playerSessionFree(state->player);
         appStateFree(state);
         state = nullptr;
         ASSERT_EQ(chdir(savedDir), 0);
@@ -89,7 +90,7 @@ protected:
 
     static std::string file(const std::string& name) { return media->file(name); }
 
-    Playlist* root() { return playlistManagerGet(state->playlists, 0); }
+    Playlist* root() { return playlistManagerGet(state->library.playlists, 0); }
 
     /** Appends the files to the root playlist. */
     void queue(std::initializer_list<const char*> names) {

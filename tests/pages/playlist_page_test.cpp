@@ -3,6 +3,7 @@
 // the operations other pages call, and the library filled by the metadata
 // worker from real tagged files.
 #include "pages/playlist_page.h"
+#include "media/player_session.h"
 
 #include <gtest/gtest.h>
 
@@ -41,11 +42,11 @@ protected:
     }
     void beforeOpen() override {
         ASSERT_EQ(playerStart(state->player), 1);
-        state->playlists = playlistManagerNew();
-        state->tagStore = tagStoreNew();
-        ASSERT_TRUE(state->playlists != nullptr && state->tagStore != nullptr);
-        state->displayedPlaylist = libraryCreateRoot(state->playlists);
-        state->playingPlaylist = -1;
+        state->library.playlists = playlistManagerNew();
+        state->library.tagStore = tagStoreNew();
+        ASSERT_TRUE(state->library.playlists != nullptr && state->library.tagStore != nullptr);
+        state->library.displayedPlaylist = libraryCreateRoot(state->library.playlists);
+        state->library.playingPlaylist = -1;
     }
     void SetUp() override {
         PageFixture::SetUp();
@@ -55,18 +56,18 @@ protected:
     }
     void TearDown() override {
         if (state != nullptr) {
-            state->running.store(0);
+            state->loop.running.store(0);
             pagesCloseAll(state);  // stops the worker before the library goes
             playerShutdown(state->player);
-            PlaylistManager* playlists = state->playlists;
-            TrackTagStore* tags = state->tagStore;
+            PlaylistManager* playlists = state->library.playlists;
+            TrackTagStore* tags = state->library.tagStore;
             PageFixture::TearDown();
             playlistManagerFree(playlists);
             tagStoreFree(tags);
         }
     }
 
-    Playlist* root() { return playlistManagerGet(state->playlists, 0); }
+    Playlist* root() { return playlistManagerGet(state->library.playlists, 0); }
     PlaylistGestureWords* words() { return playlistGestureWords(root()->view); }
 
     /** Fills the root playlist with n tracks whose metadata counts as
@@ -75,7 +76,7 @@ protected:
         for (int i = 0; i < n; ++i) {
             const std::string path = fakeTrack(i);
             ASSERT_GE(playlistAdd(root(), path.c_str()), 0);
-            tagAdd(state->tagStore, path.c_str(), kTagFileName, "x.mp3", true);
+            tagAdd(state->library.tagStore, path.c_str(), kTagFileName, "x.mp3", true);
         }
     }
 
@@ -130,11 +131,11 @@ protected:
             ASSERT_GE(playlistAdd(root(), path.c_str()), 0);
             if (t.title != nullptr) {
                 playlistSetTitle(root(), i, t.title, true);
-                tagAdd(state->tagStore, path.c_str(), kTagArtist, t.artist, true);
-                tagAdd(state->tagStore, path.c_str(), kTagAlbum, t.album, true);
-                tagAdd(state->tagStore, path.c_str(), kTagLength, t.length, true);
+                tagAdd(state->library.tagStore, path.c_str(), kTagArtist, t.artist, true);
+                tagAdd(state->library.tagStore, path.c_str(), kTagAlbum, t.album, true);
+                tagAdd(state->library.tagStore, path.c_str(), kTagLength, t.length, true);
             }
-            tagAdd(state->tagStore, path.c_str(), kTagFileName, "x.mp3", true);
+            tagAdd(state->library.tagStore, path.c_str(), kTagFileName, "x.mp3", true);
             if (t.artW > 0) {
                 const std::string image = folder.file("art" + std::to_string(i) + ".png");
                 writeArt(image, t.artW, t.artH, i);
@@ -143,14 +144,14 @@ protected:
             }
             ++i;
         }
-        state->playingPlaylist = 0;
+        state->library.playingPlaylist = 0;
         root()->view->playing = 1;
         root()->view->selected = 3;
         state->player->position.store(0.4f);
     }
     // A picture of bands and a diagonal, different for every seed.
     void writeArt(const std::string& path, int w, int h, int seed) {
-        Frame* f = lNewFrame(state->displayHandle, w, h, kPixFormatArgb);
+        Frame* f = lNewFrame(state->display.handle, w, h, kPixFormatArgb);
         ASSERT_NE(f, nullptr);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
@@ -170,17 +171,17 @@ protected:
 TEST_F(PlaylistPagePicture, ArtworkRowsAtZoom03) {
     ASSERT_FLOAT_EQ(playlistPageZoom(state), 0.3f);
     render();
-    EXPECT_TRUE(matchesPageReference(state->mainFrame, "playlist_zoom03"));
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "playlist_zoom03"));
 }
 
 TEST_F(PlaylistPagePicture, TextRowsAtZoom0) {
     playlistPageSetZoom(state, 0.0f);
     render();
-    EXPECT_TRUE(matchesPageReference(state->mainFrame, "playlist_zoom0"));
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "playlist_zoom0"));
 }
 
 TEST_F(PlaylistPageTest, ButtonsSitDownTheRightEdgeAndFollowTheLibrary) {
-    ControlList* list = controlListOf(state, kPagePlaylist);
+    ControlList* list = controlListOf(&state->ui, kPagePlaylist);
     ASSERT_NE(list, nullptr);
     struct Place {
         int id, x, y;
@@ -194,7 +195,7 @@ TEST_F(PlaylistPageTest, ButtonsSitDownTheRightEdgeAndFollowTheLibrary) {
     EXPECT_TRUE(isControlEnabled(list, kPlClose));
     EXPECT_TRUE(isControlEnabled(list, kPlOverlay));
     EXPECT_FALSE(isControlEnabled(list, kPlPrevious)) << "one playlist: nothing to step to";
-    playlistManagerCreate(state->playlists, "second");
+    playlistManagerCreate(state->library.playlists, "second");
     render();
     EXPECT_TRUE(isControlEnabled(list, kPlNext));
     setOverlay(state, kPageSecondaryControl);
@@ -204,26 +205,26 @@ TEST_F(PlaylistPageTest, ButtonsSitDownTheRightEdgeAndFollowTheLibrary) {
 }
 
 TEST_F(PlaylistPageTest, PreviousAndNextWrapAroundThePlaylists) {
-    playlistManagerCreate(state->playlists, "two");
-    playlistManagerCreate(state->playlists, "three");
+    playlistManagerCreate(state->library.playlists, "two");
+    playlistManagerCreate(state->library.playlists, "three");
     render();
-    state->playlists->view->selected = 2;
+    state->library.playlists->view->selected = 2;
     struct Step {
         int button, slot;
     } steps[] = {{kPlNext, 0}, {kPlNext, 1}, {kPlPrevious, 0}, {kPlPrevious, 2}, {kPlNext, 0}};
-    ControlList* list = controlListOf(state, kPagePlaylist);
+    ControlList* list = controlListOf(&state->ui, kPagePlaylist);
     for (const Step& s : steps) {
         const Control* c = &list->controls[s.button];
         send(kEventPress, controlX(c) + 3, controlY(c) + 3, 0);
-        EXPECT_EQ(state->displayedPlaylist, s.slot);
-        EXPECT_EQ(state->playlists->view->selected, s.slot);
+        EXPECT_EQ(state->library.displayedPlaylist, s.slot);
+        EXPECT_EQ(state->library.playlists->view->selected, s.slot);
     }
 }
 
 TEST_F(PlaylistPageTest, CloseGoesBackAndTheOverlayButtonOpensTheControls) {
     showPage(state, kPageAccess);
     showPage(state, kPagePlaylist);
-    ControlList* list = controlListOf(state, kPagePlaylist);
+    ControlList* list = controlListOf(&state->ui, kPagePlaylist);
     const Control* overlay = &list->controls[kPlOverlay];
     send(kEventPress, controlX(overlay) + 2, controlY(overlay) + 2, 0, 90);
     EXPECT_EQ(currentOverlay(state), kPageNone) << "the buttons want 100 ms between presses";
@@ -437,12 +438,12 @@ TEST_F(PlaylistPageTest, ShowsTitlesArtistsAndArtworkTheWorkerFinds) {
         " printf '#EXTM3U\\n%s\\n%s\\n%s\\n' \"$PWD/track 1.mp3\" \"$PWD/track 2.mp3\""
         " \"$PWD/track 3.mp3\" > library.m3u8";
     ASSERT_EQ(std::system(script.c_str()), 0) << "ffmpeg and ImageMagick make the test media";
-    const LibraryRestore restored =
-        libraryRestore(state->playlists, state->tagStore, 0, dir.file("library.m3u8").c_str());
+    const LibraryRestore restored = libraryRestore(
+        state->library.playlists, state->library.tagStore, 0, dir.file("library.m3u8").c_str());
     ASSERT_EQ(restored.tracks, 3);
-    state->displayedPlaylist = restored.displayed;
+    state->library.displayedPlaylist = restored.displayed;
     playlistPageReset(state, root(), 0);
-    state->playingPlaylist = 0;
+    state->library.playingPlaylist = 0;
     root()->view->playing = 0;
 
     const auto filled = [&] {
@@ -451,7 +452,7 @@ TEST_F(PlaylistPageTest, ShowsTitlesArtistsAndArtworkTheWorkerFinds) {
             playlistGetTitle(root(), i, title, sizeof title);
             const uint32_t hash = playlistGetHash(root(), i);
             if (std::string(title) != "Song " + std::to_string(i + 1) ||
-                !tagHasArt(state->tagStore, hash))
+                !tagHasArt(state->library.tagStore, hash))
                 return false;
         }
         return true;
@@ -463,12 +464,12 @@ TEST_F(PlaylistPageTest, ShowsTitlesArtistsAndArtworkTheWorkerFinds) {
     }
     ASSERT_TRUE(filled()) << "the worker did not fill the rows";
     char artist[kTextMax];
-    EXPECT_STREQ(
-        tagGet(state->tagStore, playlistGetHash(root(), 1), kTagArtist, artist, sizeof artist),
-        "Singer 2");
+    EXPECT_STREQ(tagGet(state->library.tagStore, playlistGetHash(root(), 1), kTagArtist, artist,
+                        sizeof artist),
+                 "Singer 2");
     render();
     // The artwork row shows the cover (navy at its top), not the placeholder.
-    const Frame* f = state->mainFrame;
+    const Frame* f = state->display.mainFrame;
     const uint32_t topLeft = f->ops->getPixel(f, 10, 1 + 3) & 0xFFFFFF;
     EXPECT_LT((topLeft >> 16) & 0xFF, 0x30u) << std::hex << topLeft;
     EXPECT_LT(topLeft & 0xFF, 0xA0u);

@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "ui/controls.h"
+#include "ui_host.h"
 
 namespace {
 
@@ -27,19 +28,16 @@ protected:
         gPresses.clear();
         lib = lOpen("data/", "data/");
         ASSERT_NE(lib, nullptr);
-        state = new AppState();
-        state->displayHandle = lib;
-        state->clockStartNs = platMonotonicNs();
-        state->running.store(1);
+        host = new TestUiHost(lib);
         frame = lNewFrame(lib, 120, 120, kPixFormatArgb);
         ASSERT_NE(frame, nullptr);
-        ASSERT_NE(createControlList(state, kPage, 4), nullptr);
+        ASSERT_NE(createControlList(&host->ui, kPage, 4), nullptr);
     }
     void TearDown() override {
-        destroyControlList(state, kPage);
+        destroyControlList(&host->ui, kPage);
         for (Frame* f : images) lDeleteFrame(f);
         lDeleteFrame(frame);
-        delete state;
+        delete host;
         lClose(lib);
     }
     Frame* solid(int w, int h, uint32_t colour) {
@@ -51,7 +49,7 @@ protected:
     }
     // A control of the test page with images made here instead of the cache.
     Control* place(int index, int x, int y, int w, int h, int repeat = 0, int effect = 0) {
-        Control* c = controlAt(state, kPage, index);
+        Control* c = controlAt(&host->ui, kPage, index);
         c->normal = solid(w, h, 0xFF20A040);
         c->image.store(c->normal);
         setControl(c, 100 + index, 1, repeat, effect, recordPress);
@@ -63,7 +61,7 @@ protected:
         ev.x = x;
         ev.y = y;
         ev.interval = 1000;
-        return dispatchToControls(controlListOf(state, kPage), state, &ev, kind);
+        return dispatchToControls(controlListOf(&host->ui, kPage), &host->ui, &ev, kind);
     }
     void clear() { std::fill_n(frameRow(frame, 0), frame->width * frame->height, 0xFF000000u); }
     // Columns holding the control's colour in row y.
@@ -77,12 +75,10 @@ protected:
         const uint32_t* p = frameRow(frame, 0);
         return std::vector<uint32_t>(p, p + frame->width * frame->height);
     }
-    uint64_t nowHere() const {
-        return static_cast<uint32_t>((platMonotonicNs() - state->clockStartNs) / 1000000u);
-    }
+    uint64_t nowHere() const { return host->now(); }
 
     PixLib* lib = nullptr;
-    AppState* state = nullptr;
+    TestUiHost* host = nullptr;
     Frame* frame = nullptr;
     std::vector<Frame*> images;
 };
@@ -117,13 +113,13 @@ TEST_F(ControlsTest, LowerIndexWinsAndDisabledOrImagelessControlsAreSkipped) {
     ASSERT_EQ(gPresses.size(), 1u);
     EXPECT_EQ(gPresses[0].id, 100);
 
-    disableControl(state, kPage, 0);
+    disableControl(&host->ui, kPage, 0);
     send(15, 15);
     ASSERT_EQ(gPresses.size(), 2u);
     EXPECT_EQ(gPresses[1].id, 101);
 
     // Enabled but without an image (it failed to load): never pressed.
-    Control* bare = controlAt(state, kPage, 2);
+    Control* bare = controlAt(&host->ui, kPage, 2);
     setControl(bare, 102, 1, 0, 0, recordPress);
     moveControl(bare, 80, 80);
     EXPECT_EQ(send(80, 80), 0);
@@ -142,7 +138,7 @@ TEST_F(ControlsTest, DragsReachOnlyRepeatControlsAndStopAtTheFirstHit) {
     EXPECT_EQ(gPresses[0].kind, kEventDrag);
 
     // The press filter's test: enabled, Repeat, edges inclusive.
-    const ControlList* list = controlListOf(state, kPage);
+    const ControlList* list = controlListOf(&host->ui, kPage);
     EXPECT_TRUE(controlsTakeDragAt(list, 70, 70));
     EXPECT_FALSE(controlsTakeDragAt(list, 71, 70));
     EXPECT_FALSE(controlsTakeDragAt(list, 31, 31));
@@ -157,36 +153,35 @@ TEST_F(ControlsTest, APressShowsTheHighlightFor200MsAndASecondPressRestoresTheFi
 
     send(5, 5);
     EXPECT_EQ(a->image.load(), a->highlight);
-    EXPECT_EQ(state->highlightedControl.load(), a);
-    const ActionSlot& slot = state->actions[kActionHighlightEnd];
-    EXPECT_EQ(slot.pendingCount.load(), 1);
-    const int64_t ahead = static_cast<int64_t>(slot.dueTime.load()) - nowHere();
+    EXPECT_EQ(host->ui.highlightedControl.load(), a);
+    EXPECT_EQ(host->armCount, 1);
+    const int64_t ahead = static_cast<int64_t>(host->armedDue) - nowHere();
     EXPECT_GE(ahead, 190);
     EXPECT_LE(ahead, 200);
 
     send(45, 5);
     EXPECT_EQ(a->image.load(), a->normal);
     EXPECT_EQ(b->image.load(), b->highlight);
-    EXPECT_EQ(slot.pendingCount.load(), 1);  // armed once, not counted up
+    EXPECT_EQ(host->armCount, 2);  // armed again for the second control
 
-    controlsHighlightEnd(state);
+    controlsHighlightEnd(&host->ui);
     EXPECT_EQ(b->image.load(), b->normal);
-    EXPECT_EQ(state->highlightedControl.load(), nullptr);
+    EXPECT_EQ(host->ui.highlightedControl.load(), nullptr);
 }
 
 TEST_F(ControlsTest, NoHighlightOnceTheProgramStopsAndNoneLeftPointingAtAFreedList) {
     Control* a = place(0, 0, 0, 10, 10);
     a->highlight = solid(10, 10, 0xFFFFFFFF);
-    state->running.store(0);
+    host->running = false;
     send(5, 5);
     EXPECT_EQ(a->image.load(), a->normal);
-    EXPECT_EQ(state->actions[kActionHighlightEnd].pendingCount.load(), 0);
+    EXPECT_EQ(host->armCount, 0);
 
-    state->running.store(1);
+    host->running = true;
     send(5, 5);
-    destroyControlList(state, kPage);
-    EXPECT_EQ(state->highlightedControl.load(), nullptr);
-    controlsHighlightEnd(state);  // must not touch the freed control
+    destroyControlList(&host->ui, kPage);
+    EXPECT_EQ(host->ui.highlightedControl.load(), nullptr);
+    controlsHighlightEnd(&host->ui);  // must not touch the freed control
 }
 
 TEST_F(ControlsTest, APulseDrawsScales092084084092And1ThenThePlainImage) {
@@ -196,7 +191,7 @@ TEST_F(ControlsTest, APulseDrawsScales092084084092And1ThenThePlainImage) {
     const int expected[] = {92, 84, 84, 92, 100};
     for (int frameNo = 0; frameNo < 5; ++frameNo) {
         clear();
-        drawControlsPlain(controlListOf(state, kPage)->controls, 4, frame);
+        drawControlsPlain(controlListOf(&host->ui, kPage)->controls, 4, frame);
         EXPECT_EQ(paintedWidth(60), expected[frameNo]) << "frame " << frameNo;
         // Centred on the control's place (centre column 60).
         int left = 0;
@@ -207,17 +202,18 @@ TEST_F(ControlsTest, APulseDrawsScales092084084092And1ThenThePlainImage) {
     EXPECT_EQ(c->effectState.load(), kEffectIdle);
     EXPECT_EQ(c->pulse, nullptr);
     clear();
-    drawControlsPlain(controlListOf(state, kPage)->controls, 4, frame);
+    drawControlsPlain(controlListOf(&host->ui, kPage)->controls, 4, frame);
     EXPECT_EQ(paintedWidth(60), 100);
 }
 
 TEST_F(ControlsTest, APressDuringThePulseStartsItAgain) {
     Control* c = place(0, 10, 10, 100, 100, 0, kEffectPulse);
     send(20, 20);
-    for (int i = 0; i < 3; ++i) drawControlsPlain(controlListOf(state, kPage)->controls, 4, frame);
+    for (int i = 0; i < 3; ++i)
+        drawControlsPlain(controlListOf(&host->ui, kPage)->controls, 4, frame);
     send(20, 20);
     clear();
-    drawControlsPlain(controlListOf(state, kPage)->controls, 4, frame);
+    drawControlsPlain(controlListOf(&host->ui, kPage)->controls, 4, frame);
     EXPECT_EQ(paintedWidth(60), 92);
     EXPECT_EQ(c->effectState.load(), kEffectRunning);
 }
@@ -225,11 +221,11 @@ TEST_F(ControlsTest, APressDuringThePulseStartsItAgain) {
 TEST_F(ControlsTest, AScatterControlIsDrawnPlainly) {
     Control* c = place(0, 10, 10, 20, 20, 0, kEffectScatter);
     clear();
-    drawControlsPlain(controlListOf(state, kPage)->controls, 4, frame);
+    drawControlsPlain(controlListOf(&host->ui, kPage)->controls, 4, frame);
     const std::vector<uint32_t> plain = pixels();
     send(15, 15);
     clear();
-    drawControlsPlain(controlListOf(state, kPage)->controls, 4, frame);
+    drawControlsPlain(controlListOf(&host->ui, kPage)->controls, 4, frame);
     EXPECT_EQ(pixels(), plain);
     EXPECT_EQ(c->effectState.load(), kEffectIdle);
 }
@@ -238,7 +234,7 @@ TEST_F(ControlsTest, TheHoverShadowAppearsOnlyWithTheCursorOnTheImage) {
     Control* c = place(0, 40, 40, 20, 20);
     setHoverShadow(c, 0xFFFF00FF, 2, 1, 1);  // the alpha byte is dropped
     EXPECT_EQ(c->shadowColour, 0x00FF00FFu);
-    Control* list = controlListOf(state, kPage)->controls;
+    Control* list = controlListOf(&host->ui, kPage)->controls;
 
     clear();
     drawControlsPlain(list, 4, frame);
@@ -262,18 +258,18 @@ TEST_F(ControlsTest, TheHoverShadowAppearsOnlyWithTheCursorOnTheImage) {
 
 TEST_F(ControlsTest, DisabledControlsAreNotDrawn) {
     place(0, 10, 10, 20, 20);
-    disableControl(state, kPage, 0);
+    disableControl(&host->ui, kPage, 0);
     clear();
     const std::vector<uint32_t> empty = pixels();
-    drawControls(controlListOf(state, kPage)->controls, 4, frame, 15, 15);
+    drawControls(controlListOf(&host->ui, kPage)->controls, 4, frame, 15, 15);
     EXPECT_EQ(pixels(), empty);
-    enableControl(state, kPage, 0);
-    drawControlsPlain(controlListOf(state, kPage)->controls, 4, frame);
+    enableControl(&host->ui, kPage, 0);
+    drawControlsPlain(controlListOf(&host->ui, kPage)->controls, 4, frame);
     EXPECT_EQ(paintedWidth(15), 20);
 }
 
 TEST_F(ControlsTest, FlagsKeepTheirNeighbours) {
-    Control* c = controlAt(state, kPage, 3);
+    Control* c = controlAt(&host->ui, kPage, 3);
     setBackdrop(c, 6);
     setHoverShadow(c, 0, 2, 1, 1);
     setControl(c, 7, 3, 1, 5, recordPress);  // only the low bits count
@@ -287,22 +283,22 @@ TEST_F(ControlsTest, FlagsKeepTheirNeighbours) {
     setBackdrop(c, 0x1FF);  // eight bits of inset, the spare bits untouched
     EXPECT_EQ((c->flags.load() & kControlInsetMask) >> kControlInsetShift, 0xFF);
     EXPECT_EQ(c->flags.load() & 0xC000, 0);
-    EXPECT_EQ(controlAt(state, kPage, 4), nullptr);
-    EXPECT_EQ(controlAt(state, kPage, -1), nullptr);
+    EXPECT_EQ(controlAt(&host->ui, kPage, 4), nullptr);
+    EXPECT_EQ(controlAt(&host->ui, kPage, -1), nullptr);
 }
 
 TEST_F(ControlsTest, MissingImagesAreReportedAndLeaveTheControlWithoutThem) {
-    state->imageCache = createImageCache(2);
-    Control* c = controlAt(state, kPage, 0);
+    host->ui.imageCache = createImageCache(2);
+    Control* c = controlAt(&host->ui, kPage, 0);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(loadControlImages(state, c, "nope.png", "nopehl.png"), 0);
+    EXPECT_EQ(loadControlImages(&host->ui, c, "nope.png", "nopehl.png"), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "unable to load image 'nope.png'\nunable to load image 'nopehl.png'\n");
     EXPECT_EQ(c->normal, nullptr);
     EXPECT_EQ(c->image.load(), nullptr);
     EXPECT_EQ(c->normalId, 0);
     EXPECT_EQ(controlWidth(c), 0);
-    destroyImageCache(state->imageCache);
+    destroyImageCache(host->ui.imageCache);
 }
 
 TEST_F(ControlsTest, PartOfAnImageIsBlendedWithoutItsTransparentPixels) {

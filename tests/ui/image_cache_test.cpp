@@ -6,6 +6,7 @@
 
 #include "support/temp_dir.h"
 #include "ui/image_cache.h"
+#include "ui_host.h"
 
 namespace {
 
@@ -19,10 +20,9 @@ protected:
         ASSERT_EQ(chdir(dir.path().c_str()), 0);
         lib = lOpen("qrbskin/data/", "qrbskin/data/");
         ASSERT_NE(lib, nullptr);
-        state = new AppState();
-        state->displayHandle = lib;
-        state->imageCache = createImageCache(16);
-        ASSERT_NE(state->imageCache, nullptr);
+        host = new TestUiHost(lib);
+        host->ui.imageCache = createImageCache(16);
+        ASSERT_NE(host->ui.imageCache, nullptr);
         mkdir("qrbskin", 0700);
         mkdir("qrbskin/GlassLite320", 0700);
         mkdir("qrbskin/GlassLite320/media", 0700);
@@ -30,8 +30,8 @@ protected:
         writeImage("a.png", 2, 2, 0xFFFF0000);
     }
     void TearDown() override {
-        destroyImageCache(state->imageCache);
-        delete state;
+        destroyImageCache(host->ui.imageCache);
+        delete host;
         lClose(lib);
         ASSERT_EQ(chdir(saved), 0);
     }
@@ -49,48 +49,48 @@ protected:
     TempDir dir;
     char saved[4096] = {};
     PixLib* lib = nullptr;
-    AppState* state = nullptr;
+    TestUiHost* host = nullptr;
 };
 
 TEST_F(ImageCacheTest, LoadsFromTheDefaultSkinAndFindsByIdAgain) {
     ImageId id = -5;
-    Frame* f = addImage(state, "media/play.png", kPixFormatArgb, &id);
+    Frame* f = addImage(&host->ui, "media/play.png", kPixFormatArgb, &id);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(id, 1);
     EXPECT_EQ(f->width, 4);
     EXPECT_EQ(f->height, 3);
     EXPECT_EQ(f->ops->getPixel(f, 3, 2), 0xFF102030u);
-    EXPECT_EQ(findImage(state, id), f);
-    for (ImageId bad : {0, -1, 2, 1000}) EXPECT_EQ(findImage(state, bad), nullptr) << bad;
+    EXPECT_EQ(findImage(&host->ui, id), f);
+    for (ImageId bad : {0, -1, 2, 1000}) EXPECT_EQ(findImage(&host->ui, bad), nullptr) << bad;
 }
 
 TEST_F(ImageCacheTest, TheSeventeenthImageGrowsTheCacheAndKeepsEarlierOnes) {
     Frame* frames[17] = {};
     ImageId ids[17] = {};
     for (int i = 0; i < 17; ++i) {
-        frames[i] = addImage(state, "a.png", kPixFormatArgb, &ids[i]);
+        frames[i] = addImage(&host->ui, "a.png", kPixFormatArgb, &ids[i]);
         ASSERT_NE(frames[i], nullptr) << i;
     }
-    EXPECT_EQ(state->imageCache->capacity, 32);
+    EXPECT_EQ(host->ui.imageCache->capacity, 32);
     for (int i = 0; i < 17; ++i) {
         EXPECT_EQ(ids[i], i + 1);
-        EXPECT_EQ(findImage(state, ids[i]), frames[i]) << i;
+        EXPECT_EQ(findImage(&host->ui, ids[i]), frames[i]) << i;
     }
     // The spare entry beyond the capacity stays free.
-    EXPECT_EQ(state->imageCache->entries[32].id, 0);
+    EXPECT_EQ(host->ui.imageCache->entries[32].id, 0);
 }
 
 TEST_F(ImageCacheTest, AFailedLoadLeavesItsEntryForTheNextAndIdsKeepGrowing) {
     ImageId first = 0, second = 0, failed = 7, next = 0;
-    addImage(state, "a.png", kPixFormatArgb, &first);
-    addImage(state, "a.png", kPixFormatArgb, &second);
-    EXPECT_EQ(addImage(state, "missing.png", kPixFormatArgb, &failed), nullptr);
+    addImage(&host->ui, "a.png", kPixFormatArgb, &first);
+    addImage(&host->ui, "a.png", kPixFormatArgb, &second);
+    EXPECT_EQ(addImage(&host->ui, "missing.png", kPixFormatArgb, &failed), nullptr);
     EXPECT_EQ(failed, 0);
-    EXPECT_EQ(state->imageCache->entries[2].id, 0);
-    ASSERT_NE(addImage(state, "a.png", kPixFormatArgb, &next), nullptr);
+    EXPECT_EQ(host->ui.imageCache->entries[2].id, 0);
+    ASSERT_NE(addImage(&host->ui, "a.png", kPixFormatArgb, &next), nullptr);
     EXPECT_EQ(next, 3);
-    EXPECT_EQ(state->imageCache->entries[2].id, 3);
-    EXPECT_STREQ(state->imageCache->entries[2].name, "a.png");
+    EXPECT_EQ(host->ui.imageCache->entries[2].id, 3);
+    EXPECT_STREQ(host->ui.imageCache->entries[2].name, "a.png");
 }
 
 TEST_F(ImageCacheTest, ImagePathsFollowTheSkinNameButNeverLeaveTheSkinFolder) {
@@ -107,29 +107,29 @@ TEST_F(ImageCacheTest, ImagePathsFollowTheSkinNameButNeverLeaveTheSkinFolder) {
         {"a/b", "qrbskin/GlassLite320/media/play.png"},
     };
     for (const Case& c : cases) {
-        state->skinName = c.skin != nullptr ? strdup(c.skin) : nullptr;
+        host->ui.skinName = c.skin != nullptr ? strdup(c.skin) : nullptr;
         char path[300];
-        EXPECT_TRUE(imagePath(state, "media/play.png", path, sizeof path));
+        EXPECT_TRUE(imagePath(&host->ui, "media/play.png", path, sizeof path));
         EXPECT_STREQ(path, c.expected) << (c.skin ? c.skin : "(unset)");
-        free(state->skinName);
-        state->skinName = nullptr;
+        free(host->ui.skinName);
+        host->ui.skinName = nullptr;
     }
     // 8 + 12 + 1 + 239 = 260 characters fit; one more does not.
     char path[300];
-    EXPECT_TRUE(imagePath(state, std::string(239, 'x').c_str(), path, sizeof path));
-    EXPECT_FALSE(imagePath(state, std::string(240, 'x').c_str(), path, sizeof path));
+    EXPECT_TRUE(imagePath(&host->ui, std::string(239, 'x').c_str(), path, sizeof path));
+    EXPECT_FALSE(imagePath(&host->ui, std::string(240, 'x').c_str(), path, sizeof path));
     ImageId id = 9;
-    EXPECT_EQ(addImage(state, std::string(240, 'x').c_str(), kPixFormatArgb, &id), nullptr);
+    EXPECT_EQ(addImage(&host->ui, std::string(240, 'x').c_str(), kPixFormatArgb, &id), nullptr);
     EXPECT_EQ(id, 0);
 }
 
 TEST_F(ImageCacheTest, ReloadPutsTheNewPixelsIntoTheSameFrames) {
     ImageId id = 0;
-    Frame* f = addImage(state, "media/play.png", kPixFormatArgb, &id);
+    Frame* f = addImage(&host->ui, "media/play.png", kPixFormatArgb, &id);
     ASSERT_NE(f, nullptr);
     writeImage("media/play.png", 6, 5, 0xFF00FF00);
-    EXPECT_EQ(reloadAllImages(state), 1);
-    EXPECT_EQ(findImage(state, id), f);
+    EXPECT_EQ(reloadAllImages(&host->ui), 1);
+    EXPECT_EQ(findImage(&host->ui, id), f);
     EXPECT_EQ(f->width, 6);
     EXPECT_EQ(f->ops->getPixel(f, 5, 4), 0xFF00FF00u);
 
@@ -137,18 +137,18 @@ TEST_F(ImageCacheTest, ReloadPutsTheNewPixelsIntoTheSameFrames) {
     mkdir("qrbskin/Dark", 0700);
     mkdir("qrbskin/Dark/media", 0700);
     writeImage("media/play.png", 2, 2, 0xFF0000FF, "Dark");
-    state->skinName = strdup("Dark");
-    reloadAllImages(state);
+    host->ui.skinName = strdup("Dark");
+    reloadAllImages(&host->ui);
     EXPECT_EQ(f->ops->getPixel(f, 1, 1), 0xFF0000FFu);
-    free(state->skinName);
-    state->skinName = nullptr;
+    free(host->ui.skinName);
+    host->ui.skinName = nullptr;
 }
 
 TEST_F(ImageCacheTest, APageImageThatFailsSaysSoOnce) {
     ImageId id = 1;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(loadSkinImage(state, "clock/face.png", &id), nullptr);
-    EXPECT_NE(loadSkinImage(state, "a.png", &id), nullptr);
+    EXPECT_EQ(loadSkinImage(&host->ui, "clock/face.png", &id), nullptr);
+    EXPECT_NE(loadSkinImage(&host->ui, "a.png", &id), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "unable to load image 'clock/face.png'\n");
 }
 

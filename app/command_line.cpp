@@ -1,4 +1,4 @@
-#include "core/command_line.h"
+#include "app/command_line.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +13,6 @@
 #include "media/media_library.h"
 #include "media/media_open.h"
 #include "media/media_path.h"
-#include "pages/notices.h"
 #include "pages/playlist_page.h"
 #include "playlist/fs_model.h"
 #include "playlist/m3u.h"
@@ -21,6 +20,7 @@
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
+#include "ui/notices.h"
 
 namespace {
 // Capture and stream addresses are queued as one entry with a title of
@@ -118,8 +118,8 @@ int makePlaying(Job* job, int start, uint32_t hash) {
         }
         playlistUnlock(job->target);
     }
-    job->state->playingPlaylist = job->targetSlot;
-    job->state->displayedPlaylist = job->targetSlot;
+    job->state->library.playingPlaylist = job->targetSlot;
+    job->state->library.displayedPlaylist = job->targetSlot;
     return index;
 }
 
@@ -153,8 +153,8 @@ int handlePlaylistFile(Job* job, const std::string& path) {
         // Everything went into named playlists: the empty root gives way.
         playlistManagerDelete(job->manager, job->target);
         const int first = playlistManagerFirst(job->manager);
-        job->state->playingPlaylist = first;
-        job->state->displayedPlaylist = first;
+        job->state->library.playingPlaylist = first;
+        job->state->library.displayedPlaylist = first;
         if (job->manager->view != nullptr) job->manager->view->selected = first;
         playlistPageReset(job->state, playlistManagerGet(job->manager, first), 0);
         return n;
@@ -246,7 +246,7 @@ int handleItem(Job* job, const std::string& path8, const char* options, const st
 int handle(Job* job, const char* item, const char* startFolder) {
     // A cut item could name another file: refuse it whole.
     if (std::strlen(item) >= kMediaPathMax) {
-        postStatus(job->state, "the item is longer than %zu bytes", kMediaPathMax - 1);
+        postStatus(&job->state->ui, "the item is longer than %zu bytes", kMediaPathMax - 1);
         return 0;
     }
     // The item with its option blocks cut out, and the blocks.
@@ -283,7 +283,7 @@ int handle(Job* job, const char* item, const char* startFolder) {
             }
         }
     }
-    if (queued <= 0) postStatus(job->state, "nothing to play in '%s'", plain.c_str());
+    if (queued <= 0) postStatus(&job->state->ui, "nothing to play in '%s'", plain.c_str());
     std::free(options);
     return queued;
 }

@@ -1,5 +1,5 @@
 // Notice lists: a few timed lines of text drawn over a page until they
-// expire. The status list (AppState::statusNotices) carries every message the
+// expire. The status list (UiToolkit::statusNotices) carries every message the
 // program reports to the user; the media controls keep a second list for
 // track banners. Any thread posts; the main loop draws from a private copy,
 // so posting threads never wait for the display.
@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/app_state.h"
+#include "ui/toolkit.h"
 
 struct PlatMutex;
 
@@ -40,12 +40,12 @@ void noticeListFree(NoticeList* list);
 void noticePush(NoticeList* list, const char* text, uint64_t expiry);
 /** Takes the list's lock (no time limit) and pushes the line. A null list
  *  or text does nothing. Any thread. */
-void noticePost(AppState* state, NoticeList* list, const char* text, uint64_t expiry);
+void noticePost(NoticeList* list, const char* text, uint64_t expiry);
 
 /** Posts a printf-style message to the status list for 10 seconds. An empty
  *  or failed format posts nothing; without a status list nothing happens.
  *  Any thread. */
-void postStatus(AppState* state, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void postStatus(UiToolkit* ui, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 /** True when the list exists and may hold an unexpired line. Read without
  *  the lock, so drawing is skipped cheaply while nothing is posted. */
@@ -55,4 +55,4 @@ bool noticePending(const NoticeList* list);
  *  pixels apart. Clears `pending` when every line has expired (by the main
  *  loop's lastFrameTime). Returns true when at least one line was drawn;
  *  false for a null list. Main thread, under renderMutex. */
-bool noticeDraw(AppState* state, Frame* frame, NoticeList* list, int x, int y);
+bool noticeDraw(UiToolkit* ui, Frame* frame, NoticeList* list, int x, int y);

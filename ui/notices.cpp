@@ -1,4 +1,4 @@
-#include "pages/notices.h"
+#include "ui/notices.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 
-#include "pages/swatch.h"
 #include "platform/platform.h"
 #include "ui/draw.h"
+#include "ui/swatch.h"
 
 namespace {
 // The notice colours live in the media control page's block of the swatch.
@@ -65,15 +65,14 @@ void noticePush(NoticeList* list, const char* text, uint64_t expiry) {
     mutexUnlock(list->lock);
 }
 
-void noticePost(AppState* state, NoticeList* list, const char* text, uint64_t expiry) {
-    (void)state;
+void noticePost(NoticeList* list, const char* text, uint64_t expiry) {
     if (list == nullptr || text == nullptr) return;
     if (!mutexLock(list->lock)) return;
     noticePush(list, text, expiry);
 }
 
-void postStatus(AppState* state, const char* format, ...) {
-    if (state == nullptr || state->statusNotices == nullptr || format == nullptr) return;
+void postStatus(UiToolkit* ui, const char* format, ...) {
+    if (ui == nullptr || ui->statusNotices == nullptr || format == nullptr) return;
     va_list args;
     va_start(args, format);
     va_list again;
@@ -88,8 +87,9 @@ void postStatus(AppState* state, const char* format, ...) {
     if (text != nullptr) std::vsnprintf(text, static_cast<size_t>(length) + 1, format, again);
     va_end(again);
     if (text == nullptr) return;
-    const float expiry = static_cast<float>(nowMs(state)) + static_cast<float>(kStatusNoticeMs);
-    noticePost(state, state->statusNotices, text, static_cast<uint64_t>(expiry));
+    const float expiry =
+        static_cast<float>(ui->host.nowMs(ui->host.context)) + static_cast<float>(kStatusNoticeMs);
+    noticePost(ui->statusNotices, text, static_cast<uint64_t>(expiry));
     std::free(text);
 }
 
@@ -97,7 +97,7 @@ bool noticePending(const NoticeList* list) {
     return list != nullptr && __atomic_load_n(&list->pending, __ATOMIC_ACQUIRE) != 0;
 }
 
-bool noticeDraw(AppState* state, Frame* frame, NoticeList* list, int x, int y) {
+bool noticeDraw(UiToolkit* ui, Frame* frame, NoticeList* list, int x, int y) {
     if (list == nullptr || frame == nullptr) return false;
     NoticeList* copy = static_cast<NoticeList*>(std::malloc(sizeof(NoticeList)));
     if (copy == nullptr) return false;
@@ -106,7 +106,7 @@ bool noticeDraw(AppState* state, Frame* frame, NoticeList* list, int x, int y) {
         return false;
     }
     std::memcpy(copy, list, sizeof(NoticeList));
-    const float now = state->lastFrameTime;
+    const float now = ui->host.frameTime(ui->host.context);
     int pending = 0;
     for (int i = 0; i < list->lineCount; ++i) {
         if (unexpired(list->lines[i], now)) {
@@ -118,8 +118,8 @@ bool noticeDraw(AppState* state, Frame* frame, NoticeList* list, int x, int y) {
     mutexUnlock(list->lock);
 
     PixLib* lib = frame->lib;
-    const uint32_t text = swatchColour(state, kPagePrimaryControl, kTextColour);
-    const uint32_t back = swatchColour(state, kPagePrimaryControl, kBackColour);
+    const uint32_t text = swatchColour(ui, kPagePrimaryControl, kTextColour);
+    const uint32_t back = swatchColour(ui, kPagePrimaryControl, kBackColour);
     lSetCharacterEncoding(lib, kPixEncodingUtf8);
     lSetForegroundColour(lib, text);
     lSetBackgroundColour(lib, back);

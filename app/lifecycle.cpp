@@ -1,20 +1,23 @@
-#include "core/lifecycle.h"
+#include "app/lifecycle.h"
 
 #include <unistd.h>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
-#include "config/settings_apply.h"
+#include "app/command_line.h"
+#include "app/handlers.h"
+#include "app/page_table.h"
 #include "config/settings_file.h"
 #include "core/actions.h"
 #include "core/app_load.h"
-#include "core/command_line.h"
 #include "core/main_loop.h"
 #include "core/pages.h"
+#include "core/settings_apply.h"
 #include "display/display.h"
 #include "hook/hook.h"
 #include "input/hotkey_thread.h"
+#include "input/input_queue.h"
 #include "input/input_thread.h"
 #include "media/player_session.h"
 #include "pages/playlist_page.h"
@@ -45,7 +48,7 @@ int handOffToRunningInstance(int argc, char** argv) {
 }
 
 bool panelOpen(AppState* state) {
-    return lDriverNameToID(state->displayHandle, "G19", 1) != 0;
+    return lDriverNameToID(state->display.handle, "G19", 1) != 0;
 }
 
 void freeArtwork(void* image) {
@@ -53,10 +56,10 @@ void freeArtwork(void* image) {
 }
 
 void freeLibrary(AppState* state) {
-    playlistManagerFree(state->playlists);
-    state->playlists = nullptr;
-    tagStoreFree(state->tagStore);
-    state->tagStore = nullptr;
+    playlistManagerFree(state->library.playlists);
+    state->library.playlists = nullptr;
+    tagStoreFree(state->library.tagStore);
+    state->library.tagStore = nullptr;
 }
 
 // The saved library comes back when nothing was queued on the command line:
@@ -66,12 +69,13 @@ void freeLibrary(AppState* state) {
 bool restoreLibrary(AppState* state) {
     PlaylistLoad load;
     appLoadBegin(state, &load);
-    LibraryRestore restored = libraryRestore(state->playlists, state->tagStore,
-                                             state->displayedPlaylist, kLibraryFileName, &load);
+    LibraryRestore restored = libraryRestore(state->library.playlists, state->library.tagStore,
+                                             state->library.displayedPlaylist, kLibraryFileName, &load);
     appLoadFinish(state, &load);
-    state->displayedPlaylist = restored.displayed;
+    state->library.displayedPlaylist = restored.displayed;
     if (restored.tracks > 0) {
-        playlistPageReset(state, playlistManagerGet(state->playlists, restored.displayed), 0);
+        playlistPageReset(state, playlistManagerGet(state->library.playlists, restored.displayed),
+                          0);
         showPage(state, kPagePrimaryControl);
     } else {
         showPage(state, kPageAccess);
@@ -80,7 +84,7 @@ bool restoreLibrary(AppState* state) {
 }
 
 void saveLibrary(AppState* state) {
-    if (librarySave(state->playlists, state->tagStore, kLibraryFileName) < 0)
+    if (librarySave(state->library.playlists, state->library.tagStore, kLibraryFileName) < 0)
         std::fprintf(stderr, "quorbel: the library could not be saved; %s keeps its old content\n",
                      kLibraryFileName);
 }
@@ -99,8 +103,8 @@ void shutdown(AppState* state, bool libraryWhole) {
                      kLibraryFileName);
     playerStopForExit(state);
     inputThreadsStop(state);
-    quitSignalsStop(state->quitSignals);
-    state->quitSignals = nullptr;
+    quitSignalsStop(state->threads.quitSignals);
+    state->threads.quitSignals = nullptr;
     displayStop(state);
 
     if (state->config != nullptr) {
@@ -112,11 +116,11 @@ void shutdown(AppState* state, bool libraryWhole) {
 
     // No other thread may be inside a page while pages close.
     if (state->renderMutex != nullptr && mutexLock(state->renderMutex))
-        state->renderHeldAtShutdown = true;
+        state->display.renderHeldAtShutdown = true;
     pagesCloseAll(state);
     // Pages (the metadata worker) use the libvlc instance until they close.
     playerShutdown(state->player);
-    uiStop(state);
+    uiStop(&state->ui);
     freeLibrary(state);
 }
 }  // namespace
@@ -165,14 +169,18 @@ int appMain(int argc, char** argv) {
     settingsReadSkinName(state, state->config);
     std::srand(static_cast<unsigned>((platTickMs() % 4096) * 0.3000300030003));
 
-    state->tagStore = tagStoreNew();
-    state->playlists = playlistManagerNew();
-    if (state->tagStore != nullptr) tagStoreSetArtFree(state->tagStore, freeArtwork);
-    if (!uiStart(state) || state->tagStore == nullptr || state->playlists == nullptr ||
-        (state->displayedPlaylist = libraryCreateRoot(state->playlists)) < 0) {
+    state->library.tagStore = tagStoreNew();
+    state->library.playlists = playlistManagerNew();
+    if (state->library.tagStore != nullptr)
+        tagStoreSetArtFree(state->library.tagStore, freeArtwork);
+    state->player = playerSessionNew();
+    if (!uiStart(&state->ui) || state->player == nullptr || state->library.tagStore == nullptr ||
+        state->library.playlists == nullptr ||
+        (state->library.displayedPlaylist = libraryCreateRoot(state->library.playlists)) < 0) {
         std::fprintf(stderr, "quorbel: out of memory for the skin or the library\n");
         freeLibrary(state);
-        uiStop(state);
+        playerSessionFree(state->player);
+        uiStop(&state->ui);
         if (state->config != nullptr) settingsFree(state->config);
         displayStop(state);
         displayCloseLibrary(state);
@@ -181,21 +189,21 @@ int appMain(int argc, char** argv) {
         return 0;
     }
 
-    state->player = &state->session;
     if (!playerStart(state->player))
         std::fprintf(stderr, "quorbel: libvlc could not start; nothing can be played\n");
 
-    pagesRegisterAll(state, state->mainFrame);
-    actionsInstall(state);
-    state->running.store(1);
+    pagesRegisterAll(state, state->display.mainFrame);
+    appInstallHandlers(state);
+    state->loop.running.store(1);
     pagesOpenAll(state);
     settingsApply(state, state->config);
     if (!inputThreadsStart(state))
         std::fprintf(stderr, "quorbel: input threads could not start; touch input is off\n");
-    state->quitSignals = quitSignalsWatch(onQuitSignal, state);
-    std::printf("quorbel: running on %s\n", state->virtualDevice.load() == 1 && !panelOpen(state)
-                                                ? "the virtual panel (DDRAW)"
-                                                : "the panel (G19)");
+    state->threads.quitSignals = quitSignalsWatch(onQuitSignal, state);
+    std::printf("quorbel: running on %s\n",
+                state->display.virtualDevice.load() == 1 && !panelOpen(state)
+                    ? "the virtual panel (DDRAW)"
+                    : "the panel (G19)");
     std::fflush(stdout);
 
     CommandLineSources sources{nullptr, startFolder};
@@ -211,6 +219,8 @@ int appMain(int argc, char** argv) {
 
     shutdown(state, libraryWhole);
     displayCloseLibrary(state);
+    playerSessionFree(state->player);
+    inputQueueFree(state->threads.queue);
     appStateFree(state);
     instanceLockRelease(instance);
     return 0;

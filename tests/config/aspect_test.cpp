@@ -2,7 +2,7 @@
 // mode is written as.
 #include <gtest/gtest.h>
 
-#include "media/aspect.h"
+#include "config/aspect.h"
 
 namespace {
 

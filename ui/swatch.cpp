@@ -1,7 +1,7 @@
-#include "pages/swatch.h"
+#include "ui/swatch.h"
 
-#include "pages/skin_images.h"
 #include "ui/image_cache.h"
+#include "ui/skin_images.h"
 
 // The cells, in the order the colours are read. Row 1 holds no colour.
 const SwatchRun kSwatchRuns[] = {
@@ -26,23 +26,23 @@ const SwatchRun kSwatchRuns[] = {
 };
 const int kSwatchRunCount = sizeof kSwatchRuns / sizeof kSwatchRuns[0];
 
-int swatchLoad(AppState* state) {
-    if (loadSkinImage(state, skinImage(kImgSwatch), &state->swatchImageId) == nullptr) return 0;
-    swatchReadColours(state);
+int swatchLoad(UiToolkit* ui) {
+    if (loadSkinImage(ui, skinImage(kImgSwatch), &ui->swatchImageId) == nullptr) return 0;
+    swatchReadColours(ui);
     return 1;
 }
 
-void swatchReadColours(AppState* state) {
-    const Frame* swatch = findImage(state, state->swatchImageId);
+void swatchReadColours(UiToolkit* ui) {
+    const Frame* swatch = findImage(ui, ui->swatchImageId);
     if (swatch == nullptr) return;
     for (int i = 0; i < kSwatchRunCount; ++i) {
         const SwatchRun& run = kSwatchRuns[i];
         for (int c = 0; c < run.count; ++c)
-            state->pageColours[run.page][run.first + c] = swatch->ops->getPixel(swatch, c, run.row);
+            ui->pageColours[run.page][run.first + c] = swatch->ops->getPixel(swatch, c, run.row);
     }
 }
 
-uint32_t swatchColour(const AppState* state, PageId page, int index) {
-    if (page < 0 || page >= kPageCount || index < 0 || index >= 32) return 0;
-    return state->pageColours[page][index];
+uint32_t swatchColour(const UiToolkit* ui, PageId page, int index) {
+    if (page < 0 || page >= kPageCount || index < 0 || index >= kSwatchColoursPerPage) return 0;
+    return ui->pageColours[page][index];
 }

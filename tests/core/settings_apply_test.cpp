@@ -8,10 +8,10 @@
 #include <string>
 
 #include "config/config_test_util.h"
-#include "config/settings_apply.h"
 #include "config/settings_file.h"
 #include "config/settings_names.h"
 #include "core/app_state.h"
+#include "core/settings_apply.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -20,16 +20,16 @@ class SettingsApplyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // What the video page's open sets before the settings are applied.
-        state->idleTimeoutMs = 120000;
-        state->idleFps = 0.1;
-        state->overlayTimeMs = 6000;
-        state->cursorKey = 'A';
-        state->consoleKey = 'L';
-        state->snapshotKey = 'S';
+        state->timing.idleTimeoutMs = 120000;
+        state->timing.idleFps = 0.1;
+        state->timing.overlayTimeMs = 6000;
+        state->hotkeys.cursorKey = 'A';
+        state->hotkeys.consoleKey = 'L';
+        state->hotkeys.snapshotKey = 'S';
     }
     void TearDown() override {
         settingsFree(file);
-        std::free(state->skinName);
+        std::free(state->ui.skinName);
     }
     // Loads `text` (no file at all when null), reads and applies it.
     void start(const char* text) {
@@ -61,10 +61,10 @@ protected:
 TEST_F(SettingsApplyTest, FirstStartRunsOnDefaultsAndLeavesACompleteCommentedFile) {
     start(nullptr);
     EXPECT_EQ(state->fps, 25);
-    EXPECT_EQ(state->idleTimeoutMs, 120000);
-    EXPECT_DOUBLE_EQ(state->idleFps, 0.1);
-    EXPECT_EQ(state->overlayTimeMs, 6000);
-    EXPECT_STREQ(state->skinName, "GlassLite320");
+    EXPECT_EQ(state->timing.idleTimeoutMs, 120000);
+    EXPECT_DOUBLE_EQ(state->timing.idleFps, 0.1);
+    EXPECT_EQ(state->timing.overlayTimeMs, 6000);
+    EXPECT_STREQ(state->ui.skinName, "GlassLite320");
     EXPECT_EQ(settingsBrowser(file)->filter, 0);
     EXPECT_EQ(settingsBrowser(file)->sort, 1);
     EXPECT_EQ(finish(), readText(QUORBEL_TEST_DATA "/config/default.cfg"));
@@ -73,8 +73,8 @@ TEST_F(SettingsApplyTest, FirstStartRunsOnDefaultsAndLeavesACompleteCommentedFil
 TEST_F(SettingsApplyTest, SectionsWhereValuesAreExpectedGiveTheDefaults) {
     start("[general]\n[general:fps]\n[general:idlefps]\n[hotkeys:enablecursor]\n");
     EXPECT_EQ(state->fps, 25);
-    EXPECT_DOUBLE_EQ(state->idleFps, 0.1);
-    EXPECT_EQ(state->cursorKey, 'A');
+    EXPECT_DOUBLE_EQ(state->timing.idleFps, 0.1);
+    EXPECT_EQ(state->hotkeys.cursorKey, 'A');
 }
 
 struct FpsCase {
@@ -82,7 +82,9 @@ struct FpsCase {
     int32_t expected;
 };
 // Readable names for the cases in test listings.
-void PrintTo(const FpsCase& c, std::ostream* os) { *os << c.written << "->" << c.expected; }
+void PrintTo(const FpsCase& c, std::ostream* os) {
+    *os << c.written << "->" << c.expected;
+}
 
 class FrameRate : public SettingsApplyTest, public ::testing::WithParamInterface<FpsCase> {};
 
@@ -133,10 +135,10 @@ TEST_F(SettingsApplyTest, ValuesFollowTheirRulesAndAreWrittenBack) {
         const int32_t got = !std::strcmp(c.field, "aspect")    ? state->aspectMode
                             : !std::strcmp(c.field, "visual")  ? state->visual
                             : !std::strcmp(c.field, "showfps") ? state->showFps
-                            : !std::strcmp(c.field, "swaprb")  ? state->session.swapRedBlue
-                            : !std::strcmp(c.field, "random")  ? state->session.randomPlay
-                            : !std::strcmp(c.field, "overlay") ? state->overlayTimeMs
-                                                               : state->idleTimeoutMs;
+                            : !std::strcmp(c.field, "swaprb")  ? state->swapRedBlue
+                            : !std::strcmp(c.field, "random")  ? state->randomPlay
+                            : !std::strcmp(c.field, "overlay") ? state->timing.overlayTimeMs
+                                                               : state->timing.idleTimeoutMs;
         EXPECT_EQ(got, c.expected) << c.line;
         const std::string out = finish();
         if (c.written != nullptr) {
@@ -146,9 +148,9 @@ TEST_F(SettingsApplyTest, ValuesFollowTheirRulesAndAreWrittenBack) {
 }
 
 TEST_F(SettingsApplyTest, MissingIdleTimeoutKeepsTheCurrentOne) {
-    state->idleTimeoutMs = 45000;
+    state->timing.idleTimeoutMs = 45000;
     start("[general]\n");
-    EXPECT_EQ(state->idleTimeoutMs, 45000);
+    EXPECT_EQ(state->timing.idleTimeoutMs, 45000);
 }
 
 TEST_F(SettingsApplyTest, ShortcutsNeedTheSeparatorAndATwoCharacterLabel) {
@@ -182,10 +184,10 @@ TEST_F(SettingsApplyTest, BrowserNamesAndHotkeyLettersRoundTrip) {
         "[general]\nskin = My Skin\n");
     EXPECT_EQ(settingsBrowser(file)->filter, 2);
     EXPECT_EQ(settingsBrowser(file)->sort, 10);
-    EXPECT_EQ(state->cursorKey, 'Q');
-    EXPECT_EQ(state->consoleKey, 'L');
-    EXPECT_EQ(state->snapshotKey, 'S');
-    EXPECT_STREQ(state->skinName, "My Skin");
+    EXPECT_EQ(state->hotkeys.cursorKey, 'Q');
+    EXPECT_EQ(state->hotkeys.consoleKey, 'L');
+    EXPECT_EQ(state->hotkeys.snapshotKey, 'S');
+    EXPECT_STREQ(state->ui.skinName, "My Skin");
     const std::string out = finish();
     for (const char* line :
          {"filterby = playlists \t; audio, video, playlists, image, media and all",
@@ -199,8 +201,8 @@ TEST_F(SettingsApplyTest, BrowserNamesAndHotkeyLettersRoundTrip) {
 TEST_F(SettingsApplyTest, ASkinNameThatCannotBeWrittenKeepsTheOldText) {
     start("[general]\nskin = Old\n");
     for (const char* bad : {"bad\xFFname", "semi;colon"}) {
-        std::free(state->skinName);
-        state->skinName = strdup(bad);
+        std::free(state->ui.skinName);
+        state->ui.skinName = strdup(bad);
         testing::internal::CaptureStderr();
         EXPECT_TRUE(hasLine(finish(), "skin = Old")) << bad;
         testing::internal::GetCapturedStderr();

@@ -1,8 +1,7 @@
-#include "core/track_steps.h"
+#include "media/track_steps.h"
 
 #include "media/media_library.h"
 #include "media/media_open.h"
-#include "pages/playlist_page.h"
 #include "playlist/playlist.h"
 
 // Both steps wrap around the playing playlist; with none nothing happens.
@@ -14,7 +13,7 @@ void trackStepPrevious(AppState* state) {
     mediaSetPlayingIndex(playlist, index);
     if (index < 0) return;
     playEntry(state, playlist, index);
-    playlistPageSetPlaying(state, playlist, index);
+    mediaPlayingChanged(state, playlist, index);
 }
 
 void trackStepNext(AppState* state) {
@@ -25,5 +24,5 @@ void trackStepNext(AppState* state) {
     mediaSetPlayingIndex(playlist, index);
     if (index < 0) return;
     playEntry(state, playlist, index);
-    playlistPageSetPlaying(state, playlist, index);
+    mediaPlayingChanged(state, playlist, index);
 }

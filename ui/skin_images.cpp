@@ -1,4 +1,4 @@
-#include "pages/skin_images.h"
+#include "ui/skin_images.h"
 
 const char* const kSkinImageNames[kSkinImageCount] = {
     "swatch.png",

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "config/settings_apply.h"
+#include "config/aspect.h"
 #include "config/settings_file.h"
 #include "config/settings_keys.h"
 #include "config/settings_names.h"
 #include "core/app_state.h"
-#include "media/aspect.h"
+#include "core/settings_apply.h"
 
 namespace {
 const char* keyOf(SettingId id) {
@@ -85,32 +85,32 @@ bool settingsApplyValues(AppState* state, SettingsFile* file) {
     const AspectMode aspect = parseAspectName(textOf(file, kSettingAspectRatio).c_str());
     state->aspectMode = aspect >= kAspectModeCount ? kAspectAuto : aspect;
     state->showFps = intOf(file, kSettingShowFps) != 0 ? 1 : 0;
-    state->session.swapRedBlue = intOf(file, kSettingSwapRedBlue) & 1;
+    state->swapRedBlue = intOf(file, kSettingSwapRedBlue) & 1;
 
     const int32_t oldFps = state->fps;
     state->fps = fpsFrom(intOf(file, kSettingFps));
 
-    state->session.randomPlay = intOf(file, kSettingRandom);
-    state->idleTimeoutMs = idleTimeoutFrom(
-        settingsGetInt(file, keyOf(kSettingIdleTimeout), state->idleTimeoutMs / 1000));
-    state->idleFps =
+    state->randomPlay = intOf(file, kSettingRandom);
+    state->timing.idleTimeoutMs = idleTimeoutFrom(
+        settingsGetInt(file, keyOf(kSettingIdleTimeout), state->timing.idleTimeoutMs / 1000));
+    state->timing.idleFps =
         settingsGetDouble(file, keyOf(kSettingIdleFps), kSettingKeys[kSettingIdleFps].number);
-    state->overlayTimeMs = intOf(file, kSettingOverlayTime);
+    state->timing.overlayTimeMs = intOf(file, kSettingOverlayTime);
     readBrowser(file);
     return state->fps != oldFps;
 }
 
 bool settingsReadSkinName(AppState* state, SettingsFile* file) {
     if (state == nullptr) return false;
-    std::free(state->skinName);
-    state->skinName =
+    std::free(state->ui.skinName);
+    state->ui.skinName =
         strdup(settingsGetString(file, keyOf(kSettingSkin), kDefaultSkinName).c_str());
-    return state->skinName != nullptr;
+    return state->ui.skinName != nullptr;
 }
 
 void settingsReadHotkeys(AppState* state, SettingsFile* file) {
     if (state == nullptr) return;
-    state->cursorKey = letterOf(file, kSettingCursorKey, state->cursorKey);
-    state->consoleKey = letterOf(file, kSettingConsoleKey, state->consoleKey);
-    state->snapshotKey = letterOf(file, kSettingSnapshotKey, state->snapshotKey);
+    state->hotkeys.cursorKey = letterOf(file, kSettingCursorKey, state->hotkeys.cursorKey);
+    state->hotkeys.consoleKey = letterOf(file, kSettingConsoleKey, state->hotkeys.consoleKey);
+    state->hotkeys.snapshotKey = letterOf(file, kSettingSnapshotKey, state->hotkeys.snapshotKey);
 }

@@ -2,12 +2,12 @@
 // written, in the order of the key table.
 #include <string>
 
-#include "config/settings_apply.h"
+#include "config/aspect.h"
 #include "config/settings_file.h"
 #include "config/settings_keys.h"
 #include "config/settings_names.h"
 #include "core/app_state.h"
-#include "media/aspect.h"
+#include "core/settings_apply.h"
 
 namespace {
 bool validUtf8(const char* text) {
@@ -51,36 +51,36 @@ void storeOne(const AppState* state, SettingsFile* file, const SettingKey& key) 
             number = state->showFps;
             break;
         case kSettingIdleTimeout:
-            number = state->idleTimeoutMs / 1000;
+            number = state->timing.idleTimeoutMs / 1000;
             break;
         case kSettingIdleFps:
-            real = state->idleFps;
+            real = state->timing.idleFps;
             break;
         case kSettingOverlayTime:
-            number = state->overlayTimeMs;
+            number = state->timing.overlayTimeMs;
             break;
         case kSettingRandom:
-            number = state->session.randomPlay;
+            number = state->randomPlay;
             break;
         case kSettingSwapRedBlue:
-            number = state->session.swapRedBlue;
+            number = state->swapRedBlue;
             break;
         case kSettingFps:
             number = state->fps;
             break;
         case kSettingCursorKey:
-            text = letterText(state->cursorKey, key);
+            text = letterText(state->hotkeys.cursorKey, key);
             break;
         case kSettingConsoleKey:
-            text = letterText(state->consoleKey, key);
+            text = letterText(state->hotkeys.consoleKey, key);
             break;
         case kSettingSnapshotKey:
-            text = letterText(state->snapshotKey, key);
+            text = letterText(state->hotkeys.snapshotKey, key);
             break;
         case kSettingSkin:
             // A name that is not UTF-8 could not be read back as the same skin.
-            if (state->skinName == nullptr || !validUtf8(state->skinName)) return;
-            text = state->skinName;
+            if (state->ui.skinName == nullptr || !validUtf8(state->ui.skinName)) return;
+            text = state->ui.skinName;
             break;
         case kSettingFilterBy:
             text = settingsFilterName(browser->filter);
