@@ -9,6 +9,9 @@
 #ifndef QUORBEL_FONT_DIR
 #define QUORBEL_FONT_DIR "/usr/share/fonts/truetype/dejavu"
 #endif
+#ifndef QUORBEL_FALLBACK_FONT_DIR
+#define QUORBEL_FALLBACK_FONT_DIR "/usr/share/fonts/truetype/wqy"
+#endif
 
 namespace {
 
@@ -27,6 +30,11 @@ const FontSpec kFonts[kTextFontCount] = {
 };
 const int kDefaultFont = 4;  // 2012
 
+// The face every other stands in for, and the face of the glyphs DejaVu
+// lacks (CJK text, corner brackets).
+const char* const kPlainFile = "DejaVuSans.ttf";
+const char* const kFallbackFile = "wqy-microhei.ttc";
+
 // Glyphs beyond the first 256 codes kept per font before the cache restarts.
 const size_t kMaxCachedGlyphs = 1024;
 
@@ -42,25 +50,60 @@ int unitsToPixels(FT_Face face, long units, int pixels) {
     return int(std::lround(double(units) * pixels / face->units_per_EM));
 }
 
-bool openFace(TextState* state, FontFace& font, const FontSpec& spec) {
+// The folder a face file is taken from: PIXLANE_FONT_DIR when set (then the
+// only place looked in), else the system folder of its package.
+std::string facePath(const char* systemDir, const char* file) {
     const char* dir = getenv("PIXLANE_FONT_DIR");
-    std::string path = std::string(dir && *dir ? dir : QUORBEL_FONT_DIR) + "/" + spec.file;
+    return std::string(dir && *dir ? dir : systemDir) + "/" + file;
+}
+
+std::string fallbackPath() {
+    return facePath(QUORBEL_FALLBACK_FONT_DIR, kFallbackFile);
+}
+
+FT_Face loadFace(TextState* state, const std::string& path, int pixels) {
     FT_Face face = nullptr;
-    if (FT_New_Face(state->freetype, path.c_str(), 0, &face) != 0) {
-        pixLog("cannot open font %d from '%s'", spec.id, path.c_str());
-        return false;
-    }
-    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(spec.pixels)) != 0) {
-        pixLog("font '%s' has no %d px size", path.c_str(), spec.pixels);
+    if (FT_New_Face(state->freetype, path.c_str(), 0, &face) != 0) return nullptr;
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels)) != 0) {
         FT_Done_Face(face);
+        return nullptr;
+    }
+    return face;
+}
+
+bool openFace(TextState* state, FontFace& font, const FontSpec& spec) {
+    const std::string wanted = facePath(QUORBEL_FONT_DIR, spec.file);
+    FT_Face face = loadFace(state, wanted, spec.pixels);
+    if (!face) {
+        // A missing face gives way to the plain one, then to the fallback
+        // face, so text stays readable at the font's size.
+        for (const std::string& other : {facePath(QUORBEL_FONT_DIR, kPlainFile), fallbackPath()}) {
+            if (other == wanted || !(face = loadFace(state, other, spec.pixels))) continue;
+            pixLog("font %d: cannot open '%s'; using '%s'", spec.id, wanted.c_str(), other.c_str());
+            break;
+        }
+    }
+    if (!face) {
+        pixLog("cannot open font %d from '%s'", spec.id, wanted.c_str());
         return false;
     }
     font.id = spec.id;
+    font.pixels = spec.pixels;
     font.face = face;
     font.ascent = unitsToPixels(face, face->ascender, spec.pixels);
     font.descent = unitsToPixels(face, -face->descender, spec.pixels);
     font.height = font.ascent + font.descent;
     return true;
+}
+
+// The fallback face at the font's size, opened on first use; null when it
+// is not installed (its glyphs are then boxes).
+FT_Face fallbackFace(TextState* state, FontFace* font) {
+    if (!font->fallback && !font->fallbackFailed) {
+        font->fallback = loadFace(state, fallbackPath(), font->pixels);
+        font->fallbackFailed = font->fallback == nullptr;
+    }
+    return font->fallback;
 }
 
 std::unique_ptr<Glyph> boxGlyph(int left, int top, int width, int rows, int advance, bool hollow) {
@@ -80,8 +123,7 @@ std::unique_ptr<Glyph> boxGlyph(int left, int top, int width, int rows, int adva
 }
 
 // Renders a glyph the face has; null when FreeType fails on it.
-std::unique_ptr<Glyph> renderGlyph(FontFace* font, FT_UInt index) {
-    FT_Face face = font->face;
+std::unique_ptr<Glyph> renderGlyph(FT_Face face, FT_UInt index) {
     // The auto-hinter snaps stems to whole pixels: crisper on a small panel.
     if (FT_Load_Glyph(face, index, FT_LOAD_FORCE_AUTOHINT | FT_LOAD_TARGET_NORMAL) != 0) {
         return nullptr;
@@ -132,7 +174,7 @@ FontFace* fontFor(TextState* state, int font) {
     return &f;
 }
 
-const Glyph* fontGlyph(TextState* /*state*/, FontFace* font, uint32_t code) {
+const Glyph* fontGlyph(TextState* state, FontFace* font, uint32_t code) {
     if (code == 5 || code == 6) {
         // The edit caret: on draws a bar the line's height, off takes its room.
         if (!font->caretOn) {
@@ -151,7 +193,13 @@ const Glyph* fontGlyph(TextState* /*state*/, FontFace* font, uint32_t code) {
     }
     if (!*slot) {
         const FT_UInt index = code < 32 ? 0 : FT_Get_Char_Index(font->face, code);
-        if (index != 0) *slot = renderGlyph(font, index);
+        if (index != 0) {
+            *slot = renderGlyph(font->face, index);
+        } else if (code >= 32) {
+            FT_Face other = fallbackFace(state, font);
+            const FT_UInt otherIndex = other ? FT_Get_Char_Index(other, code) : 0;
+            if (otherIndex != 0) *slot = renderGlyph(other, otherIndex);
+        }
         if (!*slot) {
             // Not in the face: share the placeholder's look in this slot.
             const Glyph* box = placeholderOf(font);

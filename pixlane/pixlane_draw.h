@@ -18,8 +18,13 @@
 //                                                   (digits 7 px wide)
 //   2013  DejaVu Sans Bold       11 px, height 13  emphasised list text
 // Any other number draws in font 2012. Glyphs are cached per font (bounded).
-// The faces come from /usr/share/fonts/truetype/dejavu (fonts-dejavu-core),
-// or from the folder in PIXLANE_FONT_DIR; without them text calls return 0.
+// The faces come from /usr/share/fonts/truetype/dejavu (fonts-dejavu-core,
+// Condensed from fonts-dejavu-extra); a missing face gives way, with one
+// message, to DejaVu Sans, else to the fallback face. Characters the DejaVu
+// faces lack (CJK, corner brackets) are drawn from the fallback face WenQuanYi
+// Micro Hei (/usr/share/fonts/truetype/wqy, fonts-wqy-microhei) at the same
+// size. PIXLANE_FONT_DIR names one folder that holds all of these files
+// instead; with no face at all, text calls return 0.
 //
 // Character encodings (lSetCharacterEncoding; the default is 3001)
 //   3001  UTF-8. Bytes that are not valid UTF-8 are read as Latin-1.
@@ -30,8 +35,8 @@
 //         char16_t overloads below take UTF-16 whatever the encoding.
 //   3062  Latin-1: one byte per character (figures, sizes, times).
 // After formatting, numeric character references ("&#8226;", "&#x2022;") are
-// drawn as the character they name. A character the font lacks is drawn as
-// a hollow box, never skipped. '\n' starts a new line, '\t' advances four
+// drawn as the character they name. A character no face has is drawn as a
+// hollow box, never skipped. '\n' starts a new line, '\t' advances four
 // spaces, '\r' is ignored. Codes 5 and 6 are the edit caret: 5 draws a bar
 // the height of the line, 6 takes the same room and draws nothing (so a
 // blinking caret does not move the text).

@@ -12,6 +12,7 @@ void freeTextState(void* p) {
     auto* state = static_cast<TextState*>(p);
     for (FontFace& f : state->fonts) {
         if (f.face) FT_Done_Face(f.face);
+        if (f.fallback) FT_Done_Face(f.fallback);
     }
     if (state->freetype) FT_Done_FreeType(state->freetype);
     delete state;

@@ -25,10 +25,15 @@ struct Glyph {
     std::vector<uint8_t> coverage;  // rows * width
 };
 
-/** One numbered font: a face at one pixel size and its glyph cache. */
+/** One numbered font: a face at one pixel size and its glyph cache. Glyphs
+ *  the face lacks come from the fallback face at the same size, opened on
+ *  the first such glyph. */
 struct FontFace {
     int id = 0;
+    int pixels = 0;
     FT_Face face = nullptr;
+    FT_Face fallback = nullptr;
+    bool fallbackFailed = false;
     int ascent = 0, descent = 0, height = 0;
     int lineSpacing = 1;
     int spaceAdvance = 0;

@@ -90,14 +90,28 @@ TEST_F(TextEncoding, NumericReferencesDrawTheirCharacter) {
 }
 
 TEST_F(TextEncoding, MissingGlyphsShowAPlaceholderBox) {
-    // DejaVu has no CJK: both characters get the same visible box.
-    const int one = width("%s", "\xE4\xB8\x80"), other = width("%s", "\xE5\xA5\xBD");
+    // Private-use characters are in no face: both get the same visible box.
+    const char* const a = "\xF3\xB0\x80\x80";  // U+F0000
+    const char* const b = "\xF4\x8F\xBF\xBD";  // U+10FFFD
+    const int one = width("%s", a), other = width("%s", b);
     EXPECT_GT(one, 3);
     EXPECT_EQ(one, other);
-    Frame* f = lNewString(lib, 7, 0, 2012, "%s", "\xE4\xB8\x80");
+    Frame* f = lNewString(lib, 7, 0, 2012, "%s", a);
     ASSERT_NE(f, nullptr);
     EXPECT_NE(frameMask(f, 0xFF000000u).find('#'), std::string::npos);
-    lDeleteFrame(f);
+    EXPECT_EQ(pixels(f), pixels(lNewString(lib, 7, 0, 2012, "%s", b)));
+}
+
+TEST_F(TextEncoding, GlyphsDejaVuLacksComeFromTheFallbackFace) {
+    const std::string box = pixels(lNewString(lib, 7, 0, 2012, "%s", "\xF4\x8F\xBF\xBD"));
+    // The corner brackets of the track details and CJK text in tags.
+    const char* const texts[] = {"\xE3\x80\x8C", "\xE3\x80\x8D", "\xE4\xB8\x80", "\xE5\xA5\xBD"};
+    std::string seen[4];
+    for (int i = 0; i < 4; ++i) {
+        seen[i] = pixels(lNewString(lib, 7, 0, 2012, "%s", texts[i]));
+        EXPECT_NE(seen[i], box) << texts[i];
+        for (int k = 0; k < i; ++k) EXPECT_NE(seen[i], seen[k]) << texts[i] << " " << texts[k];
+    }
 }
 
 TEST_F(TextEncoding, CaretCodesTakeTheSameRoomOnlyOneDraws) {

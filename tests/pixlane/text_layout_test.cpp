@@ -3,9 +3,12 @@
 // print box, clipping to the box and the frame.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "support/golden.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -211,6 +214,34 @@ TEST_F(TextLayout, BadArgumentsAreRefusedAndLeaveTheRecord) {
     int w = -1, h = -1;
     EXPECT_EQ(lGetTextMetrics(nullptr, 2012, 0, &w, &h, "x"), 0);
     EXPECT_EQ(w, 0);
+}
+
+// A machine with only the core DejaVu faces: the faces it lacks give way to
+// one that exists, each with one message.
+TEST(TextWithoutFonts, AMissingFaceFallsBackWithOneMessage) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf"})
+        ASSERT_EQ(symlink((std::string("/usr/share/fonts/truetype/dejavu/") + file).c_str(),
+                          dir.file(file).c_str()),
+                  0);
+    setenv("PIXLANE_FONT_DIR", dir.path().c_str(), 1);
+    testing::internal::CaptureStderr();
+    PixLib* lib = lOpen("", "");
+    Frame* f = lNewFrame(lib, 60, 20, kPixFormatArgb);
+    PixFontMetrics small{}, body{};
+    EXPECT_EQ(lGetFontMetrics(lib, 2001, &small), 1);
+    EXPECT_EQ(lGetFontMetrics(lib, 2002, &body), 1);
+    EXPECT_GT(small.height, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(lPrintf(f, 0, 0, 2001, 0, "%s", "small"), 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    unsetenv("PIXLANE_FONT_DIR");
+    lDeleteFrame(f);
+    lClose(lib);
+    const size_t first = log.find("DejaVuSansCondensed.ttf");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("DejaVuSansCondensed.ttf", first + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find("font 2002"), std::string::npos) << log;
 }
 
 TEST(TextWithoutFonts, CallsFailCleanly) {
