@@ -9,7 +9,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the program links
   libsdl2-dev libiniparser-dev libvlc-dev libvlccore-dev vlc-plugin-base vlc-plugin-visualization
-  libfreetype-dev fonts-dejavu-core libstb-dev libpng-dev
+  libfreetype-dev libstb-dev libpng-dev
+  # faces of the font table (DejaVu Sans Condensed is in -extra) and the
+  # fallback face for glyphs DejaVu lacks
+  fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei
   libx11-dev libxtst-dev libglfw3-dev libglu1-mesa-dev
   # benchmark peers
   libpixman-1-dev
@@ -33,5 +36,8 @@ echo "installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another package manager (an unattended upgrade, a second install) may hold
+# the dpkg lock: wait for it rather than fail at once.
+wait_lock=(-o DPkg::Lock::Timeout=600)
+$SUDO apt-get "${wait_lock[@]}" update -qq
+$SUDO apt-get "${wait_lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"

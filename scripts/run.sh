@@ -4,7 +4,8 @@
 set -u
 bin=$1; shift
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
-  echo "no X display: starting the player on a private Xvfb (take snapshots with Ctrl+Alt+S)"
+  echo "no X display: starting the player on a private Xvfb (it is not visible here;" \
+       "end it with Ctrl+C, which saves the library and the settings)"
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$bin" "$@"
 fi
 exec "$bin" "$@"
