@@ -1,4 +1,5 @@
-/* Preloaded into the program when the tests start it: libvlc unloads its
+/* Preloaded into the program when the tests start it, and linked into the
+ * program of the sanitizer build: libvlc unloads its
  * plugins when the instance is released, and memory they keep for the life
  * of the process would then be reported as leaked from an unknown module.
  * Keeping every library mapped lets the leak checker name (or see as still

@@ -1,71 +1,16 @@
 // The real program, started as a user starts it: on the virtual window under
 // a private X server, or on a framebuffer stand-in file.
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
-#include "support/process.h"
-#include "support/temp_dir.h"
-#include "support/xvfb.h"
+#include "core/program_fixture.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-class Program : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(home.ok() && runtime.ok());
-        ASSERT_EQ(mkdir(home.file("qrbskin").c_str(), 0755), 0);
-        ASSERT_EQ(mkdir(home.file("qrbskin/data").c_str(), 0755), 0);
-        // The real skin, read-only beside a private data folder.
-        ASSERT_EQ(symlink(QUORBEL_SOURCE_DIR "/qrbskin/GlassLite320",
-                          home.file("qrbskin/GlassLite320").c_str()),
-                  0);
-    }
-    std::vector<std::pair<std::string, std::string>> env(bool withDisplay) {
-        std::vector<std::pair<std::string, std::string>> e = {
-            {"QUORBEL_HOME", home.path()},
-            {"QUORBEL_RUNTIME_DIR", runtime.path()},
-            {"QUORBEL_ZOOM", "1"},
-            {"QUORBEL_VLC_ARGS", "--aout=adummy"},
-            // libvlc's plugins stay loaded so that leak reports name them.
-            {"LD_PRELOAD", QUORBEL_KEEP_LOADED},
-            {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-        };
-        if (withDisplay) {
-            const char* display = testXDisplay();
-            if (display != nullptr) e.push_back({"DISPLAY", display});
-        } else {
-            e.push_back({"DISPLAY", ""});
-            e.push_back({"SDL_VIDEODRIVER", "offscreen"});
-        }
-        return e;
-    }
-    bool start(TestProcess* proc, const std::vector<std::pair<std::string, std::string>>& e,
-               const std::string& log) {
-        return testProcessStart(proc, {QUORBEL_BINARY}, e, home.file(log));
-    }
-    static bool running(void* arg) {
-        return testProcessOutput(*static_cast<TestProcess*>(arg)).find("quorbel: running on") !=
-               std::string::npos;
-    }
-    std::string config() { return readFile(home.file("qrbskin/data/config.cfg")); }
-
-    TempDir home;
-    TempDir runtime;
-};
 
 TEST_F(Program, RunsOnTheVirtualWindowAndEndsCleanlyOnSigterm) {
     if (testXDisplay() == nullptr) GTEST_SKIP() << "no Xvfb";
@@ -130,7 +75,7 @@ TEST_F(Program, AFramebufferStandInGetsTheFrames) {
     EXPECT_TRUE(testWaitFor(
         10000,
         [](void* arg) {
-            const std::string pixels = readFile(static_cast<Drawn*>(arg)->path);
+            const std::string pixels = readTextFile(static_cast<Drawn*>(arg)->path);
             return pixels.size() == 320u * 240u * 4u &&
                    pixels.find_first_not_of('\0') != std::string::npos;
         },
@@ -182,7 +127,7 @@ TEST_F(Program, SigtermDuringALongLibraryLoadEndsItAndKeepsTheLibraryFile) {
               std::string::npos)
         << testProcessOutput(proc);
     // Only part of it was in memory: the file keeps what it held.
-    EXPECT_EQ(readFile(home.file("qrbplaylist.m3u8")), library);
+    EXPECT_EQ(readTextFile(home.file("qrbplaylist.m3u8")), library);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ProgramRates,
