@@ -20,6 +20,7 @@
 #include "input/input_queue.h"
 #include "input/input_thread.h"
 #include "media/player_session.h"
+#include "pages/browser_page.h"
 #include "pages/playlist_page.h"
 #include "platform/platform.h"
 #include "platform/quit_signals.h"
@@ -69,8 +70,9 @@ void freeLibrary(AppState* state) {
 bool restoreLibrary(AppState* state) {
     PlaylistLoad load;
     appLoadBegin(state, &load);
-    LibraryRestore restored = libraryRestore(state->library.playlists, state->library.tagStore,
-                                             state->library.displayedPlaylist, kLibraryFileName, &load);
+    LibraryRestore restored =
+        libraryRestore(state->library.playlists, state->library.tagStore,
+                       state->library.displayedPlaylist, kLibraryFileName, &load);
     appLoadFinish(state, &load);
     state->library.displayedPlaylist = restored.displayed;
     if (restored.tracks > 0) {
@@ -108,6 +110,7 @@ void shutdown(AppState* state, bool libraryWhole) {
     displayStop(state);
 
     if (state->config != nullptr) {
+        browserPageStoreSettings(state, settingsBrowser(state->config));
         settingsStore(state, state->config);
         settingsWrite(state->config, kSettingsPath);
         settingsFree(state->config);
@@ -197,6 +200,7 @@ int appMain(int argc, char** argv) {
     state->loop.running.store(1);
     pagesOpenAll(state);
     settingsApply(state, state->config);
+    browserPageApplySettings(state, settingsBrowser(state->config));
     if (!inputThreadsStart(state))
         std::fprintf(stderr, "quorbel: input threads could not start; touch input is off\n");
     state->threads.quitSignals = quitSignalsWatch(onQuitSignal, state);
@@ -206,7 +210,7 @@ int appMain(int argc, char** argv) {
                     : "the panel (G19)");
     std::fflush(stdout);
 
-    CommandLineSources sources{nullptr, startFolder};
+    CommandLineSources sources{state->library.browser, startFolder};
     bool libraryWhole = true;
     if (commandLineHandle(state, argc, argv, &sources) != 0)
         showPage(state, kPagePrimaryControl);

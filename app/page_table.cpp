@@ -1,6 +1,7 @@
 #include <cstddef>
 
 #include "core/pages.h"
+#include "pages/browser_page.h"
 #include "pages/clock_page.h"
 #include "pages/exit_page.h"
 #include "pages/launcher_page.h"
@@ -29,7 +30,8 @@ const PageEntry kPageTable[kPageCount] = {
      mediaControlRender, mediaControlInput, sizeof(MediaControlData)},
     {kPageAccess, "Page access", launcherPageOpen, launcherPageClose, launcherPageRender,
      launcherPageInput, sizeof(LauncherData)},
-    {kPageBrowser, "Browser", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageBrowser, "Browser", browserPageOpen, browserPageClose, browserPageRender,
+     browserPageInput, sizeof(BrowserPageData)},
     {kPagePlaylist, "Playlist", playlistPageOpen, playlistPageClose, playlistPageRender,
      playlistPageInput, sizeof(PlaylistPageData)},
     {kPageSecondaryControl, "Secondary media control", secondaryControlOpen, secondaryControlClose,

@@ -164,6 +164,7 @@ struct Library {
     TrackTagStore* tagStore;     // owned
     int32_t playingPlaylist;
     int32_t displayedPlaylist;
+    struct BrowserModel* browser;  // the Browser page's file system tree while it is open
 };
 
 // Images of single pages kept in the image cache.

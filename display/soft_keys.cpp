@@ -4,7 +4,26 @@
 #include "core/pages.h"
 #include "display/display.h"
 #include "input/hotkey_thread.h"
+#include "pages/browser_page.h"
 #include "platform/platform.h"
+#include "ui/controls.h"
+
+namespace {
+// Presses a control of a page as a touch on it would, without an event.
+void pressControl(AppState* state, PageId page, int index) {
+    Control* control = controlAt(&state->ui, page, index);
+    if (control != nullptr && control->handler != nullptr)
+        control->handler(nullptr, control, control->id, kEventPress, state);
+}
+
+// The Browser's column: the two lower keys page its list up and down.
+bool browserKey(AppState* state, PageId page, int keyCode) {
+    if (page != kPageBrowser) return false;
+    if (keyCode == 4096) pressControl(state, page, kBrPageUp);
+    if (keyCode == 8192) pressControl(state, page, kBrPageDown);
+    return keyCode == 4096 || keyCode == 8192;
+}
+}  // namespace
 
 // Soft keys act on what the user sees: with an overlay up, the overlay
 // decides, so the page behind counts as none.
@@ -18,6 +37,7 @@ int displaySoftKey(int keyCode, PixKeyCallbackRecord* record) {
     if (!mutexLock(state->renderMutex)) return 1;
 
     const bool transport = page == kPageVideo || page == kPagePrimaryControl;
+    if (browserKey(state, page, keyCode)) keyCode = 0;
     switch (keyCode) {
         case 256:
             if (transport) scheduleAction(state, kActionPreviousTrack, 0);

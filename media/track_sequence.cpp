@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/main_loop.h"
 #include "media/media_library.h"
 #include "media/video_sink.h"
 #include "media/vlc_ops.h"
@@ -44,9 +45,14 @@ int playEntry(AppState* state, Playlist* playlist, int index) {
     if (playlist == nullptr || index < 0) return 0;
     char path[kTextMax];
     if (playlistGetPath(playlist, index, path, sizeof path)[0] == '\0') return 0;
-    // Pictures, discs and every location count as video; the browser's
-    // filter follows once that page exists.
-    state->audioOnly = isVisualMedia(path) ? 0 : 1;
+    // Pictures, discs and every location count as video; the Browser then
+    // lists videos, else audio files.
+    const bool visual = isVisualMedia(path);
+    state->audioOnly = visual ? 0 : 1;
+    const bool held = lockRender(state);
+    if (state->library.browser != nullptr)
+        setFilter(state->library.browser, visual ? kFilterVideo : kFilterAudio);
+    if (held) unlockRender(state);
     char options[kTextMax];
     entryOptions(playlist, path, options, sizeof options);
     {

@@ -200,6 +200,7 @@ void browserModelInit(BrowserModel* model) {
     model->selected = nullptr;
     model->dvd = nullptr;
     model->selectedName.clear();
+    model->generation = 0;
     fsFillSortTable(model->sortTable);
     model->shortcuts.clear();
     model->shortcutCount = 0;
@@ -230,6 +231,7 @@ int setFilter(BrowserModel* model, int filterId) {
 int buildRoot(BrowserModel* model, FsNode* node) {
     fsNodeClear(node);
     if (node == &model->root) {
+        ++model->generation;
         model->current = node;
         model->selected = nullptr;
         model->dvd = nullptr;
@@ -241,7 +243,10 @@ int buildRoot(BrowserModel* model, FsNode* node) {
 
     if (model->sources.listDrives)
         for (const FsMount& m : model->sources.listDrives())
-            if (!m.mountPoint.empty()) addOnDemand(node, m.mountPoint, "", kFsNodeDrive);
+            if (!m.mountPoint.empty()) {
+                FsNode* drive = addOnDemand(node, m.mountPoint, "", kFsNodeDrive);
+                if (drive != nullptr) drive->label = m.label;
+            }
 
     addPseudo(node, "screen://", "Desktop module");
     addPseudo(node, "dshow://", "DirectShow module");

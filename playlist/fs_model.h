@@ -34,6 +34,7 @@ struct FsNode {
     std::string displayName;  // shown instead of name; empty when none
     std::string name;         // file name; a drive's mount point; a special folder's
                               // or shortcut's full path; the computer's name for the root
+    std::string label;        // a drive's volume label, or empty
     uint32_t attributes;
     uint64_t created, modified;   // nanoseconds since the epoch
     std::vector<FsEntry*> files;  // files that passed the filter
@@ -118,6 +119,7 @@ struct BrowserModel {
     std::vector<Shortcut> shortcuts;
     int shortcutCount;
     FsSources sources;
+    uint32_t generation;  // counts rebuilds of the tree: pointers held from before are stale
 };
 
 /** What openEntry did, so the page can show the button that fits. */
