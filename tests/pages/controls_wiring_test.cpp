@@ -8,7 +8,7 @@ namespace {
 
 class ControlsWiring : public PageFixture {
 protected:
-    void beforeOpen() override { stubPage(state, kPageBrowser); }
+    void beforeOpen() override { stubPage(state, kPageBrowser, true); }
     Control* browserControl(int repeat) {
         createControlList(&state->ui, kPageBrowser, 1);
         Control* c = controlAt(&state->ui, kPageBrowser, 0);

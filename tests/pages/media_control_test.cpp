@@ -186,10 +186,25 @@ protected:
     }
 };
 
-TEST_F(MediaControls, ButtonsOfPagesThatAreNotThereAreHiddenAndDoNothing) {
-    for (PageId id : {kPageBrowser, kPagePlaylistsShelf, kPageConfig}) {
-        if (pageIsOpen(state, id)) GTEST_SKIP() << "page " << id << " is built";
+// The same pages left out, built or not, as if they did not exist yet.
+class MediaControlsWithoutPages : public PlayingFixture {
+protected:
+    void beforeOpen() override {
+        PlayingFixture::beforeOpen();
+        for (PageRecord& rec : state->pages) {
+            if (rec.id != kPageBrowser && rec.id != kPagePlaylistsShelf && rec.id != kPageConfig)
+                continue;
+            rec.open = nullptr;
+            rec.close = nullptr;
+            rec.render = nullptr;
+            rec.input = nullptr;
+        }
     }
+};
+
+TEST_F(MediaControlsWithoutPages, ButtonsOfPagesThatAreNotThereAreHiddenAndDoNothing) {
+    for (PageId id : {kPageBrowser, kPagePlaylistsShelf, kPageConfig})
+        ASSERT_FALSE(pageIsOpen(state, id)) << "page " << id;
     showPage(state, kPagePrimaryControl);
     renderTurn();
     ControlList* list = controlListOf(&state->ui, kPagePrimaryControl);
