@@ -9,6 +9,7 @@
 #include "app/handlers.h"
 #include "app/page_table.h"
 #include "config/settings_file.h"
+#include "console/console.h"
 #include "core/actions.h"
 #include "core/app_load.h"
 #include "core/main_loop.h"
@@ -16,6 +17,7 @@
 #include "core/settings_apply.h"
 #include "display/display.h"
 #include "hook/hook.h"
+#include "input/hand_off.h"
 #include "input/hotkey_thread.h"
 #include "input/input_queue.h"
 #include "input/input_thread.h"
@@ -33,17 +35,20 @@ namespace {
 const char* const kInstanceName = "QUORBEL_MMCEUPEVENT";
 const char* const kSettingsPath = "qrbskin/data/config.cfg";
 
-// Another instance runs: wake it and hand it the file, then leave.
+// Another instance runs: wake it and hand it the file (the first argument;
+// more are ignored), then leave. Without an argument it is only woken.
 int handOffToRunningInstance(int argc, char** argv) {
     PlatMsgPeer* peer = msgPeerFind(kMessageWindowName);
-    if (peer == nullptr || argc < 2) {
+    if (peer == nullptr) return 0;
+    if (argc < 2 || argv[1] == nullptr || argv[1][0] == '\0') {
+        intptr_t result = 0;
+        if (!msgPeerSend(peer, kMsgWake, 0, 0, 8000, &result))
+            std::fprintf(stderr, "quorbel: the running instance did not answer\n");
         msgPeerClose(peer);
         return 0;
     }
-    intptr_t result = 0;
-    if (!msgPeerSend(peer, kMsgWake, 0, 0, 8000, &result))
-        std::fprintf(stderr, "quorbel: the running instance did not answer\n");
-    (void)argv;
+    if (!handOffSend(peer, argv[1]))
+        std::fprintf(stderr, "quorbel: the running instance did not take the file\n");
     msgPeerClose(peer);
     return 0;
 }
@@ -125,6 +130,7 @@ void shutdown(AppState* state, bool libraryWhole) {
     playerShutdown(state->player);
     uiStop(&state->ui);
     freeLibrary(state);
+    consoleStop(state);
 }
 }  // namespace
 
@@ -194,6 +200,8 @@ int appMain(int argc, char** argv) {
 
     if (!playerStart(state->player))
         std::fprintf(stderr, "quorbel: libvlc could not start; nothing can be played\n");
+    if (!consoleStart(state))
+        std::fprintf(stderr, "quorbel: out of memory for the console; it stays closed\n");
 
     pagesRegisterAll(state, state->display.mainFrame);
     appInstallHandlers(state);

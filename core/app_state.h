@@ -188,6 +188,22 @@ struct MediaHooks {
     void (*drawBackground)(AppState* state, Frame* frame);
 };
 
+// The console as the core and the message window reach it: its record, the
+// edit line the keys go to, and what it does with a completed line and with
+// a path a second launch handed over. Set at start-up by the console; null
+// hooks do nothing.
+struct ConsoleHooks {
+    struct Console* record;  // owned by the console: command table and edit line
+    struct EditBox* edit;    // the line the typed keys change
+    /** Runs a completed line; nonzero when the console stays open. */
+    int (*runLine)(AppState* state, const char16_t* line, int length);
+    /** Queues a path a second launch sent. */
+    void (*queuePath)(AppState* state, const char* path);
+    /** Draws the console over the frame (main loop, under renderMutex). */
+    void (*draw)(AppState* state, Frame* frame);
+    struct HandOffTransfer* handOff;  // a transfer arriving; the hotkey thread's
+};
+
 struct AppState {
     VideoHandOver video;
     InputTiming timing;
@@ -224,7 +240,8 @@ struct AppState {
 
     SettingsFile* config;  // the settings dictionary
 
-    MediaHooks media;  // set at start-up by the application
+    MediaHooks media;      // set at start-up by the application
+    ConsoleHooks console;  // set at start-up by the console
 };
 
 /** Milliseconds since start-up on the monotonic clock, truncated to 32 bits:

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/pages.h"
+#include "hook/hook.h"
 #include "ui/notices.h"
 
 void frameDrawBackground(AppState* state, Frame* frame) {
@@ -12,4 +14,8 @@ void frameDrawFigures(AppState* state, Frame* frame) {
     // Status notices go over every page until they expire.
     NoticeList* notices = state->ui.statusNotices;
     if (noticePending(notices)) noticeDraw(&state->ui, frame, notices, 2, 2);
+    // The console's line while it takes the keyboard; Tetris takes the keys
+    // for itself and shows no line.
+    if (state->console.draw != nullptr && kHookGetState() && currentPage(state) != kPageTetris)
+        state->console.draw(state, frame);
 }

@@ -1,13 +1,23 @@
 #include "input/hotkey_thread.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
 #include "core/actions.h"
 #include "core/settings_apply.h"
 #include "hook/hook.h"
+#include "input/console_keys.h"
+#include "input/hand_off.h"
+
+namespace {
+HandOffTransfer* transferOf(AppState* state) {
+    if (state->handOff == nullptr) state->handOff = new (std::nothrow) HandOffTransfer();
+    return state->handOff;
+}
+}  // namespace
 
 intptr_t messageWindowProc(PlatMsgWindow* window, const PlatMessage& msg, void* user) {
-    (void)window;
     AppState* state = static_cast<AppState*>(user);
     if (state == nullptr) return 0;
     switch (msg.message) {
@@ -18,9 +28,34 @@ intptr_t messageWindowProc(PlatMsgWindow* window, const PlatMessage& msg, void* 
             startFrameTimer(state, state->fps);
             if (state->loop.tickEvent != nullptr) eventSet(state->loop.tickEvent);
             return 1;
+        case kMsgKeyDown:
+            consoleKeyDown(state, window, static_cast<int32_t>(msg.wParam));
+            return 0;
+        case kMsgChar:
+            consoleCharacter(state, window, static_cast<int32_t>(msg.wParam));
+            return 0;
+        case kMsgTransferStart: {
+            HandOffTransfer* transfer = transferOf(state);
+            if (transfer != nullptr) handOffStart(transfer, msg.wParam, msg.lParam);
+            return 0;
+        }
+        case kMsgTransferByte: {
+            HandOffTransfer* transfer = transferOf(state);
+            std::string path;
+            if (transfer != nullptr && handOffByte(transfer, msg.wParam, msg.lParam, &path))
+                handOffQueue(state, path);
+            return 0;
+        }
         default:
             return 0;
     }
+}
+
+void messageWindowRelease(AppState* state) {
+    if (state->handOff == nullptr) return;
+    handOffClear(state->handOff);
+    delete state->handOff;
+    state->handOff = nullptr;
 }
 
 void hotkeyPostCursorToggle(AppState* state) {
@@ -48,6 +83,7 @@ void hotkeyThreadMain(void* arg) {
     }
     if (mHookGetState()) mHookUninstall();
     if (kHookGetState()) kHookUninstall();
+    messageWindowRelease(state);
     // The window outlives this thread: inputThreadsStop destroys it once the
     // thread has ended, so that a message posted from another thread at that
     // moment never reaches a freed window.

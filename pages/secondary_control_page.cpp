@@ -171,6 +171,10 @@ int secondaryHandler(InputEvent* event, Control* control, int32_t id, int32_t ki
 }
 }  // namespace
 
+void secondaryControlPlay(AppState* state) {
+    playButton(state);
+}
+
 int32_t secondaryControlOpen(AppState* state, Frame* frame, void* data) {
     (void)frame;
     SecondaryControlData* sc = static_cast<SecondaryControlData*>(data);

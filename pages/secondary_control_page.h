@@ -31,3 +31,7 @@ int32_t secondaryControlOpen(AppState* state, Frame* frame, void* data);
 int32_t secondaryControlClose(AppState* state, Frame* frame, void* data);
 void secondaryControlRender(AppState* state, Frame* frame, void* data);
 int32_t secondaryControlInput(InputEvent* event, int32_t kind, void* context);
+
+/** The page's play button: while stopped, plays the selection of the shown
+ *  playlist (or where it last played); otherwise resumes. */
+void secondaryControlPlay(AppState* state);

@@ -147,6 +147,14 @@ int msgPeerSend(PlatMsgPeer* peer, uint32_t message, uintptr_t wParam, intptr_t 
 void msgPeerClose(PlatMsgPeer* peer);
 
 // ---------------------------------------------------------------------------
+// Clipboard
+
+/** The desktop clipboard's text as UTF-8 into *out. False, with *out empty,
+ *  when there is no clipboard or it holds no text. Waits at most a short
+ *  moment for the clipboard's owner. */
+bool clipboardGetText(std::string* out);
+
+// ---------------------------------------------------------------------------
 // Program folder
 
 /** The folder holding the running program's executable (no trailing slash). */

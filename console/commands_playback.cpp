@@ -1,0 +1,237 @@
+// Commands that drive playback: seeking, time, volume, the transport,
+// titles and chapters, random play and the length scan.
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/console_internal.h"
+#include "core/main_loop.h"
+#include "core/track_steps.h"
+#include "hook/hook.h"
+#include "media/media_open.h"
+#include "media/player_session.h"
+#include "media/vlc_ops.h"
+#include "pages/notices.h"
+#include "pages/playlist_page.h"
+#include "pages/secondary_control_page.h"
+#include "platform/platform.h"
+#include "playlist/playlist.h"
+#include "playlist/playlist_manager.h"
+#include "playlist/tag_store.h"
+#include "ui/draw.h"
+
+namespace {
+constexpr int kTitleChapterMax = 100;
+
+bool trackRunning(PlayerSession* player) {
+    const int32_t play = player->playState.load();
+    return play != kPlayStopped && play != kPlayEnded;
+}
+
+float clampUnit(double value) {
+    if (!(value > 0.0)) return 0.0f;
+    return value > 1.0 ? 1.0f : static_cast<float>(value);
+}
+
+// Moves to `seconds` from the start, while a track with a known length runs.
+void seekToSeconds(PlayerSession* player, double seconds) {
+    const int64_t length = player->lengthSec.load();
+    if (!trackRunning(player) || length <= 0) return;
+    playerSeek(player, clampUnit(seconds / static_cast<double>(length)));
+}
+
+bool wordIs(const std::string& text, const char* word) {
+    const std::vector<std::string> words = splitWords(text);
+    return !words.empty() && words[0] == word;
+}
+
+void printCounts(PlayerSession* player) {
+    PlayerLock lock(player);
+    const int titles = vlcPlayerGetTitleCount(player);
+    const int chapters = vlcPlayerGetChapterCountForTitle(player, vlcPlayerGetTitle(player));
+    std::printf("Titles: %i\tChapters: %i\n", titles, chapters);
+    std::fflush(stdout);
+}
+
+int lengthSeconds(TrackTagStore* store, uint32_t hash) {
+    char length[64];
+    if (tagGet(store, hash, kTagLength, length, sizeof length) == nullptr) return 0;
+    return parseTimeText(length);
+}
+}  // namespace
+
+QRB_COMMAND(cmdSeekBy) {
+    (void)arg2;
+    const std::string text = argText(args, length);
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    PlayerSession* player = state->player;
+    if (end == text.c_str() || !(seconds > 0.0) || !trackRunning(player)) return;
+    const int64_t total = player->lengthSec.load();
+    if (total <= 0) return;
+    const double step = (arg1 == 2 ? -seconds : seconds) / static_cast<double>(total);
+    playerSeek(player, clampUnit(playerGetPosition(player) + step));
+}
+
+QRB_COMMAND(cmdTime) {
+    (void)arg1, (void)arg2;
+    if (args == nullptr) return;
+    const std::u16string text(args, static_cast<size_t>(length));
+    seekToSeconds(state->player, parseTimeText(text.c_str()));
+}
+
+QRB_COMMAND(cmdVolume) {
+    (void)arg1, (void)arg2;
+    const std::vector<std::string> words = splitWords(argText(args, length));
+    if (words.empty()) return;
+    PlayerSession* player = state->player;
+    long value = 0;
+    if (words[0] == "on") {
+        playerSetVolume(player, 50);
+        postStatus(state, "volume on (50%%)");
+    } else if (words[0] == "off" || words[0] == "mute") {
+        playerSetVolume(player, 0);
+        postStatus(state, "volume muted");
+    } else if (parseDecimal(words[0], &value)) {
+        if (value > 1000) value = 1000;
+        if (value < -1000) value = -1000;
+        postStatus(state, "volume set to %i", playerSetVolume(player, static_cast<int>(value)));
+    }
+}
+
+QRB_COMMAND(cmdPlay) {
+    (void)arg1, (void)arg2;
+    const std::vector<std::string> words = splitWords(argText(args, length));
+    if (words.empty()) {
+        secondaryControlPlay(state);
+        return;
+    }
+    long n = 0;
+    Playlist* playlist = consoleDisplayed(state);
+    if (!parseDecimal(words[0], &n) || playlist == nullptr || n < 1 ||
+        n > playlistGetCount(playlist))
+        return;
+    const int index = static_cast<int>(n) - 1;
+    playlistPageScrollTo(state, index);
+    if (playEntry(state, playlist, index) != 1) return;
+    state->playingPlaylist = playlistManagerIndexOf(state->playlists, playlist);
+    setViewSelected(playlist, -1);
+    playlistPageSetPlaying(state, playlist, index);
+}
+
+QRB_COMMAND(cmdTransport) {
+    (void)args, (void)length, (void)arg2;
+    switch (arg1) {
+        case 1:
+            playerTogglePause(state->player);
+            break;
+        case 2:
+            playerStop(state->player);
+            break;
+        case 3:
+            trackStepPrevious(state);
+            break;
+        case 4:
+            trackStepNext(state);
+            break;
+        default:
+            break;
+    }
+}
+
+QRB_COMMAND(cmdTitle) {
+    (void)arg1, (void)arg2;
+    PlayerSession* player = state->player;
+    long n = 0;
+    const std::vector<std::string> words = splitWords(argText(args, length));
+    if (words.empty()) {
+        printCounts(player);
+        return;
+    }
+    if (!parseDecimal(words[0], &n) || n < 1 || n > kTitleChapterMax) return;
+    PlayerLock lock(player);
+    std::printf("Setting title %i of %i\n", static_cast<int>(n), vlcPlayerGetTitleCount(player));
+    std::fflush(stdout);
+    vlcPlayerSetTitle(player, static_cast<int>(n) - 1);
+}
+
+QRB_COMMAND(cmdChapter) {
+    (void)arg1, (void)arg2;
+    PlayerSession* player = state->player;
+    const std::vector<std::string> words = splitWords(argText(args, length));
+    if (words.empty()) {
+        printCounts(player);
+        return;
+    }
+    long n = 0;
+    PlayerLock lock(player);
+    if (words[0] == "next") {
+        vlcPlayerNextChapter(player);
+    } else if (words[0] == "previous") {
+        vlcPlayerPreviousChapter(player);
+    } else if (parseDecimal(words[0], &n) && n >= 1 && n <= kTitleChapterMax) {
+        std::printf("Setting chapter %i of %i\n", static_cast<int>(n),
+                    vlcPlayerGetChapterCountForTitle(player, vlcPlayerGetTitle(player)));
+        std::fflush(stdout);
+        vlcPlayerSetChapter(player, static_cast<int>(n) - 1);
+    }
+}
+
+QRB_COMMAND(cmdNextChapter) {
+    (void)args, (void)length, (void)arg1, (void)arg2;
+    PlayerLock lock(state->player);
+    vlcPlayerNextChapter(state->player);
+}
+
+QRB_COMMAND(cmdPreviousChapter) {
+    (void)args, (void)length, (void)arg1, (void)arg2;
+    PlayerLock lock(state->player);
+    vlcPlayerPreviousChapter(state->player);
+}
+
+QRB_COMMAND(cmdRandom) {
+    (void)arg1, (void)arg2;
+    const std::string text = argText(args, length);
+    PlayerSession* player = state->player;
+    if (wordIs(text, "on")) {
+        player->randomPlay = 1;
+        postStatus(state, "Enabled random track playback");
+    } else if (wordIs(text, "off")) {
+        player->randomPlay = 0;
+        postStatus(state, "Disabled random track playback");
+    } else if (splitWords(text).empty()) {
+        postStatus(state, player->randomPlay ? "Random track playback is enabled"
+                                             : "Random track playback is disabled");
+    }
+}
+
+// Plays every track whose length is unknown, silently, until libvlc tells
+// its length. Blocks the console's thread while it runs.
+QRB_COMMAND(cmdGetLengths) {
+    (void)args, (void)length, (void)arg1, (void)arg2;
+    Playlist* playlist = consoleDisplayed(state);
+    if (playlist == nullptr) return;
+    PlayerSession* player = state->player;
+    mHookOff();
+    state->playingPlaylist = playlistManagerIndexOf(state->playlists, playlist);
+    const int saved = player->volume.load();
+    playerSetVolume(player, 0);
+    const int count = playlistGetCount(playlist);
+    for (int i = 0; i < count && state->running.load(); ++i) {
+        const uint32_t hash = playlistGetHash(playlist, i);
+        if (hash == 0 || lengthSeconds(state->tagStore, hash) != 0) continue;
+        setViewPlaying(playlist, i);
+        playEntry(state, playlist, i);
+        playerSetVolume(player, 0);
+        int seconds = 0;
+        for (int poll = 0; poll < 50 && seconds == 0; ++poll) {
+            platSleepMs(10);
+            seconds = lengthSeconds(state->tagStore, hash);
+        }
+        if (seconds > 0)
+            postStatus(state, "track %i: %is", i + 1, seconds);
+        else
+            postStatus(state, "track %i: failed", i + 1);
+    }
+    postStatus(state, "%i tracks scanned", count);
+    playerSetVolume(player, saved < 0 ? 0 : saved);
+}

@@ -1,0 +1,106 @@
+// The library as the commands see it: the displayed playlist, numbered
+// playlists, view indices, copying tracks, and moving the pages.
+#include "console/console_internal.h"
+#include "core/pages.h"
+#include "pages/playlist_page.h"
+#include "playlist/playlist.h"
+#include "playlist/playlist_manager.h"
+#include "playlist/text.h"
+
+Playlist* consoleDisplayed(AppState* state) {
+    if (state->playlists == nullptr) return nullptr;
+    playlistManagerLock(state->playlists);
+    Playlist* playlist = playlistPageDisplayed(state);
+    playlistManagerUnlock(state->playlists);
+    return playlist;
+}
+
+int nthPlaylistSlot(AppState* state, int n) {
+    if (state->playlists == nullptr || n < 1) return -1;
+    int slot = -1;
+    for (int i = 0; i < n; ++i) {
+        slot = playlistManagerNext(state->playlists, slot);
+        if (slot < 0) return -1;
+    }
+    return slot;
+}
+
+int playlistTotal(AppState* state) {
+    return state->playlists != nullptr ? playlistManagerGetTotal(state->playlists) : 0;
+}
+
+int viewSelected(Playlist* playlist) {
+    int index = -1;
+    if (playlistLock(playlist)) {
+        if (playlist->view != nullptr) index = playlist->view->selected;
+        playlistUnlock(playlist);
+    }
+    return index;
+}
+
+int viewPlaying(Playlist* playlist) {
+    int index = -1;
+    if (playlistLock(playlist)) {
+        if (playlist->view != nullptr) index = playlist->view->playing;
+        playlistUnlock(playlist);
+    }
+    return index;
+}
+
+void setViewSelected(Playlist* playlist, int index) {
+    if (!playlistLock(playlist)) return;
+    if (playlist->view != nullptr) playlist->view->selected = index;
+    playlistUnlock(playlist);
+}
+
+void setViewPlaying(Playlist* playlist, int index) {
+    if (!playlistLock(playlist)) return;
+    if (playlist->view != nullptr) playlist->view->playing = index;
+    playlistUnlock(playlist);
+}
+
+int copyTrack(Playlist* from, int index, Playlist* to) {
+    char path[kTextMax];
+    char title[kTextMax];
+    if (playlistGetPath(from, index, path, sizeof path)[0] == '\0') return -1;
+    playlistGetTitle(from, index, title, sizeof title);
+    const int added = playlistAdd(to, path);
+    if (added >= 0 && title[0] != '\0') playlistSetTitle(to, added, title, true);
+    return added;
+}
+
+void showIfOpen(AppState* state, PageId page) {
+    if (pageIsOpen(state, page)) showPage(state, page);
+}
+
+void showAloneIfOpen(AppState* state, PageId page) {
+    if (!pageIsOpen(state, page)) return;
+    setOverlay(state, kPageNone);
+    showPage(state, page);
+}
+
+void overlayIfOpen(AppState* state, PageId page) {
+    if (pageIsOpen(state, page)) setOverlay(state, page);
+}
+
+void followPlaylistSlot(AppState* state, int slot) {
+    if (state->playlists == nullptr || playlistManagerGet(state->playlists, slot) == nullptr)
+        return;
+    playlistManagerLock(state->playlists);
+    if (state->playlists->view != nullptr) state->playlists->view->selected = slot;
+    playlistManagerUnlock(state->playlists);
+    state->displayedPlaylist = slot;
+    // The Playlists page and the playlists shelf position themselves here
+    // once they are built.
+}
+
+void followSelectedTrack(AppState* state) {
+    // The album shelf follows the selected track here once it is built.
+    (void)state;
+}
+
+void refreshPlaylistsShelf(AppState* state, int slot) {
+    // The playlists shelf rebuilds its covers here once it is built.
+    (void)state;
+    (void)slot;
+}

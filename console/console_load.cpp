@@ -1,0 +1,85 @@
+// `load`, `open` and `pl add`: a file, a folder, a playlist file or a
+// stream address into the displayed playlist.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console/console_internal.h"
+#include "media/media_open.h"
+#include "pages/notices.h"
+#include "pages/playlist_page.h"
+#include "playlist/fs_model.h"
+#include "playlist/m3u.h"
+#include "playlist/playlist.h"
+#include "playlist/playlist_manager.h"
+#include "playlist/tag_store.h"
+
+namespace {
+constexpr int kLoadMetaLast = 32;
+
+bool isFolder(const std::string& path) {
+    struct stat st;
+    return path.find("://") == std::string::npos && stat(path.c_str(), &st) == 0 &&
+           S_ISDIR(st.st_mode);
+}
+
+// A relative path means the program's working folder.
+std::string absolute(const std::string& path) {
+    if (path.empty() || path[0] == '/' || path.find("://") != std::string::npos) return path;
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return path;
+    return std::string(cwd) + "/" + path;
+}
+
+// Every media file below the folder, in the browser's order.
+void addFolder(const std::string& folder, Playlist* playlist) {
+    BrowserModel model;
+    browserModelInit(&model);
+    setFilter(&model, kFilterMedia);
+    addDirectoryToPlaylist(&model, folder.c_str(), playlist, true);
+    browserModelFree(&model);
+}
+
+void play(AppState* state, Playlist* playlist, int index) {
+    state->playingPlaylist = playlistManagerIndexOf(state->playlists, playlist);
+    setViewPlaying(playlist, index);
+    playEntry(state, playlist, index);
+}
+}  // namespace
+
+void consoleLoadPath(AppState* state, const std::string& typed, bool playIt) {
+    const std::string path = absolute(typed);
+    Playlist* playlist = consoleDisplayed(state);
+    const int before = playlistGetCount(playlist);
+
+    if (isFolder(path)) {
+        if (playlist != nullptr) {
+            addFolder(path, playlist);
+        } else {
+            Playlist* made = playlistManagerCreate(state->playlists, path.c_str());
+            if (made == nullptr) return;
+            addFolder(path, made);
+            if (playlistGetCount(made) == 0) playlistManagerDelete(state->playlists, made);
+            return;
+        }
+    } else if (playlist == nullptr) {
+        postStatus(state, "no playlists available");
+        postStatus(state, "create a playlist first. Eg; '#plm new <name of playlist>'");
+        return;
+    } else if (isPlaylistFile(path.c_str())) {
+        if (m3uLoad(state->playlists, playlist, state->tagStore, path.c_str()) > 0 &&
+            playlistGetCount(playlist) > before) {
+            playlistPageReset(state, playlist, before);
+            if (playIt) play(state, playlist, before);
+        }
+    } else {
+        const int index = playlistAdd(playlist, path.c_str());
+        if (index < 0) return;
+        playlistSetTitle(playlist, index, path.c_str(), true);
+        tagAdd(state->tagStore, path.c_str(), kTagPath, path.c_str(), true);
+        playlistPageReset(state, playlist, index);
+        playlistPageScrollTo(state, index);
+        if (playIt) play(state, playlist, index);
+    }
+    if (playlistGetCount(playlist) != before)
+        playlistPageRequestMeta(state, playlist, before > 0 ? before - 1 : 0, kLoadMetaLast);
+}

@@ -1,0 +1,81 @@
+#include <cstdlib>
+
+#include "input/hand_off.h"
+#include "pages/notices.h"
+#include "pages/playlist_page.h"
+#include "playlist/path_hash.h"
+#include "playlist/playlist.h"
+#include "playlist/playlist_manager.h"
+
+void handOffClear(HandOffTransfer* transfer) {
+    std::free(transfer->buffer);
+    *transfer = HandOffTransfer{};
+}
+
+void handOffStart(HandOffTransfer* transfer, uintptr_t wParam, intptr_t lParam) {
+    if (lParam > kHandOffMaxLength) {
+        // More than a path can be: whatever was under way is dropped too.
+        handOffClear(transfer);
+        return;
+    }
+    if (lParam <= 2 || wParam == 0 || wParam > UINT32_MAX) return;
+    std::free(transfer->buffer);
+    transfer->hash = static_cast<uint32_t>(wParam);
+    transfer->length = static_cast<int32_t>(lParam);
+    transfer->buffer = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(lParam) + 4, 1));
+    // The position stays: a start in the middle of a transfer drops both.
+    transfer->state = transfer->buffer != nullptr ? kTransferReceiving : kTransferIdle;
+}
+
+bool handOffByte(HandOffTransfer* transfer, uintptr_t wParam, intptr_t lParam, std::string* path) {
+    switch (transfer->state) {
+        case kTransferIdle:
+            return false;
+        case kTransferReceiving:
+            break;
+        default:
+            handOffClear(transfer);
+            return false;
+    }
+    if (wParam != transfer->hash) return false;
+    const intptr_t index = lParam >> 16;
+    const uint8_t b = static_cast<uint8_t>(lParam & 0xFF);
+    if (index != transfer->position || transfer->position >= transfer->length) {
+        handOffClear(transfer);
+        return false;
+    }
+    if (b != 0) {
+        transfer->buffer[transfer->position] = b;
+        transfer->buffer[transfer->position + 1] = 0;
+        transfer->position += 1;
+        return false;
+    }
+    const char* text = reinterpret_cast<const char*>(transfer->buffer);
+    const bool whole =
+        transfer->position == transfer->length - 1 && pathHash(text) == transfer->hash;
+    if (whole) *path = text;
+    handOffClear(transfer);
+    return whole;
+}
+
+int handOffQueue(AppState* state, const std::string& path) {
+    PlaylistManager* manager = state->playlists;
+    if (manager == nullptr) return -1;
+    Playlist* target = playlistManagerGet(manager, state->playingPlaylist);
+    if (target == nullptr) {
+        playlistManagerLock(manager);
+        target = playlistPageDisplayed(state);
+        playlistManagerUnlock(manager);
+    }
+    if (target == nullptr) return -1;
+    const int index = playlistAdd(target, path.c_str());
+    if (index < 0) return -1;
+    if (playlistLock(target)) {
+        if (target->view != nullptr) target->view->selected = index;
+        playlistUnlock(target);
+    }
+    playlistSetTitle(target, index, path.c_str(), true);
+    playlistPageReset(state, target, index);
+    postStatus(state, "Queued track #%i: %s", index + 1, path.c_str());
+    return index;
+}

@@ -1,0 +1,7 @@
+// The desktop clipboard, read for pasting into the console.
+#include "platform/platform.h"
+
+bool clipboardGetText(std::string* out) {
+    out->clear();
+    return false;
+}
