@@ -106,7 +106,7 @@ int typeKey(EditBox* box, PlatMsgWindow* window, int32_t key) {
             storeHistory(box);
             nextHistorySlot(box);
             clearEditBox(box);
-            for (char16_t c : u"#find ") typeChar(box, c);
+            for (const char16_t* c = u"#find "; *c != 0; ++c) typeChar(box, *c);
             return kEditUsed;
         case 13:
             return kEditSubmit;

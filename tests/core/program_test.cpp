@@ -47,6 +47,24 @@ TEST_F(Program, ASecondLaunchLeavesTheFirstRunning) {
     EXPECT_EQ(testProcessStop(&first, SIGINT, 10000), 0) << testProcessOutput(first);
 }
 
+TEST_F(Program, ASecondLaunchHandsItsFirstFileToTheFirst) {
+    if (testXDisplay() == nullptr) GTEST_SKIP() << "no Xvfb";
+    TestProcess first;
+    ASSERT_TRUE(start(&first, env(true), "first.log"));
+    ASSERT_TRUE(testWaitFor(20000, running, &first)) << testProcessOutput(first);
+    const std::string wanted = home.file("caf\xC3\xA9 \xE6\x97\xA5.ogg");
+    const std::string ignored = home.file("second file.ogg");
+    TestProcess second;
+    ASSERT_TRUE(testProcessStart(&second, {QUORBEL_BINARY, wanted, ignored}, env(true),
+                                 home.file("second.log")));
+    EXPECT_EQ(testProcessWait(&second, 10000), 0) << testProcessOutput(second);
+    EXPECT_EQ(testProcessStop(&first, SIGTERM, 10000), 0) << testProcessOutput(first);
+    // The library saved at exit holds the first file only.
+    const std::string library = readFile(home.file("qrbplaylist.m3u8"));
+    EXPECT_NE(library.find(wanted), std::string::npos) << library;
+    EXPECT_EQ(library.find(ignored), std::string::npos) << library;
+}
+
 TEST_F(Program, AFramebufferStandInGetsTheFrames) {
     const std::string fb = home.file("fb0");
     { std::ofstream touch(fb); }

@@ -1,0 +1,118 @@
+// Commands that drive playback, on real libvlc playing small generated
+// files: numbers on the media controls, play, pause, stop, next and back,
+// seeking, volume, load and the length scan.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../pages/playing_fixture.h"
+#include "console/console.h"
+#include "core/pages.h"
+#include "pages/notices.h"
+#include "ui/text16.h"
+
+namespace {
+
+class PlaybackCommands : public PlayingFixture {
+protected:
+    void SetUp() override {
+        PlayingFixture::SetUp();
+        if (state == nullptr) return;
+        ASSERT_EQ(consoleStart(state), 1);
+    }
+    void TearDown() override {
+        if (state != nullptr) consoleStop(state);
+        PlayingFixture::TearDown();
+    }
+    void run(const std::string& line) {
+        const std::u16string text = utf8ToText16(line.c_str());
+        submitConsoleLine(state->console, text.c_str(), static_cast<int>(text.size()), state);
+    }
+    std::string lastStatus() {
+        NoticeList* list = state->statusNotices;
+        return list->lines[list->lineCount - 1].text;
+    }
+    int playing() { return root()->view->playing; }
+    bool playingTrack(int index) {
+        return waitFor(
+            [&] { return state->player->playState.load() == kPlayPlaying && playing() == index; });
+    }
+    bool sounding() {
+        return waitFor([&] { return playerGetPosition(state->player) > 0.0f; });
+    }
+};
+
+TEST_F(PlaybackCommands, NumbersAndTransport) {
+    queue({"album/01 first.wav", "album/02 second.ogg", "album/03 third.flac"});
+    showPage(state, kPagePrimaryControl);
+    run("#2");  // on the media controls a number plays the track
+    ASSERT_TRUE(playingTrack(1));
+    EXPECT_EQ(state->playingPlaylist, 0);
+    run("#next");
+    ASSERT_TRUE(playingTrack(2));
+    run("#back");
+    ASSERT_TRUE(playingTrack(1));
+    run("#pause");
+    EXPECT_TRUE(waitForState(kPlayPaused));
+    run("#play");  // resumes
+    EXPECT_TRUE(waitForState(kPlayPlaying));
+    run("#stop");
+    EXPECT_TRUE(waitForState(kPlayStopped));
+    run("#play 3");
+    ASSERT_TRUE(playingTrack(2));
+    EXPECT_EQ(root()->view->selected, -1) << "playing by number clears the selection";
+    run("#play 4");  // no such track
+    EXPECT_EQ(playing(), 2);
+}
+
+TEST_F(PlaybackCommands, SeekingAndVolume) {
+    queue({"album/03 third.flac"});
+    run("#time 5");  // nothing loaded: nothing happens
+    run("#play 1");
+    ASSERT_TRUE(playingTrack(0));
+    ASSERT_TRUE(sounding());
+    ASSERT_TRUE(waitFor([&] { return state->player->lengthSec.load() == 10; }));
+    run("#time 0:05");
+    EXPECT_TRUE(waitFor([&] {
+        const float p = playerGetPosition(state->player);
+        return p >= 0.49f && p < 0.7f;
+    })) << playerGetPosition(state->player);
+    run("#ff 2.5");
+    EXPECT_TRUE(waitFor([&] { return playerGetPosition(state->player) >= 0.74f; }));
+    run("#rw 100");  // clamped at the start
+    EXPECT_TRUE(waitFor([&] { return playerGetPosition(state->player) < 0.2f; }));
+    run("#ff -3");  // not above 0: nothing
+    run("#ff x");
+
+    struct Case {
+        const char* line;
+        int volume;
+        const char* message;
+    } cases[] = {{"#vol 40", 40, "volume set to 40"},    {"#volume:70", 70, "volume set to 70"},
+                 {"#vol mute", -1, "volume muted"},      {"#vol on", 50, "volume on (50%)"},
+                 {"#vol 250", 100, "volume set to 100"}, {"#vol off", -1, "volume muted"}};
+    for (const auto& c : cases) {
+        run(c.line);
+        EXPECT_EQ(state->player->volume.load(), c.volume) << c.line;
+        EXPECT_EQ(lastStatus(), c.message) << c.line;
+    }
+}
+
+TEST_F(PlaybackCommands, LoadPlaysAndGetLengthsScans) {
+    run("#load " + file("album/02 second.ogg"));
+    ASSERT_TRUE(playingTrack(0));
+    char title[kTextMax];
+    EXPECT_EQ(std::string(playlistGetTitle(root(), 0, title, sizeof title)),
+              file("album/02 second.ogg"));
+    run("#stop");
+    ASSERT_TRUE(waitForState(kPlayStopped));
+    queue({"album/01 first.wav"});
+    run("#getlengths");
+    EXPECT_EQ(lastStatus(), "2 tracks scanned");
+    char length[32];
+    EXPECT_STREQ(tagGetByPath(state->tagStore, file("album/01 first.wav").c_str(), kTagLength,
+                              length, sizeof length),
+                 "0:03");
+}
+
+}  // namespace
