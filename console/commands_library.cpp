@@ -3,12 +3,12 @@
 #include "console/console_internal.h"
 #include "hook/hook.h"
 #include "media/meta_worker.h"
-#include "pages/notices.h"
 #include "pages/playlist_page.h"
 #include "platform/platform.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
+#include "ui/notices.h"
 
 namespace {
 constexpr size_t kShortWordLength = 3;  // sort words this short are ignored
@@ -21,33 +21,33 @@ QRB_COMMAND(cmdStats) {
 
 QRB_COMMAND(cmdFlushArt) {
     (void)args, (void)length, (void)arg1, (void)arg2;
-    artFlush(state->tagStore);
+    artFlush(state->library.tagStore);
     MetaWorker* worker = playlistPageWorker(state);
     if (worker != nullptr) cancelMetaRequests(worker, kMetaMaskAll, false);
-    if (state->playlists != nullptr) {
-        playlistManagerLock(state->playlists);
-        for (Playlist* playlist : state->playlists->slots)
+    if (state->library.playlists != nullptr) {
+        playlistManagerLock(state->library.playlists);
+        for (Playlist* playlist : state->library.playlists->slots)
             if (playlist != nullptr) playlist->coverHash = 0;
-        playlistManagerUnlock(state->playlists);
+        playlistManagerUnlock(state->library.playlists);
     }
-    postStatus(state, "artwork flushed");
+    postStatus(&state->ui, "artwork flushed");
 }
 
 QRB_COMMAND(cmdGetMeta) {
     (void)args, (void)length, (void)arg1, (void)arg2;
     Playlist* playlist = consoleDisplayed(state);
     if (playlist == nullptr) {
-        postStatus(state, "no available playlists found");
+        postStatus(&state->ui, "no available playlists found");
         return;
     }
     char name[kTextMax];
     playlistGetName(playlist, name, sizeof name);
     const int count = playlistGetCount(playlist);
     if (count == 0) {
-        postStatus(state, "playlist '%s' is empty", name);
+        postStatus(&state->ui, "playlist '%s' is empty", name);
         return;
     }
-    postStatus(state, "initiating meta retrieval for %i trks in playlist '%s'", count, name);
+    postStatus(&state->ui, "initiating meta retrieval for %i trks in playlist '%s'", count, name);
     mHookOff();
     platSleepMs(20);
     playlistPageRequestMeta(state, playlist, 0, count - 1);
@@ -68,14 +68,14 @@ QRB_COMMAND(cmdSearch) {
     const int field = tagNameToId(words[0]);
     const std::string what = textAfterWords(text, 1);
     if (field < 0 || what.empty()) return;
-    postStatus(state, "searching for %s: %s", kTagNames[field], what.c_str());
+    postStatus(&state->ui, "searching for %s: %s", kTagNames[field], what.c_str());
     const PageId page = currentPage(state);
     int found;
     if (page == kPagePlaylists || page == kPagePlaylistsShelf)
-        found = searchAllPlaylists(state, state->playlists, field, what);
+        found = searchAllPlaylists(state, state->library.playlists, field, what);
     else
         found = searchDisplayed(state, field, what);
-    if (found >= 0) postStatus(state, "found %s: %s", kTagNames[field], what.c_str());
+    if (found >= 0) postStatus(&state->ui, "found %s: %s", kTagNames[field], what.c_str());
 }
 
 QRB_COMMAND(cmdSort) {
@@ -85,5 +85,5 @@ QRB_COMMAND(cmdSort) {
     int field = tagNameToId(words[0]);
     if (field < 0) field = kTagPath;
     Playlist* playlist = consoleDisplayed(state);
-    if (playlist != nullptr) playlistSort(playlist, state->tagStore, field, arg1);
+    if (playlist != nullptr) playlistSort(playlist, state->library.tagStore, field, arg1);
 }

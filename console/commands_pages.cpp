@@ -34,10 +34,11 @@ QRB_COMMAND(cmdPlaying) {
             followSelectedTrack(state);
         return;
     }
-    Playlist* playing = playlistManagerGet(state->playlists, state->playingPlaylist);
+    Playlist* playing =
+        playlistManagerGet(state->library.playlists, state->library.playingPlaylist);
     if (playing == nullptr) return;
     setViewSelected(playing, viewPlaying(playing));
-    followPlaylistSlot(state, state->playingPlaylist);
+    followPlaylistSlot(state, state->library.playingPlaylist);
     if (page == kPagePlaylistsShelf) {
         waitForFrame(state, kShelfWaitMs);
         followSelectedTrack(state);

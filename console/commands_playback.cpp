@@ -5,12 +5,11 @@
 
 #include "console/console_internal.h"
 #include "core/main_loop.h"
-#include "core/track_steps.h"
 #include "hook/hook.h"
 #include "media/media_open.h"
 #include "media/player_session.h"
+#include "media/track_steps.h"
 #include "media/vlc_ops.h"
-#include "pages/notices.h"
 #include "pages/playlist_page.h"
 #include "pages/secondary_control_page.h"
 #include "platform/platform.h"
@@ -18,6 +17,7 @@
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
 #include "ui/draw.h"
+#include "ui/notices.h"
 
 namespace {
 constexpr int kTitleChapterMax = 100;
@@ -87,14 +87,15 @@ QRB_COMMAND(cmdVolume) {
     long value = 0;
     if (words[0] == "on") {
         playerSetVolume(player, 50);
-        postStatus(state, "volume on (50%%)");
+        postStatus(&state->ui, "volume on (50%%)");
     } else if (words[0] == "off" || words[0] == "mute") {
         playerSetVolume(player, 0);
-        postStatus(state, "volume muted");
+        postStatus(&state->ui, "volume muted");
     } else if (parseDecimal(words[0], &value)) {
         if (value > 1000) value = 1000;
         if (value < -1000) value = -1000;
-        postStatus(state, "volume set to %i", playerSetVolume(player, static_cast<int>(value)));
+        postStatus(&state->ui, "volume set to %i",
+                   playerSetVolume(player, static_cast<int>(value)));
     }
 }
 
@@ -113,7 +114,7 @@ QRB_COMMAND(cmdPlay) {
     const int index = static_cast<int>(n) - 1;
     playlistPageScrollTo(state, index);
     if (playEntry(state, playlist, index) != 1) return;
-    state->playingPlaylist = playlistManagerIndexOf(state->playlists, playlist);
+    state->library.playingPlaylist = playlistManagerIndexOf(state->library.playlists, playlist);
     setViewSelected(playlist, -1);
     playlistPageSetPlaying(state, playlist, index);
 }
@@ -191,16 +192,15 @@ QRB_COMMAND(cmdPreviousChapter) {
 QRB_COMMAND(cmdRandom) {
     (void)arg1, (void)arg2;
     const std::string text = argText(args, length);
-    PlayerSession* player = state->player;
     if (wordIs(text, "on")) {
-        player->randomPlay = 1;
-        postStatus(state, "Enabled random track playback");
+        state->randomPlay = 1;
+        postStatus(&state->ui, "Enabled random track playback");
     } else if (wordIs(text, "off")) {
-        player->randomPlay = 0;
-        postStatus(state, "Disabled random track playback");
+        state->randomPlay = 0;
+        postStatus(&state->ui, "Disabled random track playback");
     } else if (splitWords(text).empty()) {
-        postStatus(state, player->randomPlay ? "Random track playback is enabled"
-                                             : "Random track playback is disabled");
+        postStatus(&state->ui, state->randomPlay ? "Random track playback is enabled"
+                                                 : "Random track playback is disabled");
     }
 }
 
@@ -212,26 +212,26 @@ QRB_COMMAND(cmdGetLengths) {
     if (playlist == nullptr) return;
     PlayerSession* player = state->player;
     mHookOff();
-    state->playingPlaylist = playlistManagerIndexOf(state->playlists, playlist);
+    state->library.playingPlaylist = playlistManagerIndexOf(state->library.playlists, playlist);
     const int saved = player->volume.load();
     playerSetVolume(player, 0);
     const int count = playlistGetCount(playlist);
-    for (int i = 0; i < count && state->running.load(); ++i) {
+    for (int i = 0; i < count && state->loop.running.load(); ++i) {
         const uint32_t hash = playlistGetHash(playlist, i);
-        if (hash == 0 || lengthSeconds(state->tagStore, hash) != 0) continue;
+        if (hash == 0 || lengthSeconds(state->library.tagStore, hash) != 0) continue;
         setViewPlaying(playlist, i);
         playEntry(state, playlist, i);
         playerSetVolume(player, 0);
         int seconds = 0;
         for (int poll = 0; poll < 50 && seconds == 0; ++poll) {
             platSleepMs(10);
-            seconds = lengthSeconds(state->tagStore, hash);
+            seconds = lengthSeconds(state->library.tagStore, hash);
         }
         if (seconds > 0)
-            postStatus(state, "track %i: %is", i + 1, seconds);
+            postStatus(&state->ui, "track %i: %is", i + 1, seconds);
         else
-            postStatus(state, "track %i: failed", i + 1);
+            postStatus(&state->ui, "track %i: failed", i + 1);
     }
-    postStatus(state, "%i tracks scanned", count);
+    postStatus(&state->ui, "%i tracks scanned", count);
     playerSetVolume(player, saved < 0 ? 0 : saved);
 }

@@ -4,18 +4,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/aspect.h"
 #include "console/console_internal.h"
 #include "core/actions.h"
 #include "core/main_loop.h"
 #include "hook/hook.h"
-#include "media/aspect.h"
 #include "media/player_session.h"
 #include "media/vlc_ops.h"
-#include "pages/notices.h"
 #include "pages/playlist_page.h"
-#include "pages/swatch.h"
 #include "platform/platform.h"
 #include "ui/image_cache.h"
+#include "ui/notices.h"
+#include "ui/swatch.h"
 #include "ui/text16.h"
 
 namespace {
@@ -50,13 +50,13 @@ int aspectOfWord(const std::string& word) {
 // Cursor mode is the cursor hotkey's: asking the message window for it
 // toggles the mouse hook exactly as the key does.
 void toggleCursorMode(AppState* state) {
-    PlatMsgWindow* window = state->messageWindow.load();
+    PlatMsgWindow* window = state->threads.messageWindow.load();
     if (window != nullptr)
-        msgWindowPost(window, kMsgHotkey, 0, static_cast<intptr_t>(state->cursorKey) << 16);
+        msgWindowPost(window, kMsgHotkey, 0, static_cast<intptr_t>(state->hotkeys.cursorKey) << 16);
 }
 
 Console* consoleOf(AppState* state) {
-    return state->console;
+    return state->console.record;
 }
 }  // namespace
 
@@ -79,18 +79,18 @@ QRB_COMMAND(cmdAspect) {
     const int mode = aspectOfWord(firstWord(args, length));
     if (mode < 0) return;
     state->aspectMode = mode;
-    postStatus(state, "%s", kAspectMessages[mode]);
+    postStatus(&state->ui, "%s", kAspectMessages[mode]);
 }
 
 QRB_COMMAND(cmdRgbSwap) {
     (void)arg1, (void)arg2;
     const std::string word = firstWord(args, length);
     if (word == "on") {
-        state->player->swapRedBlue = 1;
-        postStatus(state, "Video R/B swap enabled");
+        state->swapRedBlue = 1;
+        postStatus(&state->ui, "Video R/B swap enabled");
     } else if (word == "off") {
-        state->player->swapRedBlue = 0;
-        postStatus(state, "Video R/B swap disabled");
+        state->swapRedBlue = 0;
+        postStatus(&state->ui, "Video R/B swap disabled");
     }
 }
 
@@ -112,21 +112,21 @@ QRB_COMMAND(cmdIdle) {
     (void)arg1, (void)arg2;
     const std::string word = firstWord(args, length);
     if (word == "on")
-        state->idleDisabled = 0;
+        state->timing.idleDisabled = 0;
     else if (word == "off")
-        state->idleDisabled = 1;
+        state->timing.idleDisabled = 1;
 }
 
 QRB_COMMAND(cmdSkin) {
     (void)arg1, (void)arg2;
     if (firstWord(args, length) != "reload") return;
-    postStatus(state, "Reloading skin...");
+    postStatus(&state->ui, "Reloading skin...");
     if (lockRender(state)) {
-        reloadAllImages(state);
-        swatchReadColours(state);
+        reloadAllImages(&state->ui);
+        swatchReadColours(&state->ui);
         unlockRender(state);
     }
-    postStatus(state, "Reloading skin complete");
+    postStatus(&state->ui, "Reloading skin complete");
 }
 
 QRB_COMMAND(cmdArtSize) {
@@ -135,9 +135,9 @@ QRB_COMMAND(cmdArtSize) {
     if (!parseDecimal(firstWord(args, length), &n) || n < 0 || n > kArtSizeLast) return;
     playlistPageSetZoom(state, static_cast<float>(n) * 0.1f);
     if (n == 0)
-        postStatus(state, "art disabled");
+        postStatus(&state->ui, "art disabled");
     else
-        postStatus(state, "artsize set to %i", static_cast<int>(n));
+        postStatus(&state->ui, "artsize set to %i", static_cast<int>(n));
 }
 
 QRB_COMMAND(cmdMouse) {
@@ -152,13 +152,13 @@ QRB_COMMAND(cmdDisplay) {
     const std::vector<std::string> words = splitWords(argText(args, length));
     if (words.empty()) return;
     if (words[0] == "restart") {
-        postStatus(state, "reconnecting to display...");
+        postStatus(&state->ui, "reconnecting to display...");
         scheduleAction(state, kActionReconnectDisplay, 0);
     } else if (words[0] == "virtual" && words.size() > 1) {
         if (words[1] == "open") scheduleAction(state, kActionAddVirtualDevice, 0);
         if (words[1] == "close") scheduleAction(state, kActionRemoveVirtualDevice, 0);
     }
-    eventSet(state->tickEvent);
+    eventSet(state->loop.tickEvent);
 }
 
 QRB_COMMAND(cmdSnapshot) {
@@ -167,9 +167,9 @@ QRB_COMMAND(cmdSnapshot) {
     if (name.empty()) name = "qrb_snapshot.png";
     kHookOff();
     if (consoleSnapshot(state, name))
-        postStatus(state, "snapshot saved: '%s'", name.c_str());
+        postStatus(&state->ui, "snapshot saved: '%s'", name.c_str());
     else
-        postStatus(state, "snapshot failed for '%s'", name.c_str());
+        postStatus(&state->ui, "snapshot failed for '%s'", name.c_str());
 }
 
 QRB_COMMAND(cmdExit) {
@@ -191,10 +191,11 @@ QRB_COMMAND(cmdQuit) {
 
 QRB_COMMAND(cmdAbout) {
     (void)args, (void)length, (void)arg1, (void)arg2;
-    postStatus(state, " Originally designed around the touch input interface ");
-    postStatus(state, " of a 480x272 USB touch panel, then ported to a 320x240 keyboard panel ");
-    postStatus(state, " %s-%s ", kProgramName, kProgramVersion);
-    postStatus(state, " libvlc v%s ", vlcVersion());
+    postStatus(&state->ui, " Originally designed around the touch input interface ");
+    postStatus(&state->ui,
+               " of a 480x272 USB touch panel, then ported to a 320x240 keyboard panel ");
+    postStatus(&state->ui, " %s-%s ", kProgramName, kProgramVersion);
+    postStatus(&state->ui, " libvlc v%s ", vlcVersion());
 }
 
 QRB_COMMAND(cmdList) {

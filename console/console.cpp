@@ -56,7 +56,7 @@ void jumpToNumber(AppState* state, long n) {
     const PageId page = currentPage(state);
     if (page == kPagePlaylists || page == kPagePlaylistsShelf) {
         if (n < 1 || n > playlistTotal(state)) return;
-        const int slot = playlistManagerNext(state->playlists, static_cast<int>(n) - 2);
+        const int slot = playlistManagerNext(state->library.playlists, static_cast<int>(n) - 2);
         if (slot >= 0) followPlaylistSlot(state, slot);
         return;
     }
@@ -69,7 +69,7 @@ void jumpToNumber(AppState* state, long n) {
     if (page == kPagePrimaryControl) {
         // Playing a track makes it the playing one of its playlist, as every
         // other way of playing it does.
-        state->playingPlaylist = playlistManagerIndexOf(state->playlists, playlist);
+        state->library.playingPlaylist = playlistManagerIndexOf(state->library.playlists, playlist);
         setViewPlaying(playlist, index);
         playEntry(state, playlist, index);
     } else {
@@ -125,7 +125,7 @@ int submitConsoleLine(Console* console, const char16_t* line, int length, AppSta
     const std::string words = text16ToUtf8(text, static_cast<size_t>(n));
     const PageId page = currentPage(state);
     if (page == kPagePlaylists || page == kPagePlaylistsShelf)
-        searchAllPlaylists(state, state->playlists, -1, words);
+        searchAllPlaylists(state, state->library.playlists, -1, words);
     else
         searchDisplayed(state, -1, words);
     return 1;

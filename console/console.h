@@ -61,6 +61,12 @@ void consoleStop(AppState* state);
  *  frame (the main loop's console painter). Main thread, under renderMutex. */
 void consoleDraw(AppState* state, Frame* frame);
 
+/** Queues a path a second launch handed over at the end of the playing
+ *  playlist (else the displayed one), selects it, points the Playlist page
+ *  at it and posts "Queued track #%i: %s". Neither plays it nor changes the
+ *  page. Returns the index, -1 when it could not be queued. */
+int consoleQueuePath(AppState* state, const char* path);
+
 /** Registers "name" or "name,alias" (each cut at 15 characters). The
  *  attempt is counted first; false when the count reaches 64. */
 bool registerCommand(Console* console, const char* text, CommandHandler handler, AppState* state,

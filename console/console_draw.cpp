@@ -1,13 +1,13 @@
 // The console over the panel while it takes the keyboard: the edit line,
 // four count badges and the library caption.
 #include "console/console_internal.h"
-#include "pages/swatch.h"
 #include "pixlane/pixlane.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
 #include "playlist/text.h"
 #include "ui/draw.h"
+#include "ui/swatch.h"
 
 namespace {
 // Console colours of the skin (the media control page's swatch block).
@@ -23,39 +23,39 @@ constexpr int kBadgeOffsets[4] = {210, 150, 90, 30};  // from the frame's right 
 constexpr int kCaptionInset = 4;
 
 uint32_t colour(AppState* state, int entry) {
-    return swatchColour(state, kPagePrimaryControl, entry);
+    return swatchColour(&state->ui, kPagePrimaryControl, entry);
 }
 
 void drawCaptionBox(AppState* state, Frame* frame) {
-    PlaylistManager* manager = state->playlists;
+    PlaylistManager* manager = state->library.playlists;
     const int total = manager != nullptr ? playlistManagerGetTotal(manager) : 0;
     if (total < 1) return;
     char name[kTextMax] = "";
     Playlist* displayed = consoleDisplayed(state);
     if (displayed != nullptr) playlistGetName(displayed, name, sizeof name);
     int tags = 0;
-    if (tagStoreLock(state->tagStore)) {
-        tags = static_cast<int>(tagRecordCount(state->tagStore));
-        tagStoreUnlock(state->tagStore);
+    if (tagStoreLock(state->library.tagStore)) {
+        tags = static_cast<int>(tagRecordCount(state->library.tagStore));
+        tagStoreUnlock(state->library.tagStore);
     }
     PixLib* lib = frame->lib;
     const char* format = " %s [%i/%i (%i)] (%i) ";
     int w = 0, h = 0;
-    lGetTextMetrics(lib, kPixFontList, 0, &w, &h, format, name, state->playingPlaylist + 1,
-                    state->displayedPlaylist + 1, total, tags);
+    lGetTextMetrics(lib, kPixFontList, 0, &w, &h, format, name, state->library.playingPlaylist + 1,
+                    state->library.displayedPlaylist + 1, total, tags);
     int x = frame->width - kCaptionInset - w;
     if (x < 0) x = 0;
     const int y = frame->height - kCaptionInset - h;
     setTextShade(lib, colour(state, kColourCaptionShade));
     lSetForegroundColour(lib, colour(state, kColourCaptionText));
-    lPrintf(frame, x, y, kPixFontList, 0, format, name, state->playingPlaylist + 1,
-            state->displayedPlaylist + 1, total, tags);
+    lPrintf(frame, x, y, kPixFontList, 0, format, name, state->library.playingPlaylist + 1,
+            state->library.displayedPlaylist + 1, total, tags);
     clearTextEffect(lib);
 }
 }  // namespace
 
 void consoleDraw(AppState* state, Frame* frame) {
-    Console* console = state->console;
+    Console* console = state->console.record;
     if (console == nullptr || frame == nullptr) return;
     PixLib* lib = frame->lib;
     const uint32_t foreground = lGetForegroundColour(lib);
@@ -68,7 +68,8 @@ void consoleDraw(AppState* state, Frame* frame) {
     lSetCharacterEncoding(lib, kPixEncodingUtf8);
 
     Playlist* displayed = consoleDisplayed(state);
-    Playlist* playing = playlistManagerGet(state->playlists, state->playingPlaylist);
+    Playlist* playing =
+        playlistManagerGet(state->library.playlists, state->library.playingPlaylist);
     const int numbers[4] = {playlistGetCount(displayed), viewSelected(displayed) + 1,
                             viewPlaying(playing) + 1, editLength(box)};
     for (int i = 0; i < 4; ++i)

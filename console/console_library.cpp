@@ -8,25 +8,26 @@
 #include "playlist/text.h"
 
 Playlist* consoleDisplayed(AppState* state) {
-    if (state->playlists == nullptr) return nullptr;
-    playlistManagerLock(state->playlists);
+    if (state->library.playlists == nullptr) return nullptr;
+    playlistManagerLock(state->library.playlists);
     Playlist* playlist = playlistPageDisplayed(state);
-    playlistManagerUnlock(state->playlists);
+    playlistManagerUnlock(state->library.playlists);
     return playlist;
 }
 
 int nthPlaylistSlot(AppState* state, int n) {
-    if (state->playlists == nullptr || n < 1) return -1;
+    if (state->library.playlists == nullptr || n < 1) return -1;
     int slot = -1;
     for (int i = 0; i < n; ++i) {
-        slot = playlistManagerNext(state->playlists, slot);
+        slot = playlistManagerNext(state->library.playlists, slot);
         if (slot < 0) return -1;
     }
     return slot;
 }
 
 int playlistTotal(AppState* state) {
-    return state->playlists != nullptr ? playlistManagerGetTotal(state->playlists) : 0;
+    return state->library.playlists != nullptr ? playlistManagerGetTotal(state->library.playlists)
+                                               : 0;
 }
 
 int viewSelected(Playlist* playlist) {
@@ -84,12 +85,13 @@ void overlayIfOpen(AppState* state, PageId page) {
 }
 
 void followPlaylistSlot(AppState* state, int slot) {
-    if (state->playlists == nullptr || playlistManagerGet(state->playlists, slot) == nullptr)
+    if (state->library.playlists == nullptr ||
+        playlistManagerGet(state->library.playlists, slot) == nullptr)
         return;
-    playlistManagerLock(state->playlists);
-    if (state->playlists->view != nullptr) state->playlists->view->selected = slot;
-    playlistManagerUnlock(state->playlists);
-    state->displayedPlaylist = slot;
+    playlistManagerLock(state->library.playlists);
+    if (state->library.playlists->view != nullptr) state->library.playlists->view->selected = slot;
+    playlistManagerUnlock(state->library.playlists);
+    state->library.displayedPlaylist = slot;
     // The Playlists page and the playlists shelf position themselves here
     // once they are built.
 }

@@ -4,14 +4,16 @@
 #include <unistd.h>
 
 #include "console/console_internal.h"
+#include "core/app_load.h"
 #include "media/media_open.h"
-#include "pages/notices.h"
 #include "pages/playlist_page.h"
 #include "playlist/fs_model.h"
 #include "playlist/m3u.h"
 #include "playlist/playlist.h"
+#include "playlist/playlist_load.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
+#include "ui/notices.h"
 
 namespace {
 constexpr int kLoadMetaLast = 32;
@@ -30,17 +32,21 @@ std::string absolute(const std::string& path) {
     return std::string(cwd) + "/" + path;
 }
 
-// Every media file below the folder, in the browser's order.
-void addFolder(const std::string& folder, Playlist* playlist) {
+// Every media file below the folder, in the browser's order, within the
+// budget of one load.
+void addFolder(AppState* state, const std::string& folder, Playlist* playlist) {
     BrowserModel model;
     browserModelInit(&model);
     setFilter(&model, kFilterMedia);
-    addDirectoryToPlaylist(&model, folder.c_str(), playlist, true);
+    PlaylistLoad load;
+    appLoadBegin(state, &load);
+    playlistLoadFolder(&load, &model, folder.c_str(), playlist, true);
+    appLoadFinish(state, &load);
     browserModelFree(&model);
 }
 
 void play(AppState* state, Playlist* playlist, int index) {
-    state->playingPlaylist = playlistManagerIndexOf(state->playlists, playlist);
+    state->library.playingPlaylist = playlistManagerIndexOf(state->library.playlists, playlist);
     setViewPlaying(playlist, index);
     playEntry(state, playlist, index);
 }
@@ -53,21 +59,25 @@ void consoleLoadPath(AppState* state, const std::string& typed, bool playIt) {
 
     if (isFolder(path)) {
         if (playlist != nullptr) {
-            addFolder(path, playlist);
+            addFolder(state, path, playlist);
         } else {
-            Playlist* made = playlistManagerCreate(state->playlists, path.c_str());
+            Playlist* made = playlistManagerCreate(state->library.playlists, path.c_str());
             if (made == nullptr) return;
-            addFolder(path, made);
-            if (playlistGetCount(made) == 0) playlistManagerDelete(state->playlists, made);
+            addFolder(state, path, made);
+            if (playlistGetCount(made) == 0) playlistManagerDelete(state->library.playlists, made);
             return;
         }
     } else if (playlist == nullptr) {
-        postStatus(state, "no playlists available");
-        postStatus(state, "create a playlist first. Eg; '#plm new <name of playlist>'");
+        postStatus(&state->ui, "no playlists available");
+        postStatus(&state->ui, "create a playlist first. Eg; '#plm new <name of playlist>'");
         return;
     } else if (isPlaylistFile(path.c_str())) {
-        if (m3uLoad(state->playlists, playlist, state->tagStore, path.c_str()) > 0 &&
-            playlistGetCount(playlist) > before) {
+        PlaylistLoad load;
+        appLoadBegin(state, &load);
+        const int added = playlistLoadFile(&load, state->library.playlists, playlist,
+                                           state->library.tagStore, path.c_str());
+        appLoadFinish(state, &load);
+        if (added > 0 && playlistGetCount(playlist) > before) {
             playlistPageReset(state, playlist, before);
             if (playIt) play(state, playlist, before);
         }
@@ -75,7 +85,7 @@ void consoleLoadPath(AppState* state, const std::string& typed, bool playIt) {
         const int index = playlistAdd(playlist, path.c_str());
         if (index < 0) return;
         playlistSetTitle(playlist, index, path.c_str(), true);
-        tagAdd(state->tagStore, path.c_str(), kTagPath, path.c_str(), true);
+        tagAdd(state->library.tagStore, path.c_str(), kTagPath, path.c_str(), true);
         playlistPageReset(state, playlist, index);
         playlistPageScrollTo(state, index);
         if (playIt) play(state, playlist, index);

@@ -8,8 +8,8 @@
 
 namespace {
 int findIn(AppState* state, Playlist* playlist, int field, const std::string& text, int start) {
-    if (field < 0) return playlistSearch(playlist, state->tagStore, text.c_str(), start);
-    return playlistSearchBy(playlist, state->tagStore, field, text.c_str(), start);
+    if (field < 0) return playlistSearch(playlist, state->library.tagStore, text.c_str(), start);
+    return playlistSearchBy(playlist, state->library.tagStore, field, text.c_str(), start);
 }
 }  // namespace
 
@@ -24,7 +24,7 @@ int searchDisplayed(AppState* state, int field, const std::string& text) {
     playlistPageScrollTo(state, index);
     const PageId page = currentPage(state);
     if (page == kPageVideo || page == kPagePrimaryControl) {
-        state->playingPlaylist = playlistManagerIndexOf(state->playlists, playlist);
+        state->library.playingPlaylist = playlistManagerIndexOf(state->library.playlists, playlist);
         setViewPlaying(playlist, index);
         playEntry(state, playlist, index);
     } else {
@@ -36,7 +36,7 @@ int searchDisplayed(AppState* state, int field, const std::string& text) {
 int searchAllPlaylists(AppState* state, PlaylistManager* manager, int field,
                        const std::string& text) {
     if (manager == nullptr || text.empty()) return -1;
-    int slot = state->displayedPlaylist;
+    int slot = state->library.displayedPlaylist;
     if (playlistManagerGet(manager, slot) == nullptr) slot = playlistManagerNext(manager, slot);
     for (; slot >= 0; slot = playlistManagerNext(manager, slot)) {
         Playlist* playlist = playlistManagerGet(manager, slot);

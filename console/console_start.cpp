@@ -1,17 +1,36 @@
-// Making and freeing the console at start-up and shutdown.
+// Making and freeing the console at start-up and shutdown, and the hooks
+// through which the core and the message window reach it.
 #include "console/console_internal.h"
+
+namespace {
+int runLine(AppState* state, const char16_t* line, int length) {
+    return submitConsoleLine(state->console.record, line, length, state);
+}
+void queuePath(AppState* state, const char* path) {
+    consoleQueuePath(state, path);
+}
+}  // namespace
 
 int consoleStart(AppState* state) {
     Console* console = consoleNew();
     if (console == nullptr) return 0;
     registerCommands(console, state);
-    state->console = console;
-    state->drawConsole = consoleDraw;
+    ConsoleHooks& hooks = state->console;
+    hooks.record = console;
+    hooks.edit = &console->edit;
+    hooks.runLine = runLine;
+    hooks.queuePath = queuePath;
+    hooks.draw = consoleDraw;
     return 1;
 }
 
 void consoleStop(AppState* state) {
-    state->drawConsole = nullptr;
-    consoleFree(state->console);
-    state->console = nullptr;
+    ConsoleHooks& hooks = state->console;
+    Console* console = hooks.record;
+    hooks.draw = nullptr;
+    hooks.runLine = nullptr;
+    hooks.queuePath = nullptr;
+    hooks.edit = nullptr;
+    hooks.record = nullptr;
+    consoleFree(console);
 }

@@ -3,15 +3,17 @@
 #include <cstdio>
 
 #include "console/console_internal.h"
+#include "core/app_load.h"
 #include "media/media_open.h"
 #include "media/player_session.h"
-#include "pages/notices.h"
 #include "pages/playlist_page.h"
 #include "playlist/m3u.h"
 #include "playlist/playlist.h"
+#include "playlist/playlist_load.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
 #include "playlist/text.h"
+#include "ui/notices.h"
 #include "ui/text16.h"
 
 namespace {
@@ -39,7 +41,8 @@ std::string fieldValue(AppState* state, Playlist* playlist, int index, int field
     if (field == kTagPath) return playlistGetPath(playlist, index, value, sizeof value);
     if (field < 0 || field >= kTagCount) return std::string();
     const uint32_t hash = playlistGetHash(playlist, index);
-    if (tagGet(state->tagStore, hash, field, value, sizeof value) == nullptr) return std::string();
+    if (tagGet(state->library.tagStore, hash, field, value, sizeof value) == nullptr)
+        return std::string();
     return value;
 }
 
@@ -50,7 +53,8 @@ void plSetTitle(PlContext& c) {
     if (playlistSetTitle(c.playlist, selected, title.c_str(), true)) {
         char path[kTextMax];
         if (playlistGetPath(c.playlist, selected, path, sizeof path)[0] != '\0') {
-            const bool set = tagAdd(c.state->tagStore, path, kTagTitle, title.c_str(), true);
+            const bool set =
+                tagAdd(c.state->library.tagStore, path, kTagTitle, title.c_str(), true);
             std::printf("title set %i '%s'\n", set ? 1 : 0, title.c_str());
             std::fflush(stdout);
         }
@@ -62,7 +66,7 @@ void plSetArtist(PlContext& c) {
     const int selected = viewSelected(c.playlist);
     char path[kTextMax];
     if (selected < 0 || playlistGetPath(c.playlist, selected, path, sizeof path)[0] == '\0') return;
-    tagAdd(c.state->tagStore, path, kTagArtist, stripSpaces(c.text).c_str(), true);
+    tagAdd(c.state->library.tagStore, path, kTagArtist, stripSpaces(c.text).c_str(), true);
 }
 
 void plSetName(PlContext& c) {
@@ -70,7 +74,7 @@ void plSetName(PlContext& c) {
     char old[kTextMax];
     playlistGetName(c.playlist, old, sizeof old);
     if (playlistSetName(c.playlist, name.c_str()))
-        postStatus(c.state, "'%s' renamed to '%s'", old, name.c_str());
+        postStatus(&c.state->ui, "'%s' renamed to '%s'", old, name.c_str());
 }
 
 void plMove(PlContext& c) {
@@ -82,14 +86,14 @@ void plMove(PlContext& c) {
         ok = parseHashNumber(c.words[1], &a) && parseHashNumber(c.words[2], &b);
     }
     if (!ok || a < 1 || b < 1) {
-        postStatus(c.state, "Move failed - invalid input");
+        postStatus(&c.state->ui, "Move failed - invalid input");
         return;
     }
     if (playlistMove(c.playlist, static_cast<int>(a) - 1, static_cast<int>(b) - 1))
-        postStatus(c.state, "Moved track %i to position %i", static_cast<int>(a),
+        postStatus(&c.state->ui, "Moved track %i to position %i", static_cast<int>(a),
                    static_cast<int>(b));
     else
-        postStatus(c.state, "Move %i to %i failed", static_cast<int>(a), static_cast<int>(b));
+        postStatus(&c.state->ui, "Move %i to %i failed", static_cast<int>(a), static_cast<int>(b));
 }
 
 void plCopy(PlContext& c) {
@@ -98,15 +102,17 @@ void plCopy(PlContext& c) {
         !parseHashNumber(c.words[2], &p))
         return;
     const int count = playlistGetCount(c.playlist);
-    Playlist* target = playlistManagerGet(c.state->playlists, nthPlaylistSlot(c.state, int(p)));
+    Playlist* target =
+        playlistManagerGet(c.state->library.playlists, nthPlaylistSlot(c.state, int(p)));
     if (target == nullptr || a < 1 || b < 1 || a > count || b > count) return;
     for (long i = a; i <= b; ++i)
         if (copyTrack(c.playlist, static_cast<int>(i) - 1, target) < 0) break;
 }
 
 void plClear(PlContext& c) {
-    if (playlistManagerIndexOf(c.state->playlists, c.playlist) == c.state->playingPlaylist) {
-        c.state->playingPlaylist = -1;
+    if (playlistManagerIndexOf(c.state->library.playlists, c.playlist) ==
+        c.state->library.playingPlaylist) {
+        c.state->library.playingPlaylist = -1;
         playerStopForExit(c.state);
     }
     playlistClear(c.playlist);
@@ -151,11 +157,11 @@ void plOption(PlContext& c) {
                             value.c_str(), index);
                 char options[kTextMax];
                 if (playlistGetOptions(c.playlist, index, options, sizeof options) &&
-                    c.state->console != nullptr) {
+                    c.state->console.record != nullptr) {
                     // The options come back on the line, ready to be edited
                     // into a "set".
                     const std::string line = "#pl opt get #" + track.substr(1) + " " + options;
-                    editTypeText(&c.state->console->edit, utf8ToText16(line.c_str()));
+                    editTypeText(&c.state->console.record->edit, utf8ToText16(line.c_str()));
                 }
             }
         }
@@ -167,10 +173,11 @@ void plSave(PlContext& c) {
     long p = 0;
     const std::string file = textAfterWords(c.text, 1);
     if (c.words.size() < 3 || !parseHashNumber(c.words[1], &p) || file.empty()) return;
-    Playlist* playlist = playlistManagerGet(c.state->playlists, nthPlaylistSlot(c.state, int(p)));
+    Playlist* playlist =
+        playlistManagerGet(c.state->library.playlists, nthPlaylistSlot(c.state, int(p)));
     if (playlist == nullptr || p < 1) return;
-    postStatus(c.state, "%i tracks saved to '%s'", playlistGetCount(playlist), file.c_str());
-    m3uSave(c.state->tagStore, playlist, file.c_str());
+    postStatus(&c.state->ui, "%i tracks saved to '%s'", playlistGetCount(playlist), file.c_str());
+    m3uSave(c.state->library.tagStore, playlist, file.c_str());
 }
 
 void plLoad(PlContext& c) {
@@ -179,17 +186,21 @@ void plLoad(PlContext& c) {
     if (c.words.size() < 3 || !parseHashNumber(c.words[1], &p) || file.empty()) return;
     Playlist* target = nullptr;
     if (p != 0) {
-        target = playlistManagerGet(c.state->playlists, nthPlaylistSlot(c.state, int(p)));
+        target = playlistManagerGet(c.state->library.playlists, nthPlaylistSlot(c.state, int(p)));
         if (target == nullptr) return;
     }
     const int before = playlistGetCount(target);
-    const int added = m3uLoad(c.state->playlists, target, c.state->tagStore, file.c_str());
+    PlaylistLoad load;
+    appLoadBegin(c.state, &load);
+    const int added = playlistLoadFile(&load, c.state->library.playlists, target,
+                                       c.state->library.tagStore, file.c_str());
+    appLoadFinish(c.state, &load);
     if (target != nullptr && playlistGetCount(target) != before) {
         PlContext loaded = c;
         loaded.playlist = target;
         resetAtSelection(loaded);
     }
-    postStatus(c.state, " %i tracks loaded from '%s'", added, file.c_str());
+    postStatus(&c.state->ui, " %i tracks loaded from '%s'", added, file.c_str());
 }
 
 // Tracks whose field contains (or, for exclude, holds but does not contain)
@@ -213,7 +224,7 @@ void plRemove(PlContext& c) {
     textNeedleFree(&needle);
     if (removed > 0) playlistPageReset(c.state, c.playlist, 0);
     char name[kTextMax];
-    postStatus(c.state, "%i tracks removed from '%s'", removed,
+    postStatus(&c.state->ui, "%i tracks removed from '%s'", removed,
                playlistGetName(c.playlist, name, sizeof name));
 }
 
@@ -221,7 +232,7 @@ void plExtract(PlContext& c, bool exclude) {
     if (c.words.size() < 3) return;
     const int field = tagNameToId(c.words[1]);
     const std::string text = textAfterWords(c.text, 1);
-    Playlist* target = playlistManagerCreate(c.state->playlists, text.c_str());
+    Playlist* target = playlistManagerCreate(c.state->library.playlists, text.c_str());
     TextNeedle needle;
     if (target == nullptr || !textNeedleInit(&needle, text.c_str())) return;
     int copied = 0;
@@ -235,19 +246,19 @@ void plExtract(PlContext& c, bool exclude) {
     char source[kTextMax];
     playlistGetName(c.playlist, source, sizeof source);
     if (playlistGetCount(target) > 0) {
-        followPlaylistSlot(c.state, playlistManagerIndexOf(c.state->playlists, target));
+        followPlaylistSlot(c.state, playlistManagerIndexOf(c.state->library.playlists, target));
         playlistPageReset(c.state, target, 0);
         showPage(c.state, kPagePlaylist);
     } else {
-        playlistManagerDelete(c.state->playlists, target);
+        playlistManagerDelete(c.state->library.playlists, target);
     }
-    postStatus(c.state, "%i tracks extracted to '%s' from '%s'", copied, text.c_str(), source);
+    postStatus(&c.state->ui, "%i tracks extracted to '%s' from '%s'", copied, text.c_str(), source);
 }
 
 // Splits the playlist by the field's value into playlists of those names;
 // tracks without a value go to "_unfiltered_". Returns the playlists made.
 int decompose(PlContext& c, int field) {
-    PlaylistManager* manager = c.state->playlists;
+    PlaylistManager* manager = c.state->library.playlists;
     Playlist* unfiltered = playlistManagerCreate(manager, "_unfiltered_");
     if (unfiltered == nullptr) return 0;
     int created = 1;
@@ -282,11 +293,11 @@ void plDecompose(PlContext& c) {
     if (c.words.size() < 2) return;
     const int created = decompose(c, tagNameToId(c.words[1]));
     if (created != 0)
-        postStatus(c.state, "%i playlists created from '%s'", created, c.words[1].c_str());
+        postStatus(&c.state->ui, "%i playlists created from '%s'", created, c.words[1].c_str());
 }
 
 void plPrune(PlContext& c) {
-    postStatus(c.state, "%i items removed", playlistPrune(c.playlist, true));
+    postStatus(&c.state->ui, "%i items removed", playlistPrune(c.playlist, true));
 }
 }  // namespace
 

@@ -4,12 +4,12 @@
 
 #include "console/console_internal.h"
 #include "media/player_session.h"
-#include "pages/notices.h"
 #include "pages/playlist_page.h"
 #include "playlist/m3u.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/text.h"
+#include "ui/notices.h"
 
 namespace {
 constexpr int kNewPlaylistMetaLast = 8;
@@ -22,7 +22,7 @@ struct PlmContext {
 };
 
 void statusSink(void* user, const char* text) {
-    postStatus(static_cast<AppState*>(user), "%s", text);
+    postStatus(&static_cast<AppState*>(user)->ui, "%s", text);
 }
 
 // Two playlist numbers #a #b, both in 1..total and different: their slots.
@@ -42,28 +42,28 @@ bool twoPlaylists(PlmContext& c, int* slotA, int* slotB) {
 void deletePlaylist(PlmContext& c, int slot) {
     Playlist* playlist = playlistManagerGet(c.manager, slot);
     if (playlist == nullptr) return;
-    if (slot == c.state->playingPlaylist) {
-        c.state->playingPlaylist = -1;
+    if (slot == c.state->library.playingPlaylist) {
+        c.state->library.playingPlaylist = -1;
         playerStopForExit(c.state);
     }
-    if (slot == c.state->displayedPlaylist) {
+    if (slot == c.state->library.displayedPlaylist) {
         // Later slots move down by one when this one goes.
         const int next = playlistManagerNext(c.manager, slot);
-        c.state->displayedPlaylist = next < 0 ? -1 : next - 1;
-    } else if (c.state->displayedPlaylist > slot) {
-        c.state->displayedPlaylist -= 1;
+        c.state->library.displayedPlaylist = next < 0 ? -1 : next - 1;
+    } else if (c.state->library.displayedPlaylist > slot) {
+        c.state->library.displayedPlaylist -= 1;
     }
-    if (c.state->playingPlaylist > slot) c.state->playingPlaylist -= 1;
+    if (c.state->library.playingPlaylist > slot) c.state->library.playingPlaylist -= 1;
     playlistManagerDelete(c.manager, playlist);
 }
 
 void plmDelete(PlmContext& c) {
     if (c.words.size() < 2) return;
     if (c.words[1] == "*") {
-        if (c.state->playingPlaylist >= 0) playerStopForExit(c.state);
+        if (c.state->library.playingPlaylist >= 0) playerStopForExit(c.state);
         playlistManagerLock(c.manager);
-        c.state->playingPlaylist = -1;
-        c.state->displayedPlaylist = -1;
+        c.state->library.playingPlaylist = -1;
+        c.state->library.displayedPlaylist = -1;
         for (int slot = playlistManagerCapacity(c.manager) - 1; slot >= 0; --slot) {
             Playlist* playlist = playlistManagerGet(c.manager, slot);
             if (playlist != nullptr) playlistManagerDelete(c.manager, playlist);
@@ -88,10 +88,10 @@ void plmPrune(PlmContext& c) {
         if (removed <= 0) continue;
         total += removed;
         char name[kTextMax];
-        postStatus(c.state, "%i items removed from playlist '%s'", removed,
+        postStatus(&c.state->ui, "%i items removed from playlist '%s'", removed,
                    playlistGetName(playlist, name, sizeof name));
     }
-    postStatus(c.state, "%i items removed from %i playlists", total, playlists);
+    postStatus(&c.state->ui, "%i items removed from %i playlists", total, playlists);
 }
 
 // Copies every track of `from` to the end of `to`, skipping those `to`
@@ -140,9 +140,9 @@ void plmNew(PlmContext& c) {
 // display falls back to the first playlist.
 void plmShow(PlmContext& c, int slot) {
     if (playlistManagerGet(c.manager, slot) == nullptr) {
-        c.state->displayedPlaylist = -1;
+        c.state->library.displayedPlaylist = -1;
         consoleDisplayed(c.state);
-        slot = c.state->displayedPlaylist;
+        slot = c.state->library.displayedPlaylist;
     }
     followPlaylistSlot(c.state, slot);
     refreshPlaylistsShelf(c.state, slot);
@@ -155,7 +155,7 @@ void plmDump(PlmContext& c) {
         Playlist* playlist = playlistManagerGet(c.manager, slot);
         char name[kTextMax] = "";
         if (playlist != nullptr) playlistGetName(playlist, name, sizeof name);
-        postStatus(c.state, "%i (%i) '%s'", slot, playlistGetCount(playlist), name);
+        postStatus(&c.state->ui, "%i (%i) '%s'", slot, playlistGetCount(playlist), name);
     }
     playlistManagerUnlock(c.manager);
 }
@@ -175,7 +175,7 @@ void plmNumber(PlmContext& c, long n) {
 QRB_COMMAND(cmdPlaylistManager) {
     (void)arg1, (void)arg2;
     const std::string all = argText(args, length);
-    PlmContext c{state, state->playlists, textAfterWords(all, 1), splitWords(all)};
+    PlmContext c{state, state->library.playlists, textAfterWords(all, 1), splitWords(all)};
     if (c.words.empty()) {
         showIfOpen(state, kPagePlaylists);
         return;
@@ -197,7 +197,7 @@ QRB_COMMAND(cmdPlaylistManager) {
     } else if (sub == "save") {
         const std::string file = stripSpaces(c.text);
         if (!file.empty())
-            m3uSaveSplit(c.manager, state->tagStore, file.c_str(), statusSink, state);
+            m3uSaveSplit(c.manager, state->library.tagStore, file.c_str(), statusSink, state);
     } else if (sub == "new") {
         plmNew(c);
     } else if (sub == "merge") {
@@ -209,9 +209,9 @@ QRB_COMMAND(cmdPlaylistManager) {
     } else if (sub == "last") {
         plmShow(c, playlistManagerPrev(c.manager, playlistManagerCapacity(c.manager)));
     } else if (sub == "forward" || sub == "next") {
-        plmShow(c, playlistManagerNext(c.manager, state->displayedPlaylist));
+        plmShow(c, playlistManagerNext(c.manager, state->library.displayedPlaylist));
     } else if (sub == "back" || sub == "prev") {
-        plmShow(c, playlistManagerPrev(c.manager, state->displayedPlaylist));
+        plmShow(c, playlistManagerPrev(c.manager, state->library.displayedPlaylist));
     } else if (sub == "dump") {
         plmDump(c);
     } else if (parseHashNumber(sub, &n)) {

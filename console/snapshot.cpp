@@ -8,12 +8,12 @@ constexpr int kFreshFrameWaitMs = 1000;
 }  // namespace
 
 bool consoleSnapshot(AppState* state, const std::string& name) {
-    if (name.empty() || state->mainFrame == nullptr) return false;
+    if (name.empty() || state->display.mainFrame == nullptr) return false;
     // A fresh frame first, so the picture shows what the last command did.
     waitForFrame(state, kFreshFrameWaitMs);
     Frame* copy = nullptr;
     if (lockRender(state)) {
-        copy = lCloneFrame(state->mainFrame);
+        copy = lCloneFrame(state->display.mainFrame);
         unlockRender(state);
     }
     if (copy == nullptr) return false;

@@ -1,6 +1,5 @@
 #include "input/console_keys.h"
 
-#include "console/console.h"
 #include "core/pages.h"
 #include "hook/hook.h"
 #include "ui/edit_box.h"
@@ -16,32 +15,32 @@ void closeConsole() {
 
 // The line changed: draw it now rather than on the next frame tick.
 void redraw(AppState* state) {
-    if (state->tickEvent != nullptr) eventSet(state->tickEvent);
+    if (state->loop.tickEvent != nullptr) eventSet(state->loop.tickEvent);
 }
 }  // namespace
 
 void consoleKeyDown(AppState* state, PlatMsgWindow* window, int32_t key) {
     if (key == kKeyEscape) {
         closeConsole();
-    } else if (key >= kFirstEditKey && key <= kLastEditKey && state->console != nullptr) {
-        editKey(&state->console->edit, window, key + kEditNavigationKey);
+    } else if (key >= kFirstEditKey && key <= kLastEditKey && state->console.edit != nullptr) {
+        editKey(state->console.edit, window, key + kEditNavigationKey);
     }
     redraw(state);
 }
 
 void consoleCharacter(AppState* state, PlatMsgWindow* window, int32_t character) {
     // Tetris takes the typed characters for itself while it is the page.
-    if (currentPage(state) == kPageTetris || state->console == nullptr) return;
-    Console* console = state->console;
-    const int result = editKey(&console->edit, window, character);
+    EditBox* edit = state->console.edit;
+    if (currentPage(state) == kPageTetris || edit == nullptr) return;
+    const int result = editKey(edit, window, character);
     if (result == kEditEscape) {
         closeConsole();
     } else if (result == kEditSubmit) {
-        const std::u16string line = editSubmit(&console->edit);
-        if (!line.empty()) {
+        const std::u16string line = editSubmit(edit);
+        if (!line.empty() && state->console.runLine != nullptr) {
             closeConsole();
             const int stay =
-                submitConsoleLine(console, line.data(), static_cast<int>(line.size()), state);
+                state->console.runLine(state, line.data(), static_cast<int>(line.size()));
             if (stay && kHookInstall(window, state)) kHookOn();
         }
     }

@@ -39,12 +39,6 @@ bool handOffByte(HandOffTransfer* transfer, uintptr_t wParam, intptr_t lParam, s
 /** Frees the buffer and zeroes the record. */
 void handOffClear(HandOffTransfer* transfer);
 
-/** Queues a received path at the end of the playing playlist (else the
- *  displayed one), selects it, points the Playlist page at it and posts
- *  "Queued track #%i: %s". Does not play it or change the page. Returns the
- *  index, -1 when it could not be queued. */
-int handOffQueue(AppState* state, const std::string& path);
-
 /** The second launch's side: wakes the running instance, waits (at most
  *  8000 ms) for its answer and sends `path` (made absolute against the
  *  folder this launch was started in). Returns true when every message was

@@ -1,11 +1,7 @@
 #include <cstdlib>
 
 #include "input/hand_off.h"
-#include "pages/notices.h"
-#include "pages/playlist_page.h"
 #include "playlist/path_hash.h"
-#include "playlist/playlist.h"
-#include "playlist/playlist_manager.h"
 
 void handOffClear(HandOffTransfer* transfer) {
     std::free(transfer->buffer);
@@ -56,26 +52,4 @@ bool handOffByte(HandOffTransfer* transfer, uintptr_t wParam, intptr_t lParam, s
     if (whole) *path = text;
     handOffClear(transfer);
     return whole;
-}
-
-int handOffQueue(AppState* state, const std::string& path) {
-    PlaylistManager* manager = state->playlists;
-    if (manager == nullptr) return -1;
-    Playlist* target = playlistManagerGet(manager, state->playingPlaylist);
-    if (target == nullptr) {
-        playlistManagerLock(manager);
-        target = playlistPageDisplayed(state);
-        playlistManagerUnlock(manager);
-    }
-    if (target == nullptr) return -1;
-    const int index = playlistAdd(target, path.c_str());
-    if (index < 0) return -1;
-    if (playlistLock(target)) {
-        if (target->view != nullptr) target->view->selected = index;
-        playlistUnlock(target);
-    }
-    playlistSetTitle(target, index, path.c_str(), true);
-    playlistPageReset(state, target, index);
-    postStatus(state, "Queued track #%i: %s", index + 1, path.c_str());
-    return index;
 }

@@ -12,8 +12,9 @@
 
 namespace {
 HandOffTransfer* transferOf(AppState* state) {
-    if (state->handOff == nullptr) state->handOff = new (std::nothrow) HandOffTransfer();
-    return state->handOff;
+    if (state->console.handOff == nullptr)
+        state->console.handOff = new (std::nothrow) HandOffTransfer();
+    return state->console.handOff;
 }
 }  // namespace
 
@@ -42,8 +43,9 @@ intptr_t messageWindowProc(PlatMsgWindow* window, const PlatMessage& msg, void* 
         case kMsgTransferByte: {
             HandOffTransfer* transfer = transferOf(state);
             std::string path;
-            if (transfer != nullptr && handOffByte(transfer, msg.wParam, msg.lParam, &path))
-                handOffQueue(state, path);
+            if (transfer != nullptr && handOffByte(transfer, msg.wParam, msg.lParam, &path) &&
+                state->console.queuePath != nullptr)
+                state->console.queuePath(state, path.c_str());
             return 0;
         }
         default:
@@ -52,10 +54,10 @@ intptr_t messageWindowProc(PlatMsgWindow* window, const PlatMessage& msg, void* 
 }
 
 void messageWindowRelease(AppState* state) {
-    if (state->handOff == nullptr) return;
-    handOffClear(state->handOff);
-    delete state->handOff;
-    state->handOff = nullptr;
+    if (state->console.handOff == nullptr) return;
+    handOffClear(state->console.handOff);
+    delete state->console.handOff;
+    state->console.handOff = nullptr;
 }
 
 void hotkeyPostCursorToggle(AppState* state) {

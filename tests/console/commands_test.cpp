@@ -55,16 +55,15 @@ TEST_F(Commands, SwitchesAndTheirMessages) {
         int expected;
         const char* message;  // nullptr: no message
     };
-    PlayerSession* p = state->player;
     const Case cases[] = {
-        {"#rgbswap on", [p] { return p->swapRedBlue; }, 1, "Video R/B swap enabled"},
-        {"#rgbswap off", [p] { return p->swapRedBlue; }, 0, "Video R/B swap disabled"},
-        {"#random on", [p] { return p->randomPlay; }, 1, "Enabled random track playback"},
-        {"#random", [p] { return p->randomPlay; }, 1, "Random track playback is enabled"},
-        {"#random off", [p] { return p->randomPlay; }, 0, "Disabled random track playback"},
-        {"#random", [p] { return p->randomPlay; }, 0, "Random track playback is disabled"},
-        {"#idle off", [this] { return state->idleDisabled; }, 1, nullptr},
-        {"#idle on", [this] { return state->idleDisabled; }, 0, nullptr},
+        {"#rgbswap on", [this] { return state->swapRedBlue; }, 1, "Video R/B swap enabled"},
+        {"#rgbswap off", [this] { return state->swapRedBlue; }, 0, "Video R/B swap disabled"},
+        {"#random on", [this] { return state->randomPlay; }, 1, "Enabled random track playback"},
+        {"#random", [this] { return state->randomPlay; }, 1, "Random track playback is enabled"},
+        {"#random off", [this] { return state->randomPlay; }, 0, "Disabled random track playback"},
+        {"#random", [this] { return state->randomPlay; }, 0, "Random track playback is disabled"},
+        {"#idle off", [this] { return state->timing.idleDisabled; }, 1, nullptr},
+        {"#idle on", [this] { return state->timing.idleDisabled; }, 0, nullptr},
         {"#fps on", [this] { return state->showFps; }, 1, nullptr},
         {"#fps off", [this] { return state->showFps; }, 0, nullptr},
         {"#fps 50", [this] { return state->fps; }, 50, nullptr},
@@ -88,7 +87,7 @@ TEST_F(Commands, SwitchesAndTheirMessages) {
         else
             EXPECT_EQ(status().size(), before) << c.line;
     }
-    EXPECT_NE(state->frameTimer.load(), 0u) << "#fps 50 restarted the frame timer";
+    EXPECT_NE(state->loop.frameTimer.load(), 0u) << "#fps 50 restarted the frame timer";
 }
 
 TEST_F(Commands, AboutTellsTheVersions) {
@@ -139,14 +138,14 @@ TEST_F(Commands, SnapshotWritesOnlyTheNamedPng) {
     std::atomic<bool> looping{true};
     std::thread loop([&] {
         while (looping.load()) {
-            eventSet(state->tickEvent);
+            eventSet(state->loop.tickEvent);
             mainLoopTurn(state, 20);
         }
     });
     const std::string name = dir.file("panel shot.png");
     run("#snapshot " + name);
     EXPECT_EQ(lastStatus(), "snapshot saved: '" + name + "'");
-    Frame* image = lNewImage(state->displayHandle, name.c_str(), kPixFormatArgb);
+    Frame* image = lNewImage(state->display.handle, name.c_str(), kPixFormatArgb);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->width, 320);
     EXPECT_EQ(image->height, 240);

@@ -13,11 +13,11 @@
 #include "../pages/page_fixture.h"
 #include "console/console.h"
 #include "media/player_session.h"
-#include "pages/notices.h"
 #include "playlist/library.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
+#include "ui/notices.h"
 #include "ui/text16.h"
 
 class ConsoleFixture : public PageFixture {
@@ -31,27 +31,27 @@ protected:
     }
     void beforeOpen() override {
         ASSERT_EQ(playerStart(state->player), 1);
-        state->playlists = playlistManagerNew();
-        state->tagStore = tagStoreNew();
-        ASSERT_TRUE(state->playlists != nullptr && state->tagStore != nullptr);
-        state->displayedPlaylist = libraryCreateRoot(state->playlists);
-        state->playingPlaylist = -1;
+        state->library.playlists = playlistManagerNew();
+        state->library.tagStore = tagStoreNew();
+        ASSERT_TRUE(state->library.playlists != nullptr && state->library.tagStore != nullptr);
+        state->library.displayedPlaylist = libraryCreateRoot(state->library.playlists);
+        state->library.playingPlaylist = -1;
     }
     void SetUp() override {
         PageFixture::SetUp();
         if (state == nullptr) return;
         ASSERT_EQ(consoleStart(state), 1);
-        console = state->console;
+        console = state->console.record;
     }
     void TearDown() override {
         if (state == nullptr) return;
         killFrameTimer(state);  // `fps` starts one
-        state->running.store(0);
+        state->loop.running.store(0);
         pagesCloseAll(state);  // stops the metadata worker before the library goes
         playerShutdown(state->player);
         consoleStop(state);
-        PlaylistManager* playlists = state->playlists;
-        TrackTagStore* tags = state->tagStore;
+        PlaylistManager* playlists = state->library.playlists;
+        TrackTagStore* tags = state->library.tagStore;
         PageFixture::TearDown();
         playlistManagerFree(playlists);
         tagStoreFree(tags);
@@ -65,7 +65,7 @@ protected:
     /** The status lines posted so far, oldest first. */
     std::vector<std::string> status() {
         std::vector<std::string> out;
-        NoticeList* list = state->statusNotices;
+        NoticeList* list = state->ui.statusNotices;
         for (int i = 0; list != nullptr && i < list->lineCount; ++i)
             if (list->lines[i].text[0] != '\0') out.push_back(list->lines[i].text);
         return out;
@@ -79,9 +79,11 @@ protected:
         return text16ToUtf8(console->edit.text, static_cast<size_t>(console->edit.length));
     }
 
-    Playlist* playlistAt(int slot) { return playlistManagerGet(state->playlists, slot); }
+    Playlist* playlistAt(int slot) { return playlistManagerGet(state->library.playlists, slot); }
     Playlist* root() { return playlistAt(0); }
-    Playlist* named(const char* name) { return playlistManagerFind(state->playlists, name); }
+    Playlist* named(const char* name) {
+        return playlistManagerFind(state->library.playlists, name);
+    }
     /** Adds tracks "/nowhere/<name>.mp3" with a title and tags. */
     void addTrack(Playlist* playlist, const std::string& name, const char* artist = nullptr,
                   const char* album = nullptr) {
@@ -89,10 +91,11 @@ protected:
         const int index = playlistAdd(playlist, path.c_str());
         ASSERT_GE(index, 0);
         playlistSetTitle(playlist, index, name.c_str(), true);
-        if (artist != nullptr) tagAdd(state->tagStore, path.c_str(), kTagArtist, artist, true);
-        if (album != nullptr) tagAdd(state->tagStore, path.c_str(), kTagAlbum, album, true);
+        if (artist != nullptr)
+            tagAdd(state->library.tagStore, path.c_str(), kTagArtist, artist, true);
+        if (album != nullptr) tagAdd(state->library.tagStore, path.c_str(), kTagAlbum, album, true);
         // Counted as retrieved, so the metadata worker leaves it alone.
-        tagAdd(state->tagStore, path.c_str(), kTagFileName, "x.mp3", true);
+        tagAdd(state->library.tagStore, path.c_str(), kTagFileName, "x.mp3", true);
     }
     std::vector<std::string> titles(Playlist* playlist) {
         std::vector<std::string> out;

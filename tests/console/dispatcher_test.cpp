@@ -130,7 +130,7 @@ TEST_F(LineHandling, FreeTextFindsTheNextMatchAfterTheSelection) {
 }
 
 TEST_F(LineHandling, SearchCommandNamesItsField) {
-    tagAdd(state->tagStore, "/nowhere/gamma.mp3", kTagArtist, "Miles", true);
+    tagAdd(state->library.tagStore, "/nowhere/gamma.mp3", kTagArtist, "Miles", true);
     run("#search Artist miles");
     EXPECT_EQ(selected(root()), 2);
     const std::vector<std::string> lines = status();

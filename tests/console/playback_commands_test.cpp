@@ -8,7 +8,7 @@
 #include "../pages/playing_fixture.h"
 #include "console/console.h"
 #include "core/pages.h"
-#include "pages/notices.h"
+#include "ui/notices.h"
 #include "ui/text16.h"
 
 namespace {
@@ -26,10 +26,11 @@ protected:
     }
     void run(const std::string& line) {
         const std::u16string text = utf8ToText16(line.c_str());
-        submitConsoleLine(state->console, text.c_str(), static_cast<int>(text.size()), state);
+        submitConsoleLine(state->console.record, text.c_str(), static_cast<int>(text.size()),
+                          state);
     }
     std::string lastStatus() {
-        NoticeList* list = state->statusNotices;
+        NoticeList* list = state->ui.statusNotices;
         return list->lines[list->lineCount - 1].text;
     }
     int playing() { return root()->view->playing; }
@@ -47,7 +48,7 @@ TEST_F(PlaybackCommands, NumbersAndTransport) {
     showPage(state, kPagePrimaryControl);
     run("#2");  // on the media controls a number plays the track
     ASSERT_TRUE(playingTrack(1));
-    EXPECT_EQ(state->playingPlaylist, 0);
+    EXPECT_EQ(state->library.playingPlaylist, 0);
     run("#next");
     ASSERT_TRUE(playingTrack(2));
     run("#back");
@@ -110,8 +111,8 @@ TEST_F(PlaybackCommands, LoadPlaysAndGetLengthsScans) {
     run("#getlengths");
     EXPECT_EQ(lastStatus(), "2 tracks scanned");
     char length[32];
-    EXPECT_STREQ(tagGetByPath(state->tagStore, file("album/01 first.wav").c_str(), kTagLength,
-                              length, sizeof length),
+    EXPECT_STREQ(tagGetByPath(state->library.tagStore, file("album/01 first.wav").c_str(),
+                              kTagLength, length, sizeof length),
                  "0:03");
 }
 

@@ -23,14 +23,14 @@ protected:
     Names playlistNames() {
         Names out;
         char name[kTextMax];
-        for (int slot = playlistManagerFirst(state->playlists); slot >= 0;
-             slot = playlistManagerNext(state->playlists, slot))
+        for (int slot = playlistManagerFirst(state->library.playlists); slot >= 0;
+             slot = playlistManagerNext(state->library.playlists, slot))
             out.push_back(playlistGetName(playlistAt(slot), name, sizeof name));
         return out;
     }
     std::string displayedName() {
         char name[kTextMax];
-        return playlistGetName(playlistAt(state->displayedPlaylist), name, sizeof name);
+        return playlistGetName(playlistAt(state->library.displayedPlaylist), name, sizeof name);
     }
 };
 
@@ -90,11 +90,13 @@ TEST_F(PlaylistCommands, TitlesArtistsAndOptions) {
     run("#pl settitle   A new title  ");
     EXPECT_EQ(titles(root())[1], "A new title");
     char value[kTextMax];
-    EXPECT_STREQ(tagGetByPath(state->tagStore, "/nowhere/t2.mp3", kTagTitle, value, sizeof value),
-                 "A new title");
+    EXPECT_STREQ(
+        tagGetByPath(state->library.tagStore, "/nowhere/t2.mp3", kTagTitle, value, sizeof value),
+        "A new title");
     run("#pl setartist  Someone ");
-    EXPECT_STREQ(tagGetByPath(state->tagStore, "/nowhere/t2.mp3", kTagArtist, value, sizeof value),
-                 "Someone");
+    EXPECT_STREQ(
+        tagGetByPath(state->library.tagStore, "/nowhere/t2.mp3", kTagArtist, value, sizeof value),
+        "Someone");
 
     run("#pl opt set #3 <:start-time=5>");
     ASSERT_TRUE(playlistGetOptions(root(), 2, value, sizeof value));
@@ -240,7 +242,7 @@ TEST_F(PlaylistCommands, ManagerDeletesAndPrunes) {
     EXPECT_EQ(lines.back(), "1 items removed from 1 playlists");
     run("#plm del *");
     EXPECT_TRUE(playlistNames().empty());
-    EXPECT_EQ(state->displayedPlaylist, -1);
+    EXPECT_EQ(state->library.displayedPlaylist, -1);
     run("#pl prune");  // nothing displayed: nothing happens
 }
 

@@ -60,7 +60,7 @@ TEST_F(Program, ASecondLaunchHandsItsFirstFileToTheFirst) {
     EXPECT_EQ(testProcessWait(&second, 10000), 0) << testProcessOutput(second);
     EXPECT_EQ(testProcessStop(&first, SIGTERM, 10000), 0) << testProcessOutput(first);
     // The library saved at exit holds the first file only.
-    const std::string library = readFile(home.file("qrbplaylist.m3u8"));
+    const std::string library = readTextFile(home.file("qrbplaylist.m3u8"));
     EXPECT_NE(library.find(wanted), std::string::npos) << library;
     EXPECT_EQ(library.find(ignored), std::string::npos) << library;
 }

@@ -9,6 +9,7 @@
 #include "../console/console_fixture.h"
 #include "input/hand_off.h"
 #include "input/hotkey_thread.h"
+#include "input/input_queue.h"
 #include "input/input_thread.h"
 #include "playlist/path_hash.h"
 #include "support/temp_dir.h"
@@ -123,10 +124,10 @@ protected:
 
 TEST_F(HandOff, AReceivedPathIsQueuedAtTheEndOfThePlayingPlaylist) {
     addTrack(root(), "one");
-    Playlist* other = playlistManagerCreate(state->playlists, "other");
+    Playlist* other = playlistManagerCreate(state->library.playlists, "other");
     addTrack(other, "two");
     addTrack(other, "three");
-    state->playingPlaylist = playlistManagerIndexOf(state->playlists, other);
+    state->library.playingPlaylist = playlistManagerIndexOf(state->library.playlists, other);
     showPage(state, kPageMeta);
     const std::string path = "/music/caf\xC3\xA9 song.mp3";
     deliver(transferOf(path));
@@ -140,7 +141,7 @@ TEST_F(HandOff, AReceivedPathIsQueuedAtTheEndOfThePlayingPlaylist) {
     EXPECT_EQ(state->player->playState.load(), kPlayStopped) << "nothing starts playing";
 
     // Without a playing playlist the displayed one takes it.
-    state->playingPlaylist = -1;
+    state->library.playingPlaylist = -1;
     deliver(transferOf("/x.ogg"));
     EXPECT_EQ(playlistGetCount(root()), 2);
     EXPECT_EQ(lastStatus(), "Queued track #2: /x.ogg");
@@ -150,8 +151,8 @@ TEST_F(HandOff, ASecondLaunchSendsThroughTheSocket) {
     TempDir runtime;
     setenv("QUORBEL_RUNTIME_DIR", runtime.path().c_str(), 1);
     ASSERT_EQ(inputThreadsStart(state), 1);
-    for (int i = 0; i < 400 && state->messageWindow.load() == nullptr; ++i) platSleepMs(5);
-    ASSERT_NE(state->messageWindow.load(), nullptr);
+    for (int i = 0; i < 400 && state->threads.messageWindow.load() == nullptr; ++i) platSleepMs(5);
+    ASSERT_NE(state->threads.messageWindow.load(), nullptr);
     PlatMsgPeer* peer = msgPeerFind(kMessageWindowName);
     ASSERT_NE(peer, nullptr);
     const std::string path = "/m\xC3\xBAsica/\xE2\x99\xAB.wav";
@@ -161,8 +162,10 @@ TEST_F(HandOff, ASecondLaunchSendsThroughTheSocket) {
     peer = msgPeerFind(kMessageWindowName);
     EXPECT_TRUE(handOffSend(peer, "relative.ogg"));
     msgPeerClose(peer);
-    state->running.store(0);
+    state->loop.running.store(0);
     inputThreadsStop(state);
+    inputQueueFree(state->threads.queue);
+    state->threads.queue = nullptr;
     unsetenv("QUORBEL_RUNTIME_DIR");
 
     ASSERT_EQ(playlistGetCount(root()), 2);
