@@ -111,7 +111,7 @@ TEST_F(Commands, PageCommandsOpenOnlyBuiltPages) {
         {"#meta", kPageMeta, kPageNone},    {"#close", kPageVideo, kPageNone},
         {"#config", kPageVideo, kPageNone},  // not built: nothing visible
         {"#tetris", kPageVideo, kPageNone}, {"#lorenz", kPageVideo, kPageNone},
-        {"#open", kPageVideo, kPageNone},
+        {"#open", kPageBrowser, kPageNone},  // without a path: the browser
     };
     for (const Case& c : cases) {
         run(c.line);
