@@ -1,11 +1,16 @@
 // Devices: opening drivers by name, handing frames to them, their options.
 //
-// Every device has a presenter thread and a "newest frame" slot made of three
+// Every device has a presenter thread and a "newest frame" slot made of four
 // buffers. The caller of lRefreshAsync copies its frame into its own back
 // buffer without any lock, then swaps it into the middle place marked fresh;
-// the presenter swaps a fresh middle buffer with the one it showed last and
-// shows it. Neither side ever waits for the other: a slow panel only misses
-// the frames that were replaced while it was busy.
+// the presenter swaps a fresh middle buffer with its spare one, compares it
+// with the one it showed last and hands the driver only the rows that
+// changed (nothing at all when none did). Neither side ever waits for the
+// other: a slow panel only misses the frames that were replaced while it was
+// busy.
+//
+// Between frames the presenter sleeps: in the driver's own `wait` when it has
+// events to serve (the window's mouse and close button), else on `wake`.
 //
 // The caller side (`back`) is guarded by PixLib::devicesLock, so several
 // threads may call lRefreshAsync. `wakeLock` only serves the presenter's
@@ -13,7 +18,6 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -40,7 +44,8 @@ struct PixDevice {
 
     Frame* back = nullptr;             // the caller's, under devicesLock
     std::atomic<uintptr_t> middle{0};  // Frame* | kFresh
-    Frame* front = nullptr;            // the presenter's
+    Frame* front = nullptr;            // the presenter's: shown last
+    Frame* spare = nullptr;            // the presenter's: free for the next swap
 
     std::mutex wakeLock;
     std::condition_variable wake;
@@ -58,6 +63,72 @@ bool freshFrameWaiting(const PixDevice* dev) {
     return dev->middle.load() & kFresh;
 }
 
+bool rowsEqual(const Frame* a, const Frame* b, int y) {
+    return memcmp(frameRow(a, y), frameRow(b, y), static_cast<size_t>(a->width) * 4) == 0;
+}
+
+// The band of rows in which `next` differs from `shown`: all of them when
+// the size or format changed or nothing was shown yet, none when equal.
+void changedRows(const Frame* shown, const Frame* next, int* first, int* count) {
+    *first = 0;
+    *count = next->height;
+    if (!shown || shown->width != next->width || shown->height != next->height ||
+        shown->format != next->format)
+        return;
+    int top = 0;
+    while (top < next->height && rowsEqual(shown, next, top)) ++top;
+    int bottom = next->height;
+    while (bottom > top && rowsEqual(shown, next, bottom - 1)) --bottom;
+    *first = top;
+    *count = bottom - top;
+}
+
+// Sleeps until a frame is fresh, the device stops or (with the driver's own
+// wait) one of its events was handled.
+void presenterSleep(PixDevice* dev) {
+    const PixDriver* drv = dev->driver;
+    // `sleeping` is set before the fresh mark is checked, and the caller sets
+    // the mark before it reads `sleeping`, so one of the two always sees the
+    // other and no frame waits unseen.
+    dev->sleeping.store(true);
+    if (drv->wait) {
+        // The driver's wake is latched: a wake between this check and the
+        // wait ends the wait at once.
+        if (!freshFrameWaiting(dev) && !dev->stopping.load()) drv->wait(dev->state);
+    } else {
+        std::unique_lock<std::mutex> hold(dev->wakeLock);
+        dev->wake.wait(hold, [dev] { return freshFrameWaiting(dev) || dev->stopping.load(); });
+    }
+    dev->sleeping.store(false);
+}
+
+void wakePresenter(PixDevice* dev) {
+    if (dev->driver->wait) {
+        dev->driver->wake(dev->state);
+        return;
+    }
+    // Taking the lock orders the wake-up after the presenter's check.
+    { std::lock_guard<std::mutex> hold(dev->wakeLock); }
+    dev->wake.notify_one();
+}
+
+// Takes the fresh frame and presents what changed in it.
+void presentFresh(PixDevice* dev) {
+    Frame* next = slotFrame(dev->middle.exchange(reinterpret_cast<uintptr_t>(dev->spare)));
+    int first = 0;
+    int count = 0;
+    changedRows(dev->front, next, &first, &count);
+    if (count == 0) {
+        // The same picture again: the panel already shows it.
+        dev->spare = next;
+        return;
+    }
+    dev->driver->present(dev->state, next, first, count);
+    dev->spare = dev->front;
+    dev->front = next;
+    dev->framesShown.fetch_add(1, std::memory_order_relaxed);
+}
+
 void* presenterMain(void* arg) {
     PixDevice* dev = static_cast<PixDevice*>(arg);
     const PixDriver* drv = dev->driver;
@@ -70,33 +141,11 @@ void* presenterMain(void* arg) {
     dev->wake.notify_all();
     if (!ok) return nullptr;
 
-    using Clock = std::chrono::steady_clock;
-    const auto idleEvery = std::chrono::milliseconds(drv->idleMs > 0 ? drv->idleMs : 0);
-    auto lastIdle = Clock::now();
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> hold(dev->wakeLock);
-            // `sleeping` is set before the fresh mark is checked, and the
-            // caller sets the mark before it reads `sleeping`, so one of the
-            // two always sees the other and no frame waits unseen.
-            dev->sleeping.store(true);
-            auto ready = [dev] { return freshFrameWaiting(dev) || dev->stopping.load(); };
-            if (drv->idle) {
-                dev->wake.wait_until(hold, lastIdle + idleEvery, ready);
-            } else {
-                dev->wake.wait(hold, ready);
-            }
-            dev->sleeping.store(false);
-        }
-        if (dev->stopping.load()) break;
+    while (!dev->stopping.load()) {
         if (freshFrameWaiting(dev)) {
-            dev->front = slotFrame(dev->middle.exchange(reinterpret_cast<uintptr_t>(dev->front)));
-            drv->present(dev->state, dev->front);
-            dev->framesShown.fetch_add(1, std::memory_order_relaxed);
-        }
-        if (drv->idle && Clock::now() - lastIdle >= idleEvery) {
-            drv->idle(dev->state);
-            lastIdle = Clock::now();
+            presentFresh(dev);
+        } else {
+            presenterSleep(dev);
         }
     }
     if (drv->stop) drv->stop(dev->state);
@@ -107,17 +156,15 @@ void freeDevice(PixDevice* dev) {
     lDeleteFrame(dev->back);
     lDeleteFrame(slotFrame(dev->middle.load()));
     lDeleteFrame(dev->front);
+    lDeleteFrame(dev->spare);
     delete dev;
 }
 
 // Stops the presenter, lets the driver free its state and frees the device.
 // The device is no longer in the library's list.
 void shutDevice(PixDevice* dev) {
-    {
-        std::lock_guard<std::mutex> hold(dev->wakeLock);
-        dev->stopping.store(true);
-    }
-    dev->wake.notify_all();
+    dev->stopping.store(true);
+    wakePresenter(dev);
     pthread_join(dev->presenter, nullptr);
     dev->driver->destroy(dev->state);
     freeDevice(dev);
@@ -153,11 +200,7 @@ void handFrame(PixDevice* dev, const Frame* frame) {
     // A fresh frame the presenter has not taken yet comes back and is
     // overwritten next time: only the newest one is shown.
     back = slotFrame(dev->middle.exchange(reinterpret_cast<uintptr_t>(back) | kFresh));
-    if (dev->sleeping.load()) {
-        // Taking the lock orders the wake-up after the presenter's check.
-        { std::lock_guard<std::mutex> hold(dev->wakeLock); }
-        dev->wake.notify_one();
-    }
+    if (dev->sleeping.load()) wakePresenter(dev);
 }
 
 }  // namespace

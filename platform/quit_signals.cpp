@@ -1,16 +1,23 @@
 #include "platform/quit_signals.h"
 
+#include <poll.h>
 #include <signal.h>
-#include <time.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
 #include <new>
 #include <thread>
 
+// The signals stay blocked everywhere; the watcher reads them from a
+// signalfd, so the handler may do ordinary work, and sleeps in poll() until
+// one comes or `stopFd` says the program is leaving.
 struct QuitSignals {
     void (*onQuit)(void*);
     void* user;
-    std::atomic<bool> stop{false};
+    int signalFd = -1;
+    int stopFd = -1;
     std::thread thread;
 };
 
@@ -30,23 +37,44 @@ void quitSignalsBlock() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+namespace {
+void closeWatcher(QuitSignals* w) {
+    if (w->signalFd >= 0) close(w->signalFd);
+    if (w->stopFd >= 0) close(w->stopFd);
+    delete w;
+}
+
+void watch(QuitSignals* w) {
+    for (;;) {
+        pollfd fds[2] = {{w->signalFd, POLLIN, 0}, {w->stopFd, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[1].revents) return;
+        signalfd_siginfo info;
+        if (fds[0].revents && read(w->signalFd, &info, sizeof info) == sizeof info)
+            w->onQuit(w->user);
+    }
+}
+}  // namespace
+
 QuitSignals* quitSignalsWatch(void (*onQuit)(void*), void* user) {
     QuitSignals* w = new (std::nothrow) QuitSignals;
     if (w == nullptr) return nullptr;
     w->onQuit = onQuit;
     w->user = user;
+    const sigset_t set = quitSet();
+    w->signalFd = signalfd(-1, &set, SFD_CLOEXEC);
+    w->stopFd = eventfd(0, EFD_CLOEXEC);
+    if (w->signalFd < 0 || w->stopFd < 0) {
+        closeWatcher(w);
+        return nullptr;
+    }
     try {
-        w->thread = std::thread([w] {
-            const sigset_t set = quitSet();
-            const timespec poll{0, 100 * 1000 * 1000};
-            while (!w->stop.load()) {
-                // The signals stay blocked everywhere; this thread takes
-                // them synchronously, so the handler may do ordinary work.
-                if (sigtimedwait(&set, nullptr, &poll) > 0) w->onQuit(w->user);
-            }
-        });
+        w->thread = std::thread(watch, w);
     } catch (...) {
-        delete w;
+        closeWatcher(w);
         return nullptr;
     }
     return w;
@@ -54,7 +82,9 @@ QuitSignals* quitSignalsWatch(void (*onQuit)(void*), void* user) {
 
 void quitSignalsStop(QuitSignals* w) {
     if (w == nullptr) return;
-    w->stop.store(true);
+    const uint64_t one = 1;
+    while (write(w->stopFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
     w->thread.join();
-    delete w;
+    closeWatcher(w);
 }

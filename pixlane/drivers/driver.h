@@ -4,9 +4,9 @@
 //
 // Threads: `create`, `destroy`, `setOption` and `getOption` run on the
 // program's thread that called lSelectDevice / lCloseDevice / the option
-// calls. `start`, `present`, `idle` and `stop` run on the device's own
+// calls. `start`, `present`, `wait` and `stop` run on the device's own
 // presenter thread, in that order, so a driver may keep thread-bound objects
-// (an SDL window) without locking.
+// (an SDL window) without locking. `wake` may be called from any thread.
 #pragma once
 
 #include <atomic>
@@ -41,10 +41,17 @@ struct PixDriver {
     /** Optional, presenter thread, before any frame: 0 = the device cannot be
      *  used (after one message); `stop` is then not called. */
     int (*start)(void* state);
-    /** Presenter thread: shows the frame (any size; the driver clips). */
-    void (*present)(void* state, const Frame* frame);
-    /** Optional, presenter thread, about every `idleMs` (event pumps). */
-    void (*idle)(void* state);
+    /** Presenter thread: shows the frame (any size; the driver clips).
+     *  Only rows [firstRow, firstRow + rowCount) differ from the frame
+     *  presented before; a new size, or the first frame, gives them all. */
+    void (*present)(void* state, const Frame* frame, int firstRow, int rowCount);
+    /** Optional, presenter thread: blocks until the driver's own events
+     *  arrive (and handles them) or `wake` is called. A wake that comes
+     *  before the wait ends the next wait at once. Without it the presenter
+     *  sleeps until a frame comes. */
+    void (*wait)(void* state);
+    /** With `wait`, any thread: ends the current or the next `wait`. */
+    void (*wake)(void* state);
     /** Optional, presenter thread, last call on it. */
     void (*stop)(void* state);
     /** Frees the state; the presenter thread has ended. */
@@ -52,7 +59,6 @@ struct PixDriver {
     /** Optional driver options: 1 when taken, 0 when unknown or refused. */
     int (*setOption)(void* state, int option, intptr_t value);
     int (*getOption)(void* state, int option, intptr_t* value);
-    int idleMs;
 };
 
 extern const PixDriver kPixFbdevDriver;

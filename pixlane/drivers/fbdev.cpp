@@ -278,21 +278,25 @@ void* fbCreate(const PixDeviceSpec* spec) {
     return dev;
 }
 
-void fbPresent(void* state, const Frame* frame) {
+void fbPresent(void* state, const Frame* frame, int firstRow, int rowCount) {
     FbDevice* dev = static_cast<FbDevice*>(state);
     const int w = frame->width < dev->width ? frame->width : dev->width;
     const int h = frame->height < dev->height ? frame->height : dev->height;
+    // Rows that did not change since the last frame are already on the panel.
+    const int top = firstRow < h ? firstRow : h;
+    const int bottom = firstRow + rowCount < h ? firstRow + rowCount : h;
     uint8_t* base = dev->map ? dev->map + dev->screenOffset : dev->image;
-    for (int y = 0; y < h; ++y) {
+    for (int y = top; y < bottom; ++y) {
         convertRow(dev->format, frameRow(frame, y), base + static_cast<size_t>(y) * dev->lineLength,
                    w);
     }
-    if (dev->map) return;
-    const size_t length = static_cast<size_t>(dev->lineLength) * dev->height;
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n =
-            pwrite(dev->fd, dev->image + done, length - done, static_cast<off_t>(done));
+    if (dev->map || bottom <= top) return;
+    const size_t start = static_cast<size_t>(dev->lineLength) * top;
+    // The last rows reach the end of the image, past a smaller frame too.
+    const size_t end = static_cast<size_t>(dev->lineLength) * (bottom == h ? dev->height : bottom);
+    size_t done = start;
+    while (done < end) {
+        const ssize_t n = pwrite(dev->fd, dev->image + done, end - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (!dev->writeFailed) pixLog("G19: cannot write the panel: %s", strerror(errno));
@@ -327,5 +331,6 @@ int fbGetOption(void* state, int option, intptr_t* value) {
 }  // namespace
 
 extern const PixDriver kPixFbdevDriver = {
-    "G19", fbCreate, nullptr, fbPresent, nullptr, nullptr, fbDestroy, fbSetOption, fbGetOption, 0,
+    "G19",   fbCreate, nullptr,   fbPresent,   nullptr,
+    nullptr, nullptr,  fbDestroy, fbSetOption, fbGetOption,
 };

@@ -17,7 +17,7 @@ void* nullCreate(const PixDeviceSpec*) {
     return new (std::nothrow) NullDevice;
 }
 
-void nullPresent(void* state, const Frame* frame) {
+void nullPresent(void* state, const Frame* frame, int /*firstRow*/, int /*rowCount*/) {
     NullDevice* dev = static_cast<NullDevice*>(state);
     std::lock_guard<std::mutex> hold(dev->lock);
     // Reuse the copy while the size stays: no allocation per frame.
@@ -50,6 +50,6 @@ int nullGetOption(void* state, int option, intptr_t* value) {
 }  // namespace
 
 extern const PixDriver kPixNullDriver = {
-    "NULL",  nullCreate,  nullptr, nullPresent,   nullptr,
-    nullptr, nullDestroy, nullptr, nullGetOption, 0,
+    "NULL",  nullCreate, nullptr,     nullPresent, nullptr,
+    nullptr, nullptr,    nullDestroy, nullptr,     nullGetOption,
 };

@@ -1,12 +1,27 @@
 // "DDRAW": the virtual panel, an SDL2 window showing the frame at an integer
-// zoom. The window, its renderer and the event pump all live on the device's
+// zoom. The window, its surface and the event pump all live on the device's
 // presenter thread, so the program's main thread never services SDL. The
 // mouse acts as the touch screen; the close button asks the program to quit.
+//
+// The frame is zoomed straight into the window's own surface, only the rows
+// that changed, and only those reach the X server. Between frames the thread
+// sleeps in poll() on the X connection and an eventfd that `wake` writes, so
+// an idle window costs nothing.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pixlane/drivers/driver.h"
 #include "pixlane/internal.h"
@@ -31,12 +46,9 @@ bool sdlAcquire() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A touch panel has no focus click: the first click on the window counts.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels when zoomed
-    // A 640 x 480 picture needs no GPU, and the software renderer works on
-    // every X server (Xvfb included); SDL_RENDER_DRIVER still overrides it.
-    // The window surface is then drawn straight through X (shared memory)
-    // rather than through OpenGL.
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    // A 640 x 480 picture needs no GPU: the window surface is drawn straight
+    // through X (shared memory) rather than through OpenGL, on every X
+    // server (Xvfb included).
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         pixLog("DDRAW: cannot open the virtual panel window: %s", SDL_GetError());
@@ -60,11 +72,11 @@ struct SdlDevice {
     int height = 0;
     int zoom = 2;
     PixDeviceCallbacks* callbacks = nullptr;
+    int wakeFd = -1;  // eventfd: `wake` from any thread
     // Presenter thread only:
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
     Uint32 windowId = 0;
+    int displayFd = -1;    // the X connection; -1 when SDL runs without one
     bool pressed = false;  // left button held: motion is a drag
 };
 
@@ -87,22 +99,35 @@ void* sdlCreate(const PixDeviceSpec* spec) {
     dev->height = spec->height;
     dev->zoom = zoomFromEnvironment();
     dev->callbacks = spec->callbacks;
+    dev->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (dev->wakeFd < 0) {
+        pixLog("DDRAW: no wake-up descriptor: %s", strerror(errno));
+        delete dev;
+        return nullptr;
+    }
     return dev;
 }
 
 void sdlCloseWindow(SdlDevice* dev) {
-    if (dev->texture) SDL_DestroyTexture(dev->texture);
-    if (dev->renderer) SDL_DestroyRenderer(dev->renderer);
     if (dev->window) SDL_DestroyWindow(dev->window);
-    dev->texture = nullptr;
-    dev->renderer = nullptr;
     dev->window = nullptr;
+    dev->displayFd = -1;
 }
 
+// The X connection the window's events arrive on, or -1 (offscreen driver).
+int displayConnection(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info)) return -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) return ConnectionNumber(info.info.x11.display);
+#endif
+    return -1;
+}
+
+// The window surface keeps the zoomed picture; an expose shows it again.
 void redraw(SdlDevice* dev) {
-    SDL_RenderClear(dev->renderer);
-    SDL_RenderCopy(dev->renderer, dev->texture, nullptr, nullptr);
-    SDL_RenderPresent(dev->renderer);
+    SDL_UpdateWindowSurface(dev->window);
 }
 
 int sdlStart(void* state) {
@@ -111,31 +136,74 @@ int sdlStart(void* state) {
     dev->window =
         SDL_CreateWindow("Quorbel", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                          dev->width * dev->zoom, dev->height * dev->zoom, SDL_WINDOW_SHOWN);
-    if (dev->window) dev->renderer = SDL_CreateRenderer(dev->window, -1, 0);
-    if (dev->renderer) {
-        dev->texture = SDL_CreateTexture(dev->renderer, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STREAMING, dev->width, dev->height);
-    }
-    if (!dev->texture) {
+    SDL_Surface* surface = dev->window ? SDL_GetWindowSurface(dev->window) : nullptr;
+    if (!surface) {
         pixLog("DDRAW: cannot open the virtual panel window: %s", SDL_GetError());
         sdlCloseWindow(dev);
         sdlRelease();
         return 0;
     }
-    // The frame's alpha byte is not transparency on the panel.
-    SDL_SetTextureBlendMode(dev->texture, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(dev->renderer, 0, 0, 0, 255);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     dev->windowId = SDL_GetWindowID(dev->window);
+    dev->displayFd = displayConnection(dev->window);
     redraw(dev);
     return 1;
 }
 
-void sdlPresent(void* state, const Frame* frame) {
+// One frame row, each pixel `zoom` times, into a 32-bit surface row. The
+// top byte is set: the frame's alpha is not transparency on the panel.
+void zoomRow(const uint32_t* from, uint32_t* to, int count, int zoom) {
+    const uint32_t opaque = 0xFF000000u;
+    int x = 0;
+#if defined(__SSE2__)
+    if (zoom == 2) {
+        const __m128i top = _mm_set1_epi32(static_cast<int>(opaque));
+        for (; x + 4 <= count; x += 4) {
+            const __m128i p =
+                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), top);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * x), _mm_unpacklo_epi32(p, p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * x + 4), _mm_unpackhi_epi32(p, p));
+        }
+    }
+#endif
+    for (; x < count; ++x) {
+        for (int i = 0; i < zoom; ++i) to[x * zoom + i] = from[x] | opaque;
+    }
+}
+
+bool isXrgb(const SDL_PixelFormat* f) {
+    return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF;
+}
+
+void sdlPresent(void* state, const Frame* frame, int firstRow, int rowCount) {
     SdlDevice* dev = static_cast<SdlDevice*>(state);
-    SDL_Rect area{0, 0, frame->width < dev->width ? frame->width : dev->width,
-                  frame->height < dev->height ? frame->height : dev->height};
-    SDL_UpdateTexture(dev->texture, &area, frame->pixels, frame->pitch);
-    redraw(dev);
+    SDL_Surface* surface = SDL_GetWindowSurface(dev->window);
+    if (!surface) return;
+    const int w = frame->width < dev->width ? frame->width : dev->width;
+    const int h = frame->height < dev->height ? frame->height : dev->height;
+    const int top = firstRow < h ? firstRow : h;
+    const int bottom = firstRow + rowCount < h ? firstRow + rowCount : h;
+    if (bottom <= top) return;
+    const int zoom = dev->zoom;
+    SDL_Rect area{0, top * zoom, w * zoom, (bottom - top) * zoom};
+    if (isXrgb(surface->format) && !SDL_MUSTLOCK(surface)) {
+        const size_t rowBytes = static_cast<size_t>(w) * zoom * 4;
+        for (int y = top; y < bottom; ++y) {
+            uint8_t* first = static_cast<uint8_t*>(surface->pixels) +
+                             static_cast<size_t>(y) * zoom * surface->pitch;
+            zoomRow(frameRow(frame, y), reinterpret_cast<uint32_t*>(first), w, zoom);
+            for (int i = 1; i < zoom; ++i) memcpy(first + i * surface->pitch, first, rowBytes);
+        }
+    } else {
+        // Any other window layout: SDL converts and scales.
+        SDL_Surface* rows = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(frameRow(frame, top)), w, bottom - top, 32, frame->pitch,
+            SDL_PIXELFORMAT_RGB888);
+        if (!rows) return;
+        SDL_BlitScaled(rows, nullptr, surface, &area);
+        SDL_FreeSurface(rows);
+    }
+    SDL_UpdateWindowSurfaceRects(dev->window, &area, 1);
 }
 
 void touch(SdlDevice* dev, int kind, int windowX, int windowY) {
@@ -153,8 +221,8 @@ void closeRequested(SdlDevice* dev) {
     if (callback) callback(reinterpret_cast<void*>(dev->callbacks->user.load()));
 }
 
-void sdlIdle(void* state) {
-    SdlDevice* dev = static_cast<SdlDevice*>(state);
+// Handles every event SDL has or can read now.
+void handleEvents(SdlDevice* dev) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
@@ -188,6 +256,30 @@ void sdlIdle(void* state) {
     }
 }
 
+void sdlWait(void* state) {
+    SdlDevice* dev = static_cast<SdlDevice*>(state);
+    // Presenting reads X replies, which may queue events on the way: they are
+    // handled before sleeping, so poll() only waits for new ones.
+    handleEvents(dev);
+    pollfd fds[2] = {{dev->wakeFd, POLLIN, 0}, {dev->displayFd, POLLIN, 0}};
+    if (poll(fds, dev->displayFd >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
+        pixLog("DDRAW: waiting for events failed: %s", strerror(errno));
+    }
+    if (fds[0].revents & POLLIN) {
+        uint64_t wakes = 0;
+        if (read(dev->wakeFd, &wakes, sizeof wakes) < 0) {
+            // Already read by an earlier wait: nothing is lost.
+        }
+    }
+    if (fds[1].revents) handleEvents(dev);
+}
+
+void sdlWake(void* state) {
+    const uint64_t one = 1;
+    while (write(static_cast<SdlDevice*>(state)->wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
 void sdlStop(void* state) {
     SdlDevice* dev = static_cast<SdlDevice*>(state);
     sdlCloseWindow(dev);
@@ -195,7 +287,9 @@ void sdlStop(void* state) {
 }
 
 void sdlDestroy(void* state) {
-    delete static_cast<SdlDevice*>(state);
+    SdlDevice* dev = static_cast<SdlDevice*>(state);
+    close(dev->wakeFd);
+    delete dev;
 }
 
 int sdlGetOption(void* state, int option, intptr_t* value) {
@@ -207,6 +301,6 @@ int sdlGetOption(void* state, int option, intptr_t* value) {
 }  // namespace
 
 extern const PixDriver kPixVirtualSdlDriver = {
-    "DDRAW", sdlCreate, sdlStart, sdlPresent, sdlIdle, sdlStop, sdlDestroy, nullptr, sdlGetOption,
-    10,  // event pump period in ms
+    "DDRAW", sdlCreate, sdlStart,   sdlPresent, sdlWait,
+    sdlWake, sdlStop,   sdlDestroy, nullptr,    sdlGetOption,
 };

@@ -77,6 +77,30 @@ TEST_F(FbDevice, StandInFileGetsTheFrameInXrgb8888) {
     EXPECT_EQ(lDriverNameToID(lib, "G19", 1), id);
 }
 
+// After the first frame only the changed rows are written; the file must
+// still end up equal to the newest frame, whichever rows changed.
+TEST_F(FbDevice, ChangedRowsReachTheStandInFile) {
+    setenv("QUORBEL_FB_DEVICE", panel.c_str(), 1);
+    for (int i = 0; i < kW * kH; ++i) frameRow(frame, 0)[i] = 0xFF000000u | i;
+    const int id = open();
+    ASSERT_GT(id, 0);
+    show(id);
+    const struct {
+        int top, bottom;  // rows changed, inclusive
+    } bands[] = {{0, 0}, {kH - 1, kH - 1}, {1, 2}, {0, kH - 1}};
+    intptr_t shown = 1;
+    for (const auto& band : bands) {
+        for (int y = band.top; y <= band.bottom; ++y) frameRow(frame, y)[kW / 2] += 0x100;
+        ASSERT_EQ(lRefreshAsync(frame, 1), 1);
+        ASSERT_TRUE(waitUntil([&] { return framesShown(lib, id) == shown + 1; }));
+        ++shown;
+        const std::vector<uint8_t> bytes = readFile(panel);
+        ASSERT_EQ(bytes.size(), size_t{kW * kH * 4});
+        EXPECT_EQ(memcmp(bytes.data(), frame->pixels, bytes.size()), 0)
+            << "rows " << band.top << ".." << band.bottom;
+    }
+}
+
 TEST_F(FbDevice, StandInFileGetsTheFrameInRgb565) {
     setenv("QUORBEL_FB_FORMAT", "rgb565", 1);
     const struct {

@@ -104,6 +104,24 @@ TEST_F(NullDevice, ShowsTheNewestOfManyQuickFrames) {
     EXPECT_LE(shown, sent);
 }
 
+TEST_F(NullDevice, AnUnchangedFrameIsNotShownAgain) {
+    const int id = open();
+    ASSERT_GT(id, 0);
+    fill(0xFF405060);
+    ASSERT_EQ(lRefreshAsync(frame, 1), 1);
+    ASSERT_TRUE(waitUntil([&] { return framesShown(lib, id) == 1; }));
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(lRefreshAsync(frame, 1), 1);
+    frameRow(frame, 239)[319] = 0xFF000001;  // the last pixel alone changes
+    ASSERT_EQ(lRefreshAsync(frame, 1), 1);
+    ASSERT_TRUE(waitUntil([&] { return framesShown(lib, id) >= 2; }));
+    Frame* last = lastFrame(id);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(frameRow(last, 239)[319], 0xFF000001u);
+    lDeleteFrame(last);
+    // Once the newest frame is shown, the repeats before it were skipped.
+    EXPECT_EQ(framesShown(lib, id), 2);
+}
+
 TEST_F(NullDevice, FollowsAChangeOfFrameSize) {
     const int id = open();
     ASSERT_GT(id, 0);

@@ -123,6 +123,22 @@ TEST_F(SdlWindow, ShowsTheFrameZoomed) {
     EXPECT_EQ(windowPixel(22, 41), "#20A040");
 }
 
+TEST_F(SdlWindow, ARowBandThatChangedReplacesOnlyItsRows) {
+    for (int i = 0; i < 320 * 240; ++i) frameRow(frame, 0)[i] = 0xFF204080;
+    ASSERT_EQ(lRefreshAsync(frame, 1), 1);
+    ASSERT_TRUE(waitUntil([&] { return windowPixel(300, 200) == "#204080"; }));
+    for (int y = 100; y <= 101; ++y)
+        for (int x = 0; x < 320; ++x) frameRow(frame, y)[x] = 0xFFC00010;
+    ASSERT_EQ(lRefreshAsync(frame, 1), 1);
+    // Panel rows 100..101 are window rows 200..203.
+    EXPECT_TRUE(waitUntil([&] { return windowPixel(639, 203) == "#C00010"; }))
+        << windowPixel(639, 203);
+    EXPECT_EQ(windowPixel(0, 200), "#C00010");
+    EXPECT_EQ(windowPixel(0, 199), "#204080");
+    EXPECT_EQ(windowPixel(0, 204), "#204080");
+    EXPECT_EQ(framesShown(lib, id), 2);
+}
+
 TEST_F(SdlWindow, MouseBecomesTouchAtPanelCoordinates) {
     xdotool("mousemove --window " + window + " 101 61 click 1");
     ASSERT_TRUE(waitUntil([&] { return log.copy().size() >= 2; }));
