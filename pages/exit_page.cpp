@@ -3,6 +3,7 @@
 #include "core/actions.h"
 #include "core/pages.h"
 #include "hook/hook.h"
+#include "ui/area_cache.h"
 #include "ui/controls.h"
 #include "ui/draw.h"
 #include "ui/image_cache.h"
@@ -43,6 +44,17 @@ int width(const Frame* f) {
 int height(const Frame* f) {
     return f != nullptr ? f->height : 0;
 }
+
+// The smallest rectangle holding both; an empty one adds nothing.
+AreaRect unionOf(AreaRect a, AreaRect b) {
+    if (a.w <= 0 || a.h <= 0) return b;
+    if (b.w <= 0 || b.h <= 0) return a;
+    const int x0 = a.x < b.x ? a.x : b.x;
+    const int y0 = a.y < b.y ? a.y : b.y;
+    const int x1 = a.x + a.w > b.x + b.w ? a.x + a.w : b.x + b.w;
+    const int y1 = a.y + a.h > b.y + b.h ? a.y + a.h : b.y + b.h;
+    return AreaRect{x0, y0, x1 - x0, y1 - y0};
+}
 }  // namespace
 
 int32_t exitPageOpen(AppState* state, Frame* frame, void* data) {
@@ -77,7 +89,9 @@ int32_t exitPageOpen(AppState* state, Frame* frame, void* data) {
 
 int32_t exitPageClose(AppState* state, Frame* frame, void* data) {
     (void)frame;
-    (void)data;
+    ExitData* exit = static_cast<ExitData*>(data);
+    areaCacheFree(exit->boxCache);
+    exit->boxCache = nullptr;
     destroyControlList(&state->ui, kPageExit);
     return 1;
 }
@@ -93,15 +107,29 @@ void exitPageRender(AppState* state, Frame* frame, void* data) {
     exit->boxX = (W - bw) / 2;
     exit->boxY = (H - bh) / 2;
 
-    // The page below shows through the box, softened.
-    if (box != nullptr) {
-        smearRect(frame, exit->boxX + 6, exit->boxY + 6, exit->boxX + bw - 8, exit->boxY + bh - 5,
-                  2);
-        blendImage(box, frame, exit->boxX, exit->boxY, bw - 1, bh - 1);
-    }
-    if (title != nullptr) {
-        blendImage(title, frame, (W - title->width) / 2, H / 2 - title->height, title->width - 1,
-                   title->height - 1);
+    // The page below shows through the box, softened. Box and title depend
+    // only on the page under them, so while it stays the same they are
+    // copied from the cache.
+    AreaRect area{exit->boxX, exit->boxY, bw, bh};
+    if (title != nullptr)
+        area = unionOf(area, AreaRect{(W - title->width) / 2, H / 2 - title->height, title->width,
+                                      title->height});
+    const AreaKey key{
+        {reinterpret_cast<uintptr_t>(box), reinterpret_cast<uintptr_t>(title),
+         static_cast<uint64_t>(static_cast<uint32_t>(W)) << 32 | static_cast<uint32_t>(H), 0}};
+    if (exit->boxCache == nullptr) exit->boxCache = areaCacheNew();
+    if (!areaCacheReplay(exit->boxCache, frame, area, key)) {
+        areaCacheKeepBefore(exit->boxCache, frame, area, key);
+        if (box != nullptr) {
+            smearRect(frame, exit->boxX + 6, exit->boxY + 6, exit->boxX + bw - 8,
+                      exit->boxY + bh - 5, 2);
+            blendImage(box, frame, exit->boxX, exit->boxY, bw - 1, bh - 1);
+        }
+        if (title != nullptr) {
+            blendImage(title, frame, (W - title->width) / 2, H / 2 - title->height,
+                       title->width - 1, title->height - 1);
+        }
+        areaCacheKeepAfter(exit->boxCache, frame);
     }
 
     ControlList* list = controlListOf(&state->ui, kPageExit);

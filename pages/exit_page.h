@@ -3,9 +3,12 @@
 
 #include "core/app_state.h"
 
+struct AreaCache;
+
 struct ExitData {
     int32_t boxX, boxY;    // top-left of the box, recomputed at every render
     uint32_t lastGesture;  // gestureId of the last press taken
+    AreaCache* boxCache;   // the softened box and title, kept while the page under them stays
 };
 
 enum : int32_t { kExitYes = 0, kExitNo = 1 };

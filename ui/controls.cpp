@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/platform.h"
+#include "ui/area_cache.h"
 #include "ui/draw.h"
 
 namespace {
@@ -128,9 +129,7 @@ void drawBackdrop(Control* c, Frame* frame, const Frame* image) {
               y + image->height - inset - 1, 2);
 }
 
-void drawOne(Control* c, Frame* frame) {
-    Frame* image = c->image.load();
-    if (image == nullptr) return;
+void drawPlain(Control* c, Frame* frame, Frame* image) {
     drawBackdrop(c, frame, image);
     if (runEffect(c, frame)) return;
     blendImage(image, frame, c->x.load(), c->y.load(), image->width - 1, image->height - 1);
@@ -152,6 +151,62 @@ void drawWithShadow(Control* c, Frame* frame, Frame* image) {
     } else {
         // No offset: a glow all round.
         drawDropShadow(image, frame, x, y, colour, 2 * c->shadowRadius, 0, 0);
+    }
+}
+
+void drawUncached(Control* c, Frame* frame, Frame* image, bool shadow) {
+    if (shadow) {
+        drawWithShadow(c, frame, image);
+    } else {
+        drawPlain(c, frame, image);
+    }
+}
+
+bool fitsShort(int v) {
+    return v >= INT16_MIN && v <= INT16_MAX;
+}
+
+uint64_t packShorts(int a, int b, int c) {
+    return static_cast<uint16_t>(a) | static_cast<uint64_t>(static_cast<uint16_t>(b)) << 16 |
+           static_cast<uint64_t>(static_cast<uint16_t>(c)) << 32;
+}
+
+// Draws the control, plain or with its hover shadow. The drawing depends
+// only on the pixels under it and on the key below, so while both stay the
+// same (an idle page) it is replayed from the control's area cache. A
+// running effect changes every frame and is always drawn.
+void drawControl(Control* c, Frame* frame, bool shadow) {
+    Frame* image = c->image.load();
+    if (image == nullptr) return;
+    if (c->effectState.load() != kEffectIdle || !fitsShort(c->shadowRadius) ||
+        !fitsShort(c->shadowDx) || !fitsShort(c->shadowDy)) {
+        drawUncached(c, frame, image, shadow);
+        return;
+    }
+    // The shadow's frame reaches 4 pixels past the image, moved by its offset.
+    const int dx = c->shadowDx < 0 ? -c->shadowDx : c->shadowDx;
+    const int dy = c->shadowDy < 0 ? -c->shadowDy : c->shadowDy;
+    const int margin = shadow ? 4 + (dx > dy ? dx : dy) : 0;
+    const int x = c->x.load();
+    const int y = c->y.load();
+    const AreaRect area{x - margin, y - margin, image->width + 2 * margin,
+                        image->height + 2 * margin};
+    const uint64_t flags = c->flags.load() & (kControlBackdrop | kControlInsetMask);
+    const AreaKey key{
+        {reinterpret_cast<uintptr_t>(image),
+         static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32 | static_cast<uint32_t>(y),
+         flags | (shadow ? 1u << 16 : 0u) | static_cast<uint64_t>(c->shadowColour) << 32,
+         packShorts(c->shadowRadius, c->shadowDx, c->shadowDy)}};
+    if (c->drawCache == nullptr) c->drawCache = areaCacheNew();
+    if (areaCacheReplay(c->drawCache, frame, area, key)) return;
+    areaCacheKeepBefore(c->drawCache, frame, area, key);
+    drawUncached(c, frame, image, shadow);
+    // A press that came in meanwhile may have started its effect in this
+    // drawing: such a frame is not the control's still picture.
+    if (c->effectState.load() == kEffectIdle) {
+        areaCacheKeepAfter(c->drawCache, frame);
+    } else {
+        areaCacheClear(c->drawCache);
     }
 }
 
@@ -201,6 +256,7 @@ void destroyControlList(UiToolkit* ui, PageId page) {
         ui->highlightedControl.compare_exchange_strong(lit, nullptr);
     }
     resetControlEffects(list->controls, list->count);
+    for (int i = 0; i < list->count; ++i) areaCacheFree(list->controls[i].drawCache);
     delete[] list->controls;
     delete list;
 }
@@ -229,6 +285,8 @@ int loadControlImages(UiToolkit* ui, Control* control, const char* normalFile,
     int loaded = 0;
     control->normal = loadSkinImage(ui, normalFile, &control->normalId);
     control->image.store(control->normal);
+    // New images may sit where freed ones were: nothing kept may be replayed.
+    areaCacheClear(control->drawCache);
     if (control->normal != nullptr) loaded |= 1;
     control->highlight = nullptr;
     control->highlightId = 0;
@@ -340,7 +398,7 @@ bool controlsCursorShown(const UiToolkit* ui) {
 void drawControlsPlain(Control* controls, int count, Frame* frame) {
     if (controls == nullptr || frame == nullptr) return;
     for (int i = 0; i < count; ++i) {
-        if (enabled(controls[i])) drawOne(&controls[i], frame);
+        if (enabled(controls[i])) drawControl(&controls[i], frame, false);
     }
 }
 
@@ -350,11 +408,7 @@ void drawControls(Control* controls, int count, Frame* frame, int cursorX, int c
         Control* c = &controls[i];
         if (!enabled(*c)) continue;
         Frame* image = c->image.load();
-        if (image != nullptr && hovered(*c, image, cursorX, cursorY)) {
-            drawWithShadow(c, frame, image);
-        } else {
-            drawOne(c, frame);
-        }
+        drawControl(c, frame, image != nullptr && hovered(*c, image, cursorX, cursorY));
     }
 }
 

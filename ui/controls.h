@@ -17,6 +17,7 @@
 #include "ui/input_event.h"
 #include "ui/toolkit.h"
 
+struct AreaCache;
 struct Control;
 
 /** Called when a control is pressed: the event (x, y relative to the
@@ -66,6 +67,7 @@ struct Control {
     PulseEffect* pulse;     // running pulse of effect kind 1
     std::atomic<uint32_t> effectState;
     ImageId normalId, highlightId;
+    AreaCache* drawCache;  // the last drawing, replayed while nothing under it changed
 };
 
 struct ControlList {

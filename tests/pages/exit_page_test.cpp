@@ -28,6 +28,10 @@ protected:
 
 TEST_F(ExitPage, DrawsTheQuestionOverTheLauncher) {
     EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "exit"));
+    // Later turns show the kept box over the unchanged launcher: the same.
+    renderTurn();
+    renderTurn();
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "exit"));
 }
 
 TEST_F(ExitPage, ButtonsSitEitherSideOfTheBoxCentre) {

@@ -116,6 +116,8 @@ TEST_F(FullLauncher, TwelveIconsInThreeRowsInTableOrder) {
                         {kPageRide, 22, 124},
                         {kPageTetris, 80, 124}});
     EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "launcher"));
+    renderTurn();  // the icons are copied from what was kept
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "launcher"));
 }
 
 TEST_F(FullLauncher, ModesSwitchOrOverlay) {
@@ -134,6 +136,8 @@ TEST_F(FullLauncher, TheIconUnderTheCursorGetsItsShadowOnlyWithoutAnOverlay) {
     state->cursor.mode = 1;
     state->cursor.x = 80 + 20;
     state->cursor.y = 8 + 20;
+    renderTurn();
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "launcher-hover"));
     renderTurn();
     EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "launcher-hover"));
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "ui/area_cache.h"
 #include "ui/controls.h"
 #include "ui_host.h"
 
@@ -254,6 +255,47 @@ TEST_F(ControlsTest, TheHoverShadowAppearsOnlyWithTheCursorOnTheImage) {
     clear();
     drawControls(list, 4, frame, 50, 50);
     EXPECT_NE(frame->ops->getPixel(frame, 50, 61) & 0x00FFFFFF, 0u);
+}
+
+// A control's drawing is kept and replayed while the pixels under it stay;
+// whatever changes under it, plain or with its shadow, the picture is the
+// one a control drawing afresh makes.
+TEST_F(ControlsTest, AKeptDrawingIsTheFreshDrawingWhateverChangesUnderIt) {
+    ControlList* list = controlListOf(&host->ui, kPage);
+    for (int i = 0; i < 2; ++i) {
+        Control* c = place(i, 40, 40, 20, 20);
+        for (int y = 0; y < 20; ++y)  // a picture with soft edges
+            for (int x = 0; x < 20; ++x)
+                c->normal->ops->setPixel(c->normal, x, y,
+                                         (static_cast<uint32_t>(x * 12) << 24) | (y * 0x0A0B0Cu));
+        setHoverShadow(c, 0x00FF8000, 2, 1, 1);
+        setBackdrop(c, 3);
+    }
+    auto background = [&](int changedX, int changedY) {
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 120; ++x)
+                frame->ops->setPixel(frame, x, y, 0xFF000000u | (x * 0x020100u + y * 0x000203u));
+        if (changedX >= 0) frame->ops->setPixel(frame, changedX, changedY, 0xFFFFFFFFu);
+    };
+    // Pixels under the image, under its backdrop only and under the shadow.
+    const int changes[][2] = {{-1, -1}, {50, 50}, {59, 59}, {40, 45}, {37, 50}, {62, 50}, {-1, -1}};
+    for (bool shadow : {false, true}) {
+        const int cursor = shadow ? 50 : 0;
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& at : changes) {
+                background(at[0], at[1]);
+                drawControls(&list->controls[0], 1, frame, cursor, cursor);
+                const std::vector<uint32_t> kept = pixels();
+                // Control 1 is the same control drawn afresh every time.
+                areaCacheFree(list->controls[1].drawCache);
+                list->controls[1].drawCache = nullptr;
+                background(at[0], at[1]);
+                drawControls(&list->controls[1], 1, frame, cursor, cursor);
+                EXPECT_EQ(kept, pixels()) << "shadow " << shadow << " change at " << at[0] << ","
+                                          << at[1] << " round " << round;
+            }
+        }
+    }
 }
 
 TEST_F(ControlsTest, DisabledControlsAreNotDrawn) {
