@@ -1,8 +1,10 @@
 // Devices: opening drivers by name, handing frames to them, their options.
 //
 // Every device has a presenter thread and a "newest frame" slot made of four
-// buffers. The caller of lRefreshAsync copies its frame into its own back
-// buffer without any lock, then swaps it into the middle place marked fresh;
+// buffers. The caller of lRefreshAsync drops a frame equal to the one it
+// handed over last (kept in a copy of its own), so an idle page never wakes
+// the presenter; otherwise it copies the frame into its own back buffer
+// without any lock, then swaps it into the middle place marked fresh;
 // the presenter swaps a fresh middle buffer with its spare one, compares it
 // with the one it showed last and hands the driver only the rows that
 // changed (nothing at all when none did). Neither side ever waits for the
@@ -43,6 +45,7 @@ struct PixDevice {
     pthread_t presenter{};
 
     Frame* back = nullptr;             // the caller's, under devicesLock
+    Frame* handed = nullptr;           // the caller's: a copy of the last frame handed over
     std::atomic<uintptr_t> middle{0};  // Frame* | kFresh
     Frame* front = nullptr;            // the presenter's: shown last
     Frame* spare = nullptr;            // the presenter's: free for the next swap
@@ -157,6 +160,7 @@ void freeDevice(PixDevice* dev) {
     lDeleteFrame(slotFrame(dev->middle.load()));
     lDeleteFrame(dev->front);
     lDeleteFrame(dev->spare);
+    lDeleteFrame(dev->handed);
     delete dev;
 }
 
@@ -178,28 +182,53 @@ PixDevice* findDevice(PixLib* lib, int id) {
     return nullptr;
 }
 
+bool sameSize(const Frame* a, const Frame* b) {
+    return a && b && a->width == b->width && a->height == b->height;
+}
+
+// Makes `to` (re-made when its size differs) a copy of `from`; false when
+// memory is short.
+bool copyFrame(Frame*& to, const Frame* from) {
+    if (!sameSize(to, from)) {
+        // Only on the first frame and when the frame size changes.
+        lDeleteFrame(to);
+        to = lNewFrame(nullptr, from->width, from->height, from->format);
+        if (!to) return false;
+    }
+    to->format = from->format;
+    const size_t rowBytes = static_cast<size_t>(from->width) * 4;
+    if (from->pitch == to->pitch) {
+        memcpy(to->pixels, from->pixels, rowBytes * from->height);
+    } else {
+        for (int y = 0; y < from->height; ++y) memcpy(frameRow(to, y), frameRow(from, y), rowBytes);
+    }
+    return true;
+}
+
+// The frame is the one handed over last: the presenter need not even wake.
+bool sameAsHanded(const PixDevice* dev, const Frame* frame) {
+    const Frame* handed = dev->handed;
+    if (!sameSize(handed, frame) || handed->format != frame->format) return false;
+    for (int y = frame->height - 1; y >= 0; --y) {
+        if (!rowsEqual(handed, frame, y)) return false;
+    }
+    return true;
+}
+
 // Copies `frame` into the device's back buffer and makes it the newest;
 // called under devicesLock.
 void handFrame(PixDevice* dev, const Frame* frame) {
-    Frame*& back = dev->back;
-    if (!back || back->width != frame->width || back->height != frame->height) {
-        // Only on the first frame and when the frame size changes.
-        lDeleteFrame(back);
-        back = lNewFrame(nullptr, frame->width, frame->height, frame->format);
-        if (!back) return;
-    }
-    back->format = frame->format;
-    const size_t rowBytes = static_cast<size_t>(frame->width) * 4;
-    if (frame->pitch == back->pitch) {
-        memcpy(back->pixels, frame->pixels, rowBytes * frame->height);
-    } else {
-        for (int y = 0; y < frame->height; ++y) {
-            memcpy(frameRow(back, y), frameRow(frame, y), rowBytes);
-        }
+    if (sameAsHanded(dev, frame)) return;
+    if (!copyFrame(dev->back, frame)) return;
+    // Kept for the next comparison; without memory for it every frame is
+    // simply handed over.
+    if (!copyFrame(dev->handed, frame)) {
+        lDeleteFrame(dev->handed);
+        dev->handed = nullptr;
     }
     // A fresh frame the presenter has not taken yet comes back and is
     // overwritten next time: only the newest one is shown.
-    back = slotFrame(dev->middle.exchange(reinterpret_cast<uintptr_t>(back) | kFresh));
+    dev->back = slotFrame(dev->middle.exchange(reinterpret_cast<uintptr_t>(dev->back) | kFresh));
     if (dev->sleeping.load()) wakePresenter(dev);
 }
 

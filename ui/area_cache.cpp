@@ -4,6 +4,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 // The kept pixels lie row by row, each row of the input followed by the same
 // row of the result, so a replay reads the cache as one stream.
 struct AreaCache {
@@ -43,6 +47,46 @@ uint32_t* resultRow(AreaCache* cache, int row) {
     return inputRow(cache, row) + cache->area.w;
 }
 
+// Replaces the n pixels at `at` with `result` when they equal `input`;
+// false (and `at` untouched) when they do not. Control rows are a few
+// hundred bytes, where one pass of wide compares beats memcmp + memcpy.
+bool replayRowPortable(uint32_t* at, const uint32_t* input, const uint32_t* result, int n) {
+    const size_t bytes = static_cast<size_t>(n) * 4;
+    if (memcmp(at, input, bytes) != 0) return false;
+    memcpy(at, result, bytes);
+    return true;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) bool replayRowAvx2(uint32_t* at, const uint32_t* input,
+                                                   const uint32_t* result, int n) {
+    __m256i diff = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(input + i));
+        diff = _mm256_or_si256(diff, _mm256_xor_si256(a, b));
+    }
+    uint32_t tail = 0;
+    for (int k = i; k < n; ++k) tail |= at[k] ^ input[k];
+    if (!_mm256_testz_si256(diff, diff) || tail != 0) return false;
+    for (i = 0; i + 8 <= n; i += 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(result + i)));
+    }
+    for (; i < n; ++i) at[i] = result[i];
+    return true;
+}
+#endif
+
+bool replayRow(uint32_t* at, const uint32_t* input, const uint32_t* result, int n) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return replayRowAvx2(at, input, result, n);
+#endif
+    return replayRowPortable(at, input, result, n);
+}
+
 }  // namespace
 
 AreaCache* areaCacheNew() {
@@ -73,13 +117,12 @@ bool areaCacheReplay(AreaCache* cache, Frame* frame, AreaRect area, const AreaKe
     // old pixels back (they equalled the kept input) and the step is redone.
     const size_t bytes = static_cast<size_t>(area.w) * 4;
     for (int row = 0; row < area.h; ++row) {
-        uint32_t* at = areaRow(frame, area, row);
-        if (memcmp(at, inputRow(cache, row), bytes) != 0) {
+        if (!replayRow(areaRow(frame, area, row), inputRow(cache, row), resultRow(cache, row),
+                       area.w)) {
             for (int back = 0; back < row; ++back)
                 memcpy(areaRow(frame, area, back), inputRow(cache, back), bytes);
             return false;
         }
-        memcpy(at, resultRow(cache, row), bytes);
     }
     return true;
 }
