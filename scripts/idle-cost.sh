@@ -82,19 +82,19 @@ quit_ms() {
   awk -v t=$((t1 - t0)) 'BEGIN { printf "%.1f", t / 1e6 }'
 }
 
-echo "measuring ${secs}s windows on one core's share (percent)"
-start_player 3600
-sleep 2
-launcher=$(core_share "$player")
-quit=$(quit_ms)
-launcher_peer=$(stand_in_share 0.04)
-echo "idle launcher: ${launcher} %   (stand-in waking at 25 Hz: ${launcher_peer} %)"
-echo "quit with an empty library: ${quit} ms"
+# One idle page: the player started with idle timeout $2, measured after $3
+# seconds, beside a stand-in waking every $4 seconds ($5 says how often).
+measure() {
+  local share quit peer
+  start_player "$2"
+  sleep "$3"
+  share=$(core_share "$player")
+  quit=$(quit_ms)
+  peer=$(stand_in_share "$4")
+  echo "idle $1: ${share} %   (stand-in waking $5: ${peer} %)"
+  echo "quit from the idle $1 with an empty library: ${quit} ms"
+}
 
-start_player 1
-sleep 4
-clock=$(core_share "$player")
-quit_clock=$(quit_ms)
-clock_peer=$(stand_in_share 10)
-echo "idle clock: ${clock} %   (stand-in waking every 10 s: ${clock_peer} %)"
-echo "quit from the idle clock: ${quit_clock} ms"
+echo "measuring ${secs}s windows on one core's share (percent)"
+measure launcher 3600 2 0.04 "at 25 Hz"
+measure clock 1 4 10 "every 10 s"
