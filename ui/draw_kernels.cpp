@@ -119,38 +119,66 @@ void bilinearRowSse2(const uint32_t* upper, const uint32_t* lower, uint32_t wy,
     }
 }
 
-// The 8 bytes at row + a in the low lane, those at row + b in the high lane.
-__attribute__((target("avx2"))) inline __m256i twoPairs(const uint32_t* row, int a, int b) {
-    return _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + a))),
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + b)), 1);
+// The 8 bytes (two pixels) at row + a and row + b in the low lane, those at
+// row + c and row + d in the high lane.
+__attribute__((target("avx2"))) inline __m256i fourPairs(const uint32_t* row, int a, int b, int c,
+                                                         int d) {
+    auto two = [row](int x, int y) {
+        const __m128d low =
+            _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x)));
+        return _mm_castpd_si128(_mm_loadh_pd(low, reinterpret_cast<const double*>(row + y)));
+    };
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(two(a, b)), two(c, d), 1);
 }
 
+// A tap is four words; the AVX2 row reads two taps' pair words at once.
+static_assert(sizeof(BilinearTap) == 16, "BilinearTap is first, second, weight, pair");
+
+// Four target pixels at a time. Down first, in 16-bit lanes: top * wy +
+// bottom * (256 - wy) is at most 255 * 256, so the products and their sum
+// are exact there. Then across with one multiply-add per pixel on the sums
+// shifted into signed range, as in the SSE2 version.
 __attribute__((target("avx2"))) void bilinearRowAvx2(const uint32_t* upper, const uint32_t* lower,
                                                      uint32_t wy, const BilinearTap* taps, int n,
                                                      uint32_t* out) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i wyPair = _mm256_set1_epi32(int(wy | ((256 - wy) << 16)));
-    const __m256i shift = _mm256_set1_epi32(32768), back = _mm256_set1_epi32(256 * 32768 + 32768);
+    const __m256i wTop = _mm256_set1_epi16(short(wy)), wBottom = _mm256_set1_epi16(short(256 - wy));
+    const __m256i flip = _mm256_set1_epi16(short(0x8000));
+    // Each channel's left and right sums side by side for the multiply-add.
+    const __m256i leftRight =
+        _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10,
+                         11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i back = _mm256_set1_epi32(256 * 32768 + 32768);
+    const __m256i pairOf = _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7);
+    const __m256i inOrder = _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5);
     int j = 0;
-    // Two target pixels at a time, one in each 128-bit lane.
-    for (; j + 2 <= n; j += 2) {
-        const int xa = taps[j].first, xb = taps[j + 1].first;
-        const __m256i tb = _mm256_unpacklo_epi8(twoPairs(upper, xa, xb), twoPairs(lower, xa, xb));
-        const __m256i left =
-            _mm256_sub_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(tb, zero), wyPair), shift);
-        const __m256i right =
-            _mm256_sub_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi8(tb, zero), wyPair), shift);
-        __m256i p = _mm256_packs_epi32(left, right);
-        p = _mm256_unpacklo_epi16(p, _mm256_srli_si256(p, 8));
-        const __m256i w =
-            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(int(taps[j].pair))),
-                                    _mm_set1_epi32(int(taps[j + 1].pair)), 1);
-        __m256i sum = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(p, w), back), 16);
-        sum = _mm256_packs_epi32(sum, sum);
-        sum = _mm256_packus_epi16(sum, sum);
-        out[j] = uint32_t(_mm256_cvtsi256_si32(sum));
-        out[j + 1] = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(sum, 1)));
+    for (; j + 4 <= n; j += 4) {
+        const int f0 = taps[j].first, f1 = taps[j + 1].first;
+        const int f2 = taps[j + 2].first, f3 = taps[j + 3].first;
+        // Lane 0: targets j and j + 2, lane 1: j + 1 and j + 3; unpacking
+        // the low / high halves gives j, j + 1 / j + 2, j + 3 by lane.
+        const __m256i top = fourPairs(upper, f0, f2, f1, f3);
+        const __m256i bottom = fourPairs(lower, f0, f2, f1, f3);
+        const __m256i downLo =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(top, zero), wTop),
+                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(bottom, zero), wBottom));
+        const __m256i downHi =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(top, zero), wTop),
+                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(bottom, zero), wBottom));
+        const __m256i pairsLo = _mm256_shuffle_epi8(_mm256_xor_si256(downLo, flip), leftRight);
+        const __m256i pairsHi = _mm256_shuffle_epi8(_mm256_xor_si256(downHi, flip), leftRight);
+        // Each tap's pair word over its target's four channels.
+        const __m256i wLo = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps + j)), pairOf);
+        const __m256i wHi = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps + j + 2)), pairOf);
+        const __m256i sumLo =
+            _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairsLo, wLo), back), 16);
+        const __m256i sumHi =
+            _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairsHi, wHi), back), 16);
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(sumLo, sumHi), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
+                         _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, inOrder)));
     }
     bilinearRowSse2(upper, lower, wy, taps + j, n - j, out + j);
 }
