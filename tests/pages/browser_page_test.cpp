@@ -20,6 +20,7 @@
 #include "playlist/fs_model.h"
 #include "support/temp_dir.h"
 #include "ui/controls.h"
+#include "ui/swatch.h"
 
 namespace {
 
@@ -120,6 +121,17 @@ TEST_F(BrowserPageTest, OpensOverTheRootWithAudioSortedByNameAndTheCloseButton) 
     EXPECT_EQ(page->list.rowHeight, 15);
     EXPECT_EQ(page->list.rowsPerPage, 11);
     EXPECT_EQ(browserTrackLength(page), 144);
+}
+
+TEST_F(BrowserPageTest, TheRootShowsTheComputerItsDrivesWithLabelsAndThePseudoEntries) {
+    useTree();
+    renderTurn();
+    std::vector<std::string> rows;
+    for (int i = 0; i < page->list.rowsShown; ++i) rows.push_back(page->list.rows[i].text);
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"Music (media)", "DirectShow module", "Desktop module"}));
+    EXPECT_EQ(page->list.rows[2].colour, swatchColour(&state->ui, kPageBrowser, 3));
+    EXPECT_EQ(page->list.rows[0].colour, swatchColour(&state->ui, kPageBrowser, 1));
 }
 
 TEST_F(BrowserPageTest, ReferencePictureOfAFolder) {
@@ -295,6 +307,22 @@ TEST_F(BrowserPageTest, TheActionButtonFollowsTheSelection) {
     EXPECT_EQ(model->current, &model->root);
     press(kBrParent);
     EXPECT_EQ(model->current, &model->root) << "the root has no parent";
+}
+
+TEST_F(BrowserPageTest, ATapAfterTheTreeWasRebuiltElsewhereOpensNothingStale) {
+    useTree();
+    file("a.mp3");
+    open("media");
+    renderTurn();
+    const BrowserRow row = page->list.rows[0];
+    ASSERT_EQ(std::string(row.text), "a.mp3");
+    // The command line or a hand-off rebuilds the tree between two frames:
+    // the rows drawn before point at freed entries.
+    refreshTree(model, model->current);
+    tap(row.x + 2, row.y + 3);
+    EXPECT_EQ(model->selected, nullptr);
+    tapRow("a.mp3");
+    EXPECT_NE(model->selected, nullptr) << "once drawn again the row opens";
 }
 
 TEST_F(BrowserPageTest, FilterAndSortButtonsCycleThroughEveryValueAndBack) {
