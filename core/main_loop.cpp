@@ -125,6 +125,9 @@ int32_t dispatchInput(InputEvent* event, int32_t kind, AppState* state) {
         }
     }
     state->timing.lastDispatchMs = static_cast<float>(platMonotonicNs() - start) / 1e6f;
+    // Without a frame timer (a frame rate of 0 or less) nothing else asks
+    // for a frame: each input draws one, so the panel follows the finger.
+    if (state->loop.frameTimer.load() == 0) eventSet(state->loop.tickEvent);
     return result;
 }
 

@@ -1,22 +1,59 @@
 #include "ui/image_cache.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 namespace {
 constexpr int kStartCapacity = 16;
 
 // The skin name comes from the settings file; it only ever names one folder
 // under qrbskin/, so a name that would climb out of it (or into a subfolder)
-// is not used.
+// is not used. Nor is a skin that is not there (a typo, a name that is not
+// UTF-8, a folder since removed): the default skin draws instead, with one
+// message per name, so the panel never stays black.
+bool plainFolderName(const char* name) {
+    return std::strchr(name, '/') == nullptr && std::strchr(name, '\\') == nullptr &&
+           std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
+bool skinFolderExists(const char* name) {
+    char folder[kImagePathLimit];
+    const int n = std::snprintf(folder, sizeof folder, "qrbskin/%s", name);
+    struct stat st;
+    return n > 0 && n < static_cast<int>(sizeof folder) && stat(folder, &st) == 0 &&
+           S_ISDIR(st.st_mode);
+}
+
+void warnMissingSkin(const char* name) {
+    static std::mutex lock;
+    static std::string warned;
+    std::lock_guard<std::mutex> hold(lock);
+    if (warned == name) return;
+    warned = name;
+    // Bytes that are not printable ASCII are shown escaped: the name may
+    // not be text at all.
+    std::string shown;
+    for (const char* c = name; *c != '\0'; ++c) {
+        const unsigned char b = static_cast<unsigned char>(*c);
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, b >= 0x20 && b < 0x7F ? "%c" : "\\x%02X", b);
+        shown += escaped;
+    }
+    std::fprintf(stderr, "quorbel: skin '%s' not found in qrbskin/; using %s\n", shown.c_str(),
+                 kDefaultSkinName);
+}
+
 const char* skinFolder(const UiToolkit* ui) {
     const char* name = ui->skinName;
     if (name == nullptr || name[0] == '\0') return kDefaultSkinName;
-    if (std::strchr(name, '/') != nullptr || std::strchr(name, '\\') != nullptr)
-        return kDefaultSkinName;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return kDefaultSkinName;
-    return name;
+    if (plainFolderName(name) && skinFolderExists(name)) return name;
+    warnMissingSkin(name);
+    return kDefaultSkinName;
 }
 
 ImageCacheEntry* freeEntry(ImageCache* cache) {

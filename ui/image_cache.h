@@ -48,7 +48,8 @@ int reloadAllImages(UiToolkit* ui);
 Frame* loadSkinImage(UiToolkit* ui, const char* fileName, ImageId* outId);
 
 /** Forms "qrbskin/<skin>/<fileName>" into buf. The skin is ui->skinName,
- *  or "GlassLite320" when it is unset or not a plain folder name. Returns
+ *  or "GlassLite320" when it is unset, not a plain folder name or not a
+ *  folder under qrbskin/ (said once per name on standard error). Returns
  *  false when the path does not fit in kImagePathLimit characters. */
 bool imagePath(const UiToolkit* ui, const char* fileName, char* buf, int size);
 

@@ -7,12 +7,18 @@
 // that changed, and only those reach the X server. Between frames the thread
 // sleeps in poll() on the X connection and an eventfd that `wake` writes, so
 // an idle window costs nothing.
+//
+// The X server going away asks the program to quit as the close button
+// does: the window is then dead and nothing touches it again, so that the
+// program saves its data and ends normally.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +39,15 @@ namespace {
 std::mutex gSdlLock;
 int gSdlUsers = 0;
 
+bool invisibleDriver(const char* name) {
+    return name != nullptr && (strcmp(name, "offscreen") == 0 || strcmp(name, "dummy") == 0);
+}
+
+bool invisibleDriverAsked() {
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    return asked != nullptr && invisibleDriver(asked);
+}
+
 bool sdlAcquire() {
     std::lock_guard<std::mutex> hold(gSdlLock);
     if (gSdlUsers > 0) {
@@ -52,6 +67,16 @@ bool sdlAcquire() {
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         pixLog("DDRAW: cannot open the virtual panel window: %s", SDL_GetError());
+        return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing; a
+    // window nobody sees is taken only when SDL_VIDEODRIVER asks for it.
+    if (invisibleDriver(SDL_GetCurrentVideoDriver()) && !invisibleDriverAsked()) {
+        const char* display = getenv("DISPLAY");
+        pixLog("DDRAW: no display to open the virtual panel window on (DISPLAY is %s)",
+               display != nullptr && *display != '\0' ? "not reachable" : "not set");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
         return false;
     }
     ++gSdlUsers;
@@ -78,6 +103,10 @@ struct SdlDevice {
     Uint32 windowId = 0;
     int displayFd = -1;    // the X connection; -1 when SDL runs without one
     bool pressed = false;  // left button held: motion is a drag
+    // Set by Xlib's handler, inside an SDL call on the presenter thread, when
+    // the connection to the X server broke: from then on the window and SDL
+    // are left alone.
+    std::atomic<bool> lost{false};
 };
 
 int zoomFromEnvironment() {
@@ -125,6 +154,34 @@ int displayConnection(SDL_Window* window) {
     return -1;
 }
 
+void closeRequested(SdlDevice* dev) {
+    auto callback = reinterpret_cast<PixCloseCallback>(dev->callbacks->close.load());
+    if (callback) callback(reinterpret_cast<void*>(dev->callbacks->user.load()));
+}
+
+// Xlib's default handlers end the process at once when the X server goes
+// away. This one returns; Xlib then calls the connection's exit handler
+// below, and every later call on that connection returns at once.
+int onXIoError(Display* /*display*/) {
+    return 0;
+}
+
+void onXConnectionLost(Display* /*display*/, void* user) {
+    SdlDevice* dev = static_cast<SdlDevice*>(user);
+    if (dev->lost.exchange(true)) return;
+    pixLog("DDRAW: the X server went away; the virtual panel window is gone");
+    closeRequested(dev);
+}
+
+// On X11, a lost server makes the device dead instead of ending the process.
+void watchConnection(SdlDevice* dev) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(dev->window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XSetIOErrorHandler(onXIoError);
+    XSetIOErrorExitHandler(info.info.x11.display, onXConnectionLost, dev);
+}
+
 // The window surface keeps the zoomed picture; an expose shows it again.
 void redraw(SdlDevice* dev) {
     SDL_UpdateWindowSurface(dev->window);
@@ -146,6 +203,7 @@ int sdlStart(void* state) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     dev->windowId = SDL_GetWindowID(dev->window);
     dev->displayFd = displayConnection(dev->window);
+    watchConnection(dev);
     redraw(dev);
     return 1;
 }
@@ -177,6 +235,7 @@ bool isXrgb(const SDL_PixelFormat* f) {
 
 void sdlPresent(void* state, const Frame* frame, int firstRow, int rowCount) {
     SdlDevice* dev = static_cast<SdlDevice*>(state);
+    if (dev->lost.load()) return;
     SDL_Surface* surface = SDL_GetWindowSurface(dev->window);
     if (!surface) return;
     const int w = frame->width < dev->width ? frame->width : dev->width;
@@ -216,15 +275,10 @@ void touch(SdlDevice* dev, int kind, int windowX, int windowY) {
     callback(reinterpret_cast<void*>(dev->callbacks->user.load()), kind, x, y);
 }
 
-void closeRequested(SdlDevice* dev) {
-    auto callback = reinterpret_cast<PixCloseCallback>(dev->callbacks->close.load());
-    if (callback) callback(reinterpret_cast<void*>(dev->callbacks->user.load()));
-}
-
 // Handles every event SDL has or can read now.
 void handleEvents(SdlDevice* dev) {
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
+    while (!dev->lost.load() && SDL_PollEvent(&ev)) {
         switch (ev.type) {
             case SDL_QUIT:
                 closeRequested(dev);
@@ -261,6 +315,8 @@ void sdlWait(void* state) {
     // Presenting reads X replies, which may queue events on the way: they are
     // handled before sleeping, so poll() only waits for new ones.
     handleEvents(dev);
+    // A dead connection only hangs up: from then on the wake-ups alone count.
+    if (dev->lost.load()) dev->displayFd = -1;
     pollfd fds[2] = {{dev->wakeFd, POLLIN, 0}, {dev->displayFd, POLLIN, 0}};
     if (poll(fds, dev->displayFd >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
         pixLog("DDRAW: waiting for events failed: %s", strerror(errno));
@@ -282,6 +338,10 @@ void sdlWake(void* state) {
 
 void sdlStop(void* state) {
     SdlDevice* dev = static_cast<SdlDevice*>(state);
+    // A dead connection is not closed: SDL would talk to it on the way out.
+    // What SDL holds for it stays until the process ends, and no second
+    // window opens (SDL stays counted as in use).
+    if (dev->lost.load()) return;
     sdlCloseWindow(dev);
     sdlRelease();
 }

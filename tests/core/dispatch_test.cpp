@@ -130,4 +130,22 @@ TEST_F(Dispatch, InputWakesAnIdleProgram) {
     EXPECT_EQ(state->timing.activityArmed.load(), 1);
 }
 
+TEST_F(Dispatch, WithoutAFrameTimerEachInputDrawsAFrame) {
+    showPage(state, kPageAccess);
+    for (const int fps : {0, -5}) {
+        state->fps = fps;
+        state->timing.activityArmed.store(0);
+        eventWait(state->loop.tickEvent, 0);  // nothing pending
+        send(kEventPress);
+        EXPECT_EQ(state->loop.frameTimer.load(), 0u) << fps;
+        EXPECT_TRUE(eventWait(state->loop.tickEvent, 0)) << "the tap asks for a frame, fps " << fps;
+    }
+    // With a timer running, frames come from it as before.
+    state->fps = 25;
+    state->timing.activityArmed.store(0);
+    eventWait(state->loop.tickEvent, 0);
+    send(kEventPress);
+    EXPECT_NE(state->loop.frameTimer.load(), 0u);
+}
+
 }  // namespace

@@ -82,7 +82,9 @@ TEST_F(ClockPage, ATouchAnywhereGoesBackOncePerPress) {
 }
 
 TEST_F(ClockPage, WithoutItsImagesThePageStillOpensAndCanBeLeft) {
-    state->ui.skinName = strdup("NoSuchSkin");
+    // A folder of qrbskin/ that holds no clock images (a skin that is not
+    // there at all would give way to the default one).
+    state->ui.skinName = strdup("data");
     ClockData data{};
     testing::internal::CaptureStdout();
     EXPECT_EQ(clockPageOpen(state, state->display.mainFrame, &data), 1);

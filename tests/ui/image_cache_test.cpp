@@ -102,10 +102,12 @@ TEST_F(ImageCacheTest, ImagePathsFollowTheSkinNameButNeverLeaveTheSkinFolder) {
         {nullptr, "qrbskin/GlassLite320/media/play.png"},
         {"", "qrbskin/GlassLite320/media/play.png"},
         {"Dark", "qrbskin/Dark/media/play.png"},
+        {"Missing", "qrbskin/GlassLite320/media/play.png"},  // no such folder
         {"../../etc", "qrbskin/GlassLite320/media/play.png"},
         {"..", "qrbskin/GlassLite320/media/play.png"},
         {"a/b", "qrbskin/GlassLite320/media/play.png"},
     };
+    mkdir("qrbskin/Dark", 0700);
     for (const Case& c : cases) {
         host->ui.skinName = c.skin != nullptr ? strdup(c.skin) : nullptr;
         char path[300];
