@@ -200,9 +200,12 @@ int handleFolder(Job* job, const std::string& plain, const std::string& folder) 
         job->load.visited.clear();
         playlistLoadFolder(&job->load, job->browser, folder.c_str(), job->target, true);
     }
-    char name[kMediaPathMax];
-    commandLineFolderName(folder.c_str(), name, sizeof name);
-    playlistSetName(job->target, name);
+    // A playlist the user already filled keeps its name.
+    if (before == 0) {
+        char name[kMediaPathMax];
+        commandLineFolderName(folder.c_str(), name, sizeof name);
+        playlistSetName(job->target, name);
+    }
 
     const int added = playlistGetCount(job->target) - before;
     long c = 1;
@@ -223,7 +226,11 @@ int handleItem(Job* job, const std::string& path8, const char* options, const st
     const int before = playlistGetCount(job->target);
     int first = -1;
     const Location* location = locationOf(path8.c_str());
-    if (location != nullptr) {
+    if (playlistHashToIndexFrom(job->target, pathHash(path8.c_str()), 0) >= 0) {
+        // Already in the library (an earlier start with the same item):
+        // played where it is, not queued once more with its folder.
+        first = 0;
+    } else if (location != nullptr) {
         first = playlistAdd(job->target, path8.c_str());
         const char* title = location->title[0] != '\0' ? location->title : path8.c_str();
         if (first >= 0) playlistSetTitle(job->target, first, title, false);
@@ -240,7 +247,7 @@ int handleItem(Job* job, const std::string& path8, const char* options, const st
     if (options != nullptr && options[0] != '\0')
         playlistSetOptions(job->target, index, options, true);
     playAndShow(job, index, folder);
-    return added;
+    return added > 0 ? added : 1;  // an entry already there counts as queued
 }
 
 int handle(Job* job, const char* item, const char* startFolder) {

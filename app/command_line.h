@@ -19,11 +19,13 @@ struct CommandLineSources {
     const char* startFolder;
 };
 
-/** Start-up, once, after the pages opened and the settings were applied:
- *  queues argv[1] into the library's first playlist and plays it (argv[2]
- *  picks the track). Returns nonzero when something was queued (start-up
- *  then shows the media controls instead of restoring the saved library),
- *  0 when nothing was (no item, an empty or missing one). Main thread. */
+/** Start-up, once, after the pages opened, the settings were applied and
+ *  the saved library was restored: queues argv[1] into the library's first
+ *  playlist, after what it holds, and plays it (argv[2] picks the track).
+ *  An item the playlist already holds is played where it is. Returns
+ *  nonzero when something was queued or played (start-up then shows the
+ *  media controls), 0 when nothing was (no item, an empty or missing one).
+ *  Main thread. */
 int commandLineHandle(AppState* state, int argc, char** argv,
                       const CommandLineSources* sources = nullptr);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
+#include "app/command_options.h"
 #include "app/handlers.h"
 #include "app/page_table.h"
 #include "config/settings_file.h"
@@ -27,6 +28,7 @@
 #include "platform/platform.h"
 #include "platform/quit_signals.h"
 #include "playlist/library.h"
+#include "playlist/m3u.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
 #include "ui/image_cache.h"
@@ -68,11 +70,11 @@ void freeLibrary(AppState* state) {
     state->library.tagStore = nullptr;
 }
 
-// The saved library comes back when nothing was queued on the command line:
-// with tracks the media controls show over it, without the page launcher.
-// Returns false when a quit stopped the restore half way: the library in
-// memory is then only part of the file, which must not replace it.
-bool restoreLibrary(AppState* state) {
+// The saved library always comes back first, so that what the command line
+// queues is added to it and exit saves both. Returns the tracks read; `whole`
+// is false when a quit stopped the restore half way: the library in memory
+// is then only part of the file, which must not replace it.
+int restoreLibrary(AppState* state, bool* whole) {
     PlaylistLoad load;
     appLoadBegin(state, &load);
     LibraryRestore restored =
@@ -80,20 +82,25 @@ bool restoreLibrary(AppState* state) {
                        state->library.displayedPlaylist, kLibraryFileName, &load);
     appLoadFinish(state, &load);
     state->library.displayedPlaylist = restored.displayed;
-    if (restored.tracks > 0) {
+    if (restored.tracks > 0)
         playlistPageReset(state, playlistManagerGet(state->library.playlists, restored.displayed),
                           0);
-        showPage(state, kPagePrimaryControl);
-    } else {
-        showPage(state, kPageAccess);
-    }
-    return !(load.cut & kLoadCutQuit);
+    *whole = !(load.cut & kLoadCutQuit);
+    return restored.tracks;
 }
 
 void saveLibrary(AppState* state) {
     if (librarySave(state->library.playlists, state->library.tagStore, kLibraryFileName) < 0)
         std::fprintf(stderr, "quorbel: the library could not be saved; %s keeps its old content\n",
                      kLibraryFileName);
+}
+
+void removeStaleTemporaries() {
+    const int removed =
+        m3uRemoveStaleTemporaries(kLibraryFileName) + settingsRemoveStaleTemporaries(kSettingsPath);
+    if (removed > 0)
+        std::fprintf(stderr, "quorbel: removed %d temporary file(s) of an interrupted save\n",
+                     removed);
 }
 
 void onQuitSignal(void* user) {
@@ -135,6 +142,26 @@ void shutdown(AppState* state, bool libraryWhole) {
 }  // namespace
 
 int appMain(int argc, char** argv) {
+    const CommandOptions options = commandOptionsRead(argc, argv);
+    switch (options.mode) {
+        case kOptionsHelp:
+            commandOptionsPrintUsage(stdout, platProgramFolder().c_str());
+            return 0;
+        case kOptionsVersion:
+            commandOptionsPrintVersion(stdout);
+            return 0;
+        case kOptionsBad:
+            std::fprintf(stderr,
+                         "quorbel: unknown option '%s' (quorbel --help lists the options)\n",
+                         options.bad);
+            return 2;
+        case kOptionsRun:
+            break;
+    }
+    // From here on the item is argv[1] and its choice argv[2].
+    argc -= options.item - 1;
+    argv += options.item - 1;
+
     quitSignalsBlock();
     std::setlocale(LC_ALL, "");
 
@@ -153,6 +180,9 @@ int appMain(int argc, char** argv) {
     if (!platEnterProgramFolder())
         std::fprintf(stderr, "quorbel: program folder with qrbskin/ not found; using %s\n",
                      "the current folder");
+    // Saves killed half-way leave their temporary files; only the instance
+    // holding the lock may know that none of ours is writing now.
+    if (first > 0) removeStaleTemporaries();
 
     AppState* state = appStateNew();
     if (state == nullptr) {
@@ -167,7 +197,9 @@ int appMain(int argc, char** argv) {
     }
     threadRaisePriority();
     if (!displayStart(state)) {
-        std::fprintf(stderr, "quorbel: no panel and no virtual display could be opened\n");
+        std::fprintf(stderr,
+                     "quorbel: no display: no panel answered and the virtual panel window "
+                     "could not be opened (start it under X, or with a panel attached)\n");
         displayCloseLibrary(state);
         appStateFree(state);
         instanceLockRelease(instance);
@@ -218,14 +250,17 @@ int appMain(int argc, char** argv) {
                     : "the panel (G19)");
     std::fflush(stdout);
 
-    CommandLineSources sources{state->library.browser, startFolder};
     bool libraryWhole = true;
-    if (commandLineHandle(state, argc, argv, &sources) != 0)
-        showPage(state, kPagePrimaryControl);
-    else
-        libraryWhole = restoreLibrary(state);
+    const int restored = restoreLibrary(state, &libraryWhole);
+    CommandLineSources sources{state->library.browser, startFolder};
+    const int queued = commandLineHandle(state, argc, argv, &sources);
+    showPage(state, restored > 0 || queued != 0 ? kPagePrimaryControl : kPageAccess);
+    std::printf("quorbel: started: %d tracks restored, %d queued\n", restored, queued);
+    std::fflush(stdout);
     markActivity(state);
     startFrameTimer(state, state->fps);
+    // The first page is drawn at once, also when no frame timer runs.
+    eventSet(state->loop.tickEvent);
 
     mainLoopRun(state);
 

@@ -89,5 +89,10 @@ bool settingsSetPlainText(SettingsFile* file, const char* key, const char* text)
  *  fails. */
 bool settingsWrite(SettingsFile* file, const char* path);
 
+/** Removes the temporary files a settingsWrite of path left when it was
+ *  killed before renaming. Only while nothing writes path (start-up, under
+ *  the instance lock). Returns the files removed. */
+int settingsRemoveStaleTemporaries(const char* path);
+
 /** The dictionary as settingsWrite writes it (empty when rejected). */
 std::string settingsDump(const SettingsFile* file);

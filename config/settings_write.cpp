@@ -15,6 +15,7 @@
 
 #include "config/settings_file.h"
 #include "config/settings_internal.h"
+#include "platform/fs.h"
 
 namespace {
 // A loaded value that holds ';', '#', outer blanks, a leading quote or a
@@ -196,6 +197,13 @@ std::string settingsDump(const SettingsFile* file) {
     if (file == nullptr) return std::string();
     std::lock_guard<std::mutex> hold(file->lock);
     return dumpLocked(file);
+}
+
+int settingsRemoveStaleTemporaries(const char* path) {
+    if (path == nullptr || *path == '\0') return 0;
+    // The names createTemporary gives.
+    return fsRemoveTemporaries(targetOf(path).c_str(), ".tmp-",
+                               "abcdefghijklmnopqrstuvwxyz0123456789", 6);
 }
 
 bool settingsWrite(SettingsFile* file, const char* path) {

@@ -58,6 +58,11 @@ int playlistFileOpen(PlaylistFile* file, const char* path, int mode);
  *  file could not be put in place (the old file then stays as it was). */
 bool playlistFileClose(PlaylistFile* file);
 
+/** Removes the temporary files a save of path left when it was killed
+ *  before committing. Only while nothing writes path (start-up, under the
+ *  instance lock). Returns the files removed. */
+int m3uRemoveStaleTemporaries(const char* path);
+
 /** Reads the file at path into file's buffer and splits it into lines.
  *  False when it is not a readable regular file or memory runs out. */
 bool m3uReadLines(PlaylistFile* file, const char* path);

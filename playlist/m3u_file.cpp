@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/fs.h"
 #include "playlist/m3u.h"
 
 namespace {
@@ -126,6 +127,13 @@ bool commit(PlaylistFile* f) {
 }
 
 }  // namespace
+
+int m3uRemoveStaleTemporaries(const char* path) {
+    if (!path || !*path) return 0;
+    // The names openForWriting gives: mkostemp's six letters and digits.
+    return fsRemoveTemporaries(resolveTarget(path).c_str(), ".",
+                               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", 6);
+}
 
 PlaylistFile* playlistFileNew() {
     auto* f = new (std::nothrow) PlaylistFile();

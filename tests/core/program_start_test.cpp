@@ -2,23 +2,222 @@
 // starts, what it says, and that it always ends with the user's library and
 // settings saved.
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/program_fixture.h"
 
 namespace {
 
-TEST_F(Program, ACleanQuitEndsWithCodeZeroWithoutTheTestsHelpers) {
+const char kBom[] = "\xEF\xBB\xBF#EXTM3U\r\n";
+
+// A library as another program might have left it: no byte-order mark,
+// LF line ends. A save by the player rewrites it in its own form.
+const char kForeignLibrary[] =
+    "#EXTM3U\n#EXTPYL:qrbplaylist\n#EXTINF:215,Some Artist - Some Title\n/m/one.mp3\n"
+    "/m/two.mp3\n/m/three.mp3\n";
+
+bool started(void* arg) {
+    return testProcessOutput(*static_cast<TestProcess*>(arg)).find("quorbel: started:") !=
+           std::string::npos;
+}
+
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// Pixels of a 320 x 240 XRGB8888 stand-in that are not black.
+int litPixels(const std::string& fb) {
+    const std::string bytes = readTextFile(fb);
+    if (bytes.size() != 320u * 240u * 4u) return 0;
+    int lit = 0;
+    for (size_t i = 0; i < bytes.size(); i += 4)
+        if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 0) ++lit;
+    return lit;
+}
+
+class ProgramStart : public Program {
+protected:
+    // Runs the program until it started (or gave up) and stops it with
+    // SIGTERM; returns its exit code.
+    int runAndQuit(const ProgramEnv& e, const std::vector<std::string>& args,
+                   const char* log = "run.log") {
+        TestProcess proc;
+        if (!start(&proc, e, log, args)) return -1;
+        EXPECT_TRUE(testWaitFor(20000, started, &proc)) << testProcessOutput(proc);
+        output = testProcessOutput(proc);
+        const int rc = testProcessStop(&proc, SIGTERM, 10000);
+        output = testProcessOutput(proc);
+        return rc;
+    }
+    // A folder of the home with a real, playable sound file in it.
+    std::string music(const std::string& name) {
+        mkdir(home.file("music").c_str(), 0755);
+        const std::string path = home.file("music/" + name);
+        writeTextFile(path, readTextFile(QUORBEL_TEST_DATA "/media/tone.wav"));
+        return path;
+    }
+    // The framebuffer stand-in, with the program drawing on it.
+    ProgramEnv panelEnv() {
+        ProgramEnv e = env(false);
+        writeTextFile(home.file("fb0"), "");
+        envSet(&e, "QUORBEL_FB_DEVICE", home.file("fb0"));
+        return e;
+    }
+    std::string output;
+};
+
+TEST_F(ProgramStart, ACleanQuitEndsWithCodeZeroWithoutTheTestsHelpers) {
     // As a user runs the sanitizer build: no preloaded helper, no leak
     // suppressions of the tests.
     ProgramEnv e = env(false);
     envSet(&e, "LD_PRELOAD", "");
     envSet(&e, "LSAN_OPTIONS", "");
+    EXPECT_EQ(runAndQuit(e, {}), 0) << output;
+}
+
+TEST_F(ProgramStart, AnItemOnTheCommandLineIsAddedToTheSavedLibrary) {
+    writeTextFile(home.file("qrbplaylist.m3u8"), kForeignLibrary);
+    const std::string song = music("song.wav");
+    for (int run = 0; run < 2; ++run) {
+        // The second start with the same file plays it where it is.
+        EXPECT_EQ(runAndQuit(env(false), {song}), 0) << output;
+        const std::string saved = library();
+        EXPECT_EQ(saved.rfind(kBom, 0), 0u) << "saved by the player\n" << saved;
+        for (const char* track : {"/m/one.mp3", "/m/two.mp3", "/m/three.mp3"})
+            EXPECT_EQ(count(saved, track), 1) << track << "\n" << saved;
+        EXPECT_NE(saved.find("Some Artist - Some Title"), std::string::npos) << saved;
+        EXPECT_EQ(count(saved, song), 1) << saved;
+        EXPECT_NE(saved.find("#EXTPYL:qrbplaylist\r\n"), std::string::npos)
+            << "the playlist keeps its name\n"
+            << saved;
+    }
+}
+
+TEST_F(ProgramStart, OptionsAreReadBeforeTheItem) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: quorbel"},
+        {{"-h"}, 0, "QUORBEL_RUNTIME_DIR"},
+        {{"--help"}, 0, "qrbplaylist.m3u8"},
+        {{"--version"}, 0, "quorbel 0."},
+        {{"-v"}, 0, "quorbel 0."},
+        {{"--bogus"}, 2, "unknown option '--bogus'"},
+        {{"-x", "song.mp3"}, 2, "unknown option '-x'"},
+    };
+    for (const Case& c : cases) {
+        TestProcess proc;
+        ASSERT_TRUE(start(&proc, env(false), "options.log", c.args));
+        EXPECT_EQ(testProcessWait(&proc, 10000), c.code) << c.args[0];
+        const std::string out = testProcessOutput(proc);
+        EXPECT_NE(out.find(c.says), std::string::npos) << c.args[0] << ":\n" << out;
+        EXPECT_EQ(out.find("running on"), std::string::npos) << c.args[0] << ":\n" << out;
+    }
+    // "--" ends the options: a file whose name starts with "-" is queued.
+    const std::string dashed = music("-x.wav");
+    EXPECT_EQ(runAndQuit(env(false), {"--", dashed}), 0) << output;
+    EXPECT_NE(library().find(dashed + "\r\n"), std::string::npos) << library();
+}
+
+TEST_F(ProgramStart, StaleTemporariesOfKilledSavesAreRemovedAndNothingElse) {
+    struct Name {
+        const char* path;
+        bool removed;
+    };
+    const Name names[] = {
+        {"qrbplaylist.m3u8.aB3xYz", true},
+        {"qrbskin/data/config.cfg.tmp-k2m9q0", true},
+        {"qrbplaylist.m3u8.keep", false},               // not six characters
+        {"qrbplaylist.m3u8.aB3xYz7", false},            // seven
+        {"qrbplaylist.m3u8.aB-xYz", false},             // not a letter or digit
+        {"qrbskin/data/config.cfg.tmp-K2M9Q0", false},  // the settings writer's are lower case
+        {"other.m3u8.aB3xYz", false},
+    };
+    for (const Name& n : names) writeTextFile(home.file(n.path), "partial");
+    EXPECT_EQ(runAndQuit(env(false), {}), 0) << output;
+    for (const Name& n : names) {
+        struct stat st;
+        EXPECT_EQ(stat(home.file(n.path).c_str(), &st) != 0, n.removed) << n.path;
+    }
+}
+
+TEST_F(ProgramStart, WithoutAnyDisplayItSaysSoAndEndsWithCodeOne) {
+    ProgramEnv e = env(false);
+    envSet(&e, "SDL_VIDEODRIVER", "");
+    envSet(&e, "QUORBEL_FB_DEVICE", home.file("no-panel"));
     TestProcess proc;
-    ASSERT_TRUE(start(&proc, e, "plain.log"));
-    ASSERT_TRUE(testWaitFor(20000, running, &proc)) << testProcessOutput(proc);
-    EXPECT_EQ(testProcessStop(&proc, SIGTERM, 10000), 0) << testProcessOutput(proc);
+    ASSERT_TRUE(start(&proc, e, "nodisplay.log"));
+    EXPECT_EQ(testProcessWait(&proc, 20000), 1) << testProcessOutput(proc);
+    EXPECT_NE(testProcessOutput(proc).find("no display"), std::string::npos)
+        << testProcessOutput(proc);
+    if (proc.pid > 0) testProcessStop(&proc, SIGKILL, 1000);
+}
+
+TEST_F(ProgramStart, ASkinThatIsNotThereGivesWayToTheDefaultWithOneMessage) {
+    for (const std::string& skin : {std::string("Nope"), std::string("\xC3\x28-not-utf8")}) {
+        writeTextFile(home.file("qrbskin/data/config.cfg"), "[general]\nskin = " + skin + "\n");
+        TestProcess proc;
+        ASSERT_TRUE(start(&proc, panelEnv(), "skin.log"));
+        ASSERT_TRUE(testWaitFor(20000, started, &proc)) << testProcessOutput(proc);
+        struct Fb {
+            std::string path;
+        } fb{home.file("fb0")};
+        EXPECT_TRUE(testWaitFor(
+            10000, [](void* a) { return litPixels(static_cast<Fb*>(a)->path) > 5000; }, &fb))
+            << "the launcher is drawn in the default skin";
+        EXPECT_EQ(testProcessStop(&proc, SIGTERM, 10000), 0) << testProcessOutput(proc);
+        const std::string out = testProcessOutput(proc);
+        EXPECT_EQ(count(out, "not found in qrbskin/; using GlassLite320"), 1) << out;
+        EXPECT_EQ(out.find("unable to load image"), std::string::npos) << out;
+        // The user's choice stays in the settings file.
+        EXPECT_NE(config().find("skin = " + skin), std::string::npos) << config();
+    }
+}
+
+TEST_F(ProgramStart, WithoutAFrameRateTheFirstPageIsStillDrawn) {
+    for (const char* fps : {"0", "-3"}) {
+        writeTextFile(home.file("qrbskin/data/config.cfg"),
+                      std::string("[general]\nfps = ") + fps + "\n");
+        TestProcess proc;
+        ASSERT_TRUE(start(&proc, panelEnv(), "fps.log"));
+        ASSERT_TRUE(testWaitFor(20000, started, &proc)) << testProcessOutput(proc);
+        struct Fb {
+            std::string path;
+        } fb{home.file("fb0")};
+        EXPECT_TRUE(testWaitFor(
+            10000, [](void* a) { return litPixels(static_cast<Fb*>(a)->path) > 5000; }, &fb))
+            << "fps " << fps;
+        EXPECT_EQ(testProcessStop(&proc, SIGTERM, 10000), 0) << testProcessOutput(proc);
+    }
+}
+
+TEST_F(ProgramStart, TheXServerGoingAwaySavesTheLibraryAndTheSettings) {
+    TestXServer server;
+    if (!testXServerStart(&server)) GTEST_SKIP() << "no Xvfb";
+    writeTextFile(home.file("qrbplaylist.m3u8"), kForeignLibrary);
+    ProgramEnv e = env(true);
+    envSet(&e, "DISPLAY", server.display);
+    TestProcess proc;
+    ASSERT_TRUE(start(&proc, e, "xloss.log"));
+    ASSERT_TRUE(testWaitFor(20000, started, &proc)) << testProcessOutput(proc);
+    testXServerStop(&server);
+    EXPECT_EQ(testProcessWait(&proc, 15000), 0) << testProcessOutput(proc);
+    if (proc.pid > 0) testProcessStop(&proc, SIGKILL, 1000);
+    const std::string saved = library();
+    EXPECT_EQ(saved.rfind(kBom, 0), 0u) << saved;
+    for (const char* track : {"/m/one.mp3", "/m/two.mp3", "/m/three.mp3"})
+        EXPECT_NE(saved.find(track), std::string::npos) << track << "\n" << saved;
+    EXPECT_NE(config().find("[general]"), std::string::npos) << "settings written";
+    EXPECT_NE(testProcessOutput(proc).find("X server went away"), std::string::npos)
+        << testProcessOutput(proc);
 }
 
 }  // namespace

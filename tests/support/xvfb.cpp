@@ -42,20 +42,23 @@ std::string findXvfb() {
     return "";
 }
 
-void startServer() {
+// Starts an Xvfb on a display it picks itself; the display name (":N") on
+// success, "" when it could not start (*pid is then -1).
+std::string spawnServer(pid_t* pid) {
+    *pid = -1;
     const std::string binary = findXvfb();
-    if (binary.empty()) return;
+    if (binary.empty()) return "";
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    if (pipe2(fds, O_CLOEXEC) != 0) return "";
     char fdText[16];
     snprintf(fdText, sizeof fdText, "%d", fds[1]);
-    const pid_t pid = fork();
-    if (pid < 0) {
+    const pid_t child = fork();
+    if (child < 0) {
         close(fds[0]);
         close(fds[1]);
-        return;
+        return "";
     }
-    if (pid == 0) {
+    if (child == 0) {
         // Only async-signal-safe calls between fork and exec.
         prctl(PR_SET_PDEATHSIG, SIGTERM);  // no server outlives a crashed test
         fcntl(fds[1], F_SETFD, 0);         // the server writes its display here
@@ -73,8 +76,6 @@ void startServer() {
         _exit(127);
     }
     close(fds[1]);
-    gServer = pid;
-    atexit(stopServer);
 
     // Xvfb writes the display number and a newline once it accepts clients.
     std::string number;
@@ -86,10 +87,18 @@ void startServer() {
     }
     close(fds[0]);
     if (number.empty()) {
-        stopServer();
-        return;
+        kill(child, SIGTERM);
+        waitpid(child, nullptr, 0);
+        return "";
     }
-    gDisplay = ":" + number;
+    *pid = child;
+    return ":" + number;
+}
+
+void startServer() {
+    gDisplay = spawnServer(&gServer);
+    if (gServer <= 0) return;
+    atexit(stopServer);
     setenv("DISPLAY", gDisplay.c_str(), 1);
 }
 
@@ -119,6 +128,18 @@ const char* testXDisplay() {
     static std::once_flag once;
     std::call_once(once, startServer);
     return gDisplay.empty() ? nullptr : gDisplay.c_str();
+}
+
+bool testXServerStart(TestXServer* server) {
+    server->display = spawnServer(&server->pid);
+    return server->pid > 0;
+}
+
+void testXServerStop(TestXServer* server) {
+    if (server->pid <= 0) return;
+    kill(server->pid, SIGTERM);
+    waitpid(server->pid, nullptr, 0);
+    server->pid = -1;
 }
 
 bool testXCloseWindow(unsigned long window) {
