@@ -68,6 +68,13 @@ protected:
         envSet(&e, "QUORBEL_FB_DEVICE", home.file("fb0"));
         return e;
     }
+    // Waits until the stand-in shows a drawn page (a good part of it lit).
+    bool panelShowsAPage() {
+        const std::string fb = home.file("fb0");
+        return testWaitFor(
+            10000, [](void* a) { return litPixels(*static_cast<const std::string*>(a)) > 5000; },
+            const_cast<std::string*>(&fb));
+    }
     std::string output;
 };
 
@@ -167,12 +174,7 @@ TEST_F(ProgramStart, ASkinThatIsNotThereGivesWayToTheDefaultWithOneMessage) {
         TestProcess proc;
         ASSERT_TRUE(start(&proc, panelEnv(), "skin.log"));
         ASSERT_TRUE(testWaitFor(20000, started, &proc)) << testProcessOutput(proc);
-        struct Fb {
-            std::string path;
-        } fb{home.file("fb0")};
-        EXPECT_TRUE(testWaitFor(
-            10000, [](void* a) { return litPixels(static_cast<Fb*>(a)->path) > 5000; }, &fb))
-            << "the launcher is drawn in the default skin";
+        EXPECT_TRUE(panelShowsAPage()) << "the launcher is drawn in the default skin";
         EXPECT_EQ(testProcessStop(&proc, SIGTERM, 10000), 0) << testProcessOutput(proc);
         const std::string out = testProcessOutput(proc);
         EXPECT_EQ(count(out, "not found in qrbskin/; using GlassLite320"), 1) << out;
@@ -189,12 +191,7 @@ TEST_F(ProgramStart, WithoutAFrameRateTheFirstPageIsStillDrawn) {
         TestProcess proc;
         ASSERT_TRUE(start(&proc, panelEnv(), "fps.log"));
         ASSERT_TRUE(testWaitFor(20000, started, &proc)) << testProcessOutput(proc);
-        struct Fb {
-            std::string path;
-        } fb{home.file("fb0")};
-        EXPECT_TRUE(testWaitFor(
-            10000, [](void* a) { return litPixels(static_cast<Fb*>(a)->path) > 5000; }, &fb))
-            << "fps " << fps;
+        EXPECT_TRUE(panelShowsAPage()) << "fps " << fps;
         EXPECT_EQ(testProcessStop(&proc, SIGTERM, 10000), 0) << testProcessOutput(proc);
     }
 }
