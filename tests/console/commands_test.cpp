@@ -222,3 +222,129 @@ TEST_F(Commands, LoadAddsAPathToTheDisplayedPlaylist) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every page there (stand-ins for those not built yet): the page commands
+// lead to them.
+class CommandsWithPages : public ConsoleFixture {
+protected:
+    void beforeOpen() override {
+        ConsoleFixture::beforeOpen();
+        for (PageId id : {kPageConfig, kPageSubtitle, kPagePlaylists, kPagePlaylistsShelf,
+                          kPageAlbumShelf, kPageProgramGuide, kPageCodecInfo, kPageLorenz,
+                          kPageParticles, kPageRide, kPageTetris})
+            stubPage(state, id);
+    }
+};
+
+TEST_F(CommandsWithPages, PageCommandsLeadToTheirPages) {
+    struct Case {
+        const char* line;
+        PageId page, overlay;
+    } cases[] = {
+        {"#plm", kPagePlaylists, kPageNone},      {"#clock", kPagePlaylists, kPageClock},
+        {"#cfg", kPageConfig, kPageNone},         {"#clock", kPageConfig, kPageClock},
+        {"#es", kPageCodecInfo, kPageNone},       {"#stream", kPageCodecInfo, kPageNone},
+        {"#epg", kPageProgramGuide, kPageNone},   {"#dvb", kPageProgramGuide, kPageNone},
+        {"#subs", kPageSubtitle, kPageNone},      {"#subtitle", kPageSubtitle, kPageNone},
+        {"#spl", kPagePlaylistsShelf, kPageNone}, {"#shelf", kPagePlaylistsShelf, kPageNone},
+        {"#alb", kPageAlbumShelf, kPageNone},     {"#album", kPageAlbumShelf, kPageNone},
+        {"#lorenz", kPageVideo, kPageLorenz},     {"#particles", kPageVideo, kPageParticles},
+        {"#rc", kPageVideo, kPageRide},           {"#tetris", kPageTetris, kPageNone},
+        {"#close", kPageVideo, kPageNone},
+    };
+    for (const Case& c : cases) {
+        run(c.line);
+        EXPECT_EQ(currentPage(state), c.page) << c.line;
+        EXPECT_EQ(currentOverlay(state), c.overlay) << c.line;
+    }
+}
+
+TEST_F(CommandsWithPages, NumbersOnTheLibraryPagesPickPlaylists) {
+    playlistManagerCreate(state->library.playlists, "second");
+    playlistManagerCreate(state->library.playlists, "third");
+    showPage(state, kPagePlaylists);
+    run("#3");
+    EXPECT_EQ(state->library.displayedPlaylist, 2);
+    EXPECT_EQ(state->library.playlists->view->selected, 2);
+    run("#4");  // no fourth playlist
+    EXPECT_EQ(state->library.displayedPlaylist, 2);
+    // Free text searches every playlist from the displayed one on.
+    addTrack(root(), "needle");
+    run("#plm #1");
+    showPage(state, kPagePlaylistsShelf);
+    addTrack(named("third"), "a needle too");
+    run("needle");
+    EXPECT_EQ(state->library.displayedPlaylist, 0);
+    EXPECT_EQ(selected(root()), 0);
+    state->library.displayedPlaylist = 1;
+    run("needle");
+    EXPECT_EQ(state->library.displayedPlaylist, 2) << "no wrap-around: from the displayed one up";
+}
+
+TEST_F(Commands, PlayingShowsThePlayingPlaylistAtItsTrack) {
+    Playlist* other = playlistManagerCreate(state->library.playlists, "other");
+    addTrack(other, "a");
+    addTrack(other, "b");
+    other->view->playing = 1;
+    state->library.playingPlaylist = 1;
+    run("#playing");
+    EXPECT_EQ(state->library.displayedPlaylist, 1);
+    EXPECT_EQ(state->library.playlists->view->selected, 1);
+    EXPECT_EQ(selected(other), 1);
+    run("#selected");  // only the album shelf moves, and it is not there
+    EXPECT_EQ(state->library.displayedPlaylist, 1);
+}
+
+TEST_F(Commands, SkinReloadTellsItsSteps) {
+    run("#skin");  // only "reload" does anything
+    EXPECT_TRUE(status().empty());
+    run("#skin reload");
+    const std::vector<std::string> lines = status();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Reloading skin...");
+    EXPECT_EQ(lines[1], "Reloading skin complete");
+}
+
+TEST_F(Commands, TitlesAndChaptersWithoutAMediumOnlyTell) {
+    testing::internal::CaptureStdout();
+    for (const char* line : {"#title", "#chapter", "#title 2", "#title 101", "#chapter 3",
+                             "#chapter next", "#chapter previous", "#nc", "#pc"})
+        run(line);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Titles: 0\tChapters: 0\nTitles: 0\tChapters: 0\nSetting title 2 of 0\n"
+              "Setting chapter 3 of 0\n");
+}
+
+TEST_F(Commands, MouseAsksForTheCursorHotkeyOnlyWhenItChangesSomething) {
+    TempDir runtime;
+    ASSERT_TRUE(runtime.ok());
+    setenv("QUORBEL_RUNTIME_DIR", runtime.path().c_str(), 1);
+    struct Seen {
+        std::vector<PlatMessage> msgs;
+    } seen;
+    PlatMsgWindow* window = msgWindowCreate(
+        "console-test",
+        [](PlatMsgWindow*, const PlatMessage& msg, void* user) -> intptr_t {
+            static_cast<Seen*>(user)->msgs.push_back(msg);
+            return 0;
+        },
+        &seen);
+    ASSERT_NE(window, nullptr);
+    state->threads.messageWindow.store(window);
+    state->hotkeys.cursorKey = 'A';
+    run("#mouse off");  // not in cursor mode: nothing to do
+    run("#mouse on");
+    msgWindowPostQuit(window);
+    PlatMessage msg;
+    while (msgWindowGet(window, &msg)) msgWindowDispatch(window, msg);
+    state->threads.messageWindow.store(nullptr);
+    msgWindowDestroy(window);
+    unsetenv("QUORBEL_RUNTIME_DIR");
+    ASSERT_EQ(seen.msgs.size(), 1u);
+    EXPECT_EQ(seen.msgs[0].message, kMsgHotkey);
+    EXPECT_EQ(seen.msgs[0].lParam, intptr_t{'A'} << 16);
+}
+
+}  // namespace
