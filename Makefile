@@ -13,7 +13,7 @@ deps:
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORBEL_TESTS=OFF >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target quorbel
+	cmake --build $(BUILD) -j $(JOBS) --target quorbel quorbel-trigger
 
 run: build
 	@bash scripts/run.sh $(BUILD)/quorbel $(ARGS)

@@ -8,6 +8,7 @@
 #include "console/console_internal.h"
 #include "core/actions.h"
 #include "core/main_loop.h"
+#include "core/snapshot.h"
 #include "hook/hook.h"
 #include "media/player_session.h"
 #include "media/vlc_ops.h"
@@ -163,13 +164,9 @@ QRB_COMMAND(cmdDisplay) {
 
 QRB_COMMAND(cmdSnapshot) {
     (void)arg1, (void)arg2;
-    std::string name = stripSpaces(argText(args, length));
-    if (name.empty()) name = "qrb_snapshot.png";
+    const std::string name = stripSpaces(argText(args, length));
     kHookOff();
-    if (consoleSnapshot(state, name))
-        postStatus(&state->ui, "snapshot saved: '%s'", name.c_str());
-    else
-        postStatus(&state->ui, "snapshot failed for '%s'", name.c_str());
+    snapshotTake(state, name.c_str());
 }
 
 QRB_COMMAND(cmdExit) {

@@ -71,10 +71,6 @@ void refreshPlaylistsShelf(AppState* state, int slot);
  *  playlist as the `load` command does; plays it when `play`. */
 void consoleLoadPath(AppState* state, const std::string& path, bool play);
 
-/** Writes the panel as a PNG to `name` (no shell, only that file). Returns
- *  true when it was written. */
-bool consoleSnapshot(AppState* state, const std::string& name);
-
 // ---------------------------------------------------------------------------
 // Handlers of the command table
 

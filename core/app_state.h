@@ -125,10 +125,14 @@ struct InputTiming {
     int32_t idleDisabled;
 };
 
-// The hooked cursor in cursor mode.
+// The hooked cursor in cursor mode: written by the mouse hook's callback and
+// the hotkey thread, read by the main loop for drawing.
 struct CursorMapping {
-    int32_t x, y;
-    int32_t mode;
+    std::atomic<int32_t> x, y;        // the panel cursor
+    std::atomic<int32_t> mode;        // 0 off, -1 just switched on, 1 tracking
+    std::atomic<int32_t> pressState;  // 0 none, 1 pressed, 2 dragging
+    int32_t anchorX, anchorY;         // desktop position the pointer is held at
+    int32_t savedX, savedY;           // desktop pointer when cursor mode began
 };
 
 struct ThreadSet {
@@ -171,6 +175,7 @@ struct Library {
 struct PageImages {
     int32_t clock[4];  // face, hour, minute, second hand
     int32_t exit[2];   // "exitbox.png", "exit2.png"
+    int32_t cursor;    // "cursor.png", the hooked pointer (loaded by the media controls)
 };
 
 struct HotkeyLetters {

@@ -4,6 +4,8 @@
 
 #include "core/pages.h"
 #include "hook/hook.h"
+#include "ui/draw.h"
+#include "ui/image_cache.h"
 #include "ui/notices.h"
 
 void frameDrawBackground(AppState* state, Frame* frame) {
@@ -18,4 +20,11 @@ void frameDrawFigures(AppState* state, Frame* frame) {
     // for itself and shows no line.
     if (state->console.draw != nullptr && kHookGetState() && currentPage(state) != kPageTetris)
         state->console.draw(state, frame);
+    // The hooked pointer goes over everything; its tip is 6 px in, 2 px down.
+    if (state->cursor.mode.load() != 0) {
+        const Frame* cursor = findImage(&state->ui, state->pageImages.cursor);
+        if (cursor != nullptr)
+            blendImage(cursor, frame, state->cursor.x.load() - 6, state->cursor.y.load() - 2,
+                       cursor->width - 1, cursor->height - 1);
+    }
 }

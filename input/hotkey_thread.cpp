@@ -5,10 +5,12 @@
 #include <new>
 
 #include "core/actions.h"
+#include "core/cursor_mode.h"
 #include "core/settings_apply.h"
 #include "hook/hook.h"
 #include "input/console_keys.h"
 #include "input/hand_off.h"
+#include "input/hotkeys.h"
 
 namespace {
 HandOffTransfer* transferOf(AppState* state) {
@@ -48,6 +50,8 @@ intptr_t messageWindowProc(PlatMsgWindow* window, const PlatMessage& msg, void* 
                 state->console.queuePath(state, path.c_str());
             return 0;
         }
+        case kMsgHotkey:
+            return hotkeysHandle(state, msg);
         default:
             return 0;
     }
@@ -78,13 +82,25 @@ void hotkeyThreadMain(void* arg) {
         return;
     }
     state->threads.messageWindow.store(window);
+    const char* why = "";
+    if (hookOpen(&why)) {
+        hotkeysRegister(state, window);
+    } else {
+        std::fprintf(stderr, "quorbel: %s: hotkeys, the console keyboard and cursor mode are off\n",
+                     why);
+    }
     PlatMessage msg;
     while (state->loop.running.load()) {
         if (msgWindowGet(window, &msg) == 0) continue;  // quit: re-test running
         msgWindowDispatch(window, msg);
     }
-    if (mHookGetState()) mHookUninstall();
+    hotkeysUnregister();
+    if (mHookGetState()) {
+        cursorModeLeave(state);  // the desktop gets its pointer back where it was
+        mHookUninstall();
+    }
     if (kHookGetState()) kHookUninstall();
+    hookClose();
     messageWindowRelease(state);
     // The window outlives this thread: inputThreadsStop destroys it once the
     // thread has ended, so that a message posted from another thread at that

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/cursor_mode.h"
 #include "hook/hook.h"
 #include "media/media_library.h"
 #include "media/media_open.h"
@@ -50,7 +51,7 @@ int handOff(AppState* state) {
     }
     platProcessReapLater(pid);
     // The desktop pointer belongs to the other player now.
-    state->cursor.mode = 0;
+    cursorModeLeave(state);
     if (mHookGetState()) mHookUninstall();
     return 1;
 }

@@ -1,6 +1,7 @@
 #include "pages/exit_page.h"
 
 #include "core/actions.h"
+#include "core/cursor_mode.h"
 #include "core/pages.h"
 #include "hook/hook.h"
 #include "ui/area_cache.h"
@@ -22,8 +23,7 @@ int exitHandler(InputEvent* event, Control* control, int32_t id, int32_t kind, A
     if (id == kExitYes) {
         // Give the desktop its mouse and keyboard back before leaving.
         if (mHookGetState()) {
-            state->cursor.mode = 0;
-            mHookOff();
+            cursorModeLeave(state);
             mHookUninstall();
         }
         if (kHookGetState()) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/cursor_mode.h"
 #include "core/pages.h"
 #include "hook/hook.h"
 #include "media/media_library.h"
@@ -183,8 +184,7 @@ void seekBy(PlayerSession* player, float step) {
 // The mouse goes back to the desktop.
 void mouseControlOff(AppState* state) {
     disableControl(&state->ui, kPagePrimaryControl, kMcMouseHook);
-    state->cursor.mode = 0;
-    mHookOff();
+    cursorModeLeave(state);
     mHookUninstall();
 }
 
@@ -394,6 +394,7 @@ int32_t mediaControlOpen(AppState* state, Frame* frame, void* data) {
     ImageId id = 0;
     loadSkinImage(&state->ui, "cursor.png", &id);
     mc->cursorId = id;
+    state->pageImages.cursor = id;
     loadSkinImage(&state->ui, "bgimage.png", &id);
     mc->backgroundId = id;
     mc->mediaNotices = noticeListNew(12, 1);

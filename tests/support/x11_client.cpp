@@ -1,0 +1,82 @@
+#include "support/x11_client.h"
+
+#include <X11/extensions/XTest.h>
+
+#include <vector>
+
+namespace {
+X11Client* gTrapping = nullptr;
+int trap(Display*, XErrorEvent* e) {
+    if (gTrapping != nullptr) gTrapping->lastError = e->error_code;
+    return 0;
+}
+}  // namespace
+
+bool X11Client::open(const char* display) {
+    dpy = XOpenDisplay(display);
+    return dpy != nullptr;
+}
+
+void X11Client::close() {
+    if (dpy != nullptr) XCloseDisplay(dpy);
+    dpy = nullptr;
+}
+
+void X11Client::chord(std::initializer_list<const char*> keys) {
+    std::vector<KeyCode> codes;
+    for (const char* k : keys) codes.push_back(XKeysymToKeycode(dpy, XStringToKeysym(k)));
+    for (KeyCode c : codes) XTestFakeKeyEvent(dpy, c, True, CurrentTime);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+        XTestFakeKeyEvent(dpy, *it, False, CurrentTime);
+    XSync(dpy, False);
+}
+
+void X11Client::moveBy(int dx, int dy) {
+    XTestFakeRelativeMotionEvent(dpy, dx, dy, CurrentTime);
+    XSync(dpy, False);
+}
+
+void X11Client::moveTo(int x, int y) {
+    XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+    XSync(dpy, False);
+}
+
+void X11Client::click(int button, bool down) {
+    XTestFakeButtonEvent(dpy, static_cast<unsigned int>(button), down ? True : False, CurrentTime);
+    XSync(dpy, False);
+}
+
+void X11Client::pointer(int* x, int* y) {
+    Window root, child;
+    int wx, wy;
+    unsigned int mask;
+    XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, x, y, &wx, &wy, &mask);
+}
+
+int X11Client::grabKey(const char* key, unsigned int modifiers) {
+    lastError = 0;
+    gTrapping = this;
+    XErrorHandler old = XSetErrorHandler(trap);
+    XGrabKey(dpy, XKeysymToKeycode(dpy, XStringToKeysym(key)), modifiers, DefaultRootWindow(dpy),
+             False, GrabModeAsync, GrabModeAsync);
+    XSync(dpy, False);
+    XSetErrorHandler(old);
+    gTrapping = nullptr;
+    return lastError;
+}
+
+bool X11Client::pointerIsFree() {
+    const int r = XGrabPointer(dpy, DefaultRootWindow(dpy), False, 0, GrabModeAsync, GrabModeAsync,
+                               None, None, CurrentTime);
+    XUngrabPointer(dpy, CurrentTime);
+    XSync(dpy, False);
+    return r == GrabSuccess;
+}
+
+bool X11Client::keyboardIsFree() {
+    const int r = XGrabKeyboard(dpy, DefaultRootWindow(dpy), False, GrabModeAsync, GrabModeAsync,
+                                CurrentTime);
+    XUngrabKeyboard(dpy, CurrentTime);
+    XSync(dpy, False);
+    return r == GrabSuccess;
+}
