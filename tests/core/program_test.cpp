@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/program_fixture.h"
+#include "support/x11_client.h"
 
 namespace {
 
@@ -98,6 +99,73 @@ TEST_F(Program, AFramebufferStandInGetsTheFrames) {
                    pixels.find_first_not_of('\0') != std::string::npos;
         },
         &drawn));
+    const std::string out = testProcessOutput(proc);
+    const std::string off = "no X display: hotkeys, the console keyboard and cursor mode are off";
+    const size_t first = out.find(off);
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find(off, first + 1), std::string::npos) << "said once";
+    EXPECT_EQ(testProcessStop(&proc, SIGTERM, 10000), 0) << testProcessOutput(proc);
+}
+
+// Until the hotkey thread has registered its hotkeys a press does nothing,
+// so a press is repeated until `done` holds.
+bool pressUntil(X11Client* client, std::initializer_list<const char*> chord, bool (*done)(void*),
+                void* arg) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        client->chord(chord);
+        if (testWaitFor(3000, done, arg)) return true;
+    }
+    return false;
+}
+
+TEST_F(Program, AHotkeyLetterHeldElsewhereFallsBackAndCtrlAltSSavesThePanel) {
+    if (testXDisplay() == nullptr) GTEST_SKIP() << "no Xvfb";
+    X11Client other;
+    ASSERT_TRUE(other.open(testXDisplay()));
+    ASSERT_EQ(other.grabKey("a", ControlMask | ShiftMask), 0);  // the cursor hotkey
+    TestProcess proc;
+    ASSERT_TRUE(start(&proc, env(true), "hotkeys.log"));
+    ASSERT_TRUE(testWaitFor(20000, running, &proc)) << testProcessOutput(proc);
+    struct Seen {
+        TestProcess* proc;
+        const char* text;
+    } fallback{&proc, "failed to register cursor hk A\n"};
+    auto printed = [](void* arg) {
+        Seen* s = static_cast<Seen*>(arg);
+        return testProcessOutput(*s->proc).find(s->text) != std::string::npos;
+    };
+    EXPECT_TRUE(testWaitFor(10000, printed, &fallback)) << testProcessOutput(proc);
+    EXPECT_EQ(testProcessOutput(proc).find("failed to register console hk"), std::string::npos);
+
+    // The fallback Ctrl+Shift+Q turns cursor mode on and off.
+    X11Client user;
+    ASSERT_TRUE(user.open(testXDisplay()));
+    auto grabbed = [](void* c) { return !static_cast<X11Client*>(c)->pointerIsFree(); };
+    auto released = [](void* c) { return static_cast<X11Client*>(c)->pointerIsFree(); };
+    EXPECT_TRUE(pressUntil(&user, {"Control_L", "Shift_L", "q"}, grabbed, &user));
+    user.chord({"Control_L", "Shift_L", "q"});
+    EXPECT_TRUE(testWaitFor(5000, released, &user));
+
+    const std::string snapshot = home.file("qrb_snapshot.png");
+    struct File {
+        std::string path;
+    } file{snapshot};
+    auto written = [](void* arg) { return readTextFile(static_cast<File*>(arg)->path).size() > 24; };
+    ASSERT_TRUE(pressUntil(&user, {"Control_L", "Alt_L", "s"}, written, &file))
+        << testProcessOutput(proc);
+    const std::string png = readTextFile(snapshot);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    auto be32 = [&](size_t at) {
+        return (static_cast<uint8_t>(png[at]) << 24) | (static_cast<uint8_t>(png[at + 1]) << 16) |
+               (static_cast<uint8_t>(png[at + 2]) << 8) | static_cast<uint8_t>(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 320u);
+    EXPECT_EQ(be32(20), 240u);
+    fallback.text = "quorbel: snapshot saved: '";
+    EXPECT_TRUE(testWaitFor(5000, printed, &fallback)) << testProcessOutput(proc);
+    EXPECT_NE(testProcessOutput(proc).find(snapshot), std::string::npos) << testProcessOutput(proc);
+    user.close();
+    other.close();
     EXPECT_EQ(testProcessStop(&proc, SIGTERM, 10000), 0) << testProcessOutput(proc);
 }
 

@@ -2,6 +2,8 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <poll.h>
+
 #include <vector>
 
 namespace {
@@ -14,7 +16,13 @@ int trap(Display*, XErrorEvent* e) {
 
 bool X11Client::open(const char* display) {
     dpy = XOpenDisplay(display);
-    return dpy != nullptr;
+    if (dpy == nullptr) return false;
+    // Without a window manager nobody gives the focus back when a window
+    // that had it closes (an earlier test's player), and with no focus the
+    // server drops every key press, grabbed or not.
+    XSetInputFocus(dpy, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(dpy, False);
+    return true;
 }
 
 void X11Client::close() {
@@ -79,4 +87,20 @@ bool X11Client::keyboardIsFree() {
     XUngrabKeyboard(dpy, CurrentTime);
     XSync(dpy, False);
     return r == GrabSuccess;
+}
+
+std::string X11Client::nextKeyPress(unsigned int* modifiers, int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += 50) {
+        while (XPending(dpy) > 0) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            if (ev.type != KeyPress) continue;
+            *modifiers = ev.xkey.state;
+            const char* name = XKeysymToString(XLookupKeysym(&ev.xkey, 0));
+            return name != nullptr ? name : "?";
+        }
+        pollfd fd = {ConnectionNumber(dpy), POLLIN, 0};
+        poll(&fd, 1, 50);
+    }
+    return "";
 }

@@ -25,5 +25,9 @@ struct X11Client {
     int grabKey(const char* key, unsigned int modifiers);
     /** True when this client could take the pointer (it is given back at once). */
     bool pointerIsFree();
+    /** Waits up to timeoutMs for a key press reported to this client (by
+     *  one of its grabs); returns its key symbol name (lower case for
+     *  letters) and sets *modifiers, or "" on timeout. */
+    std::string nextKeyPress(unsigned int* modifiers, int timeoutMs);
     bool keyboardIsFree();
 };
