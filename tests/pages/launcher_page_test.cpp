@@ -142,6 +142,10 @@ TEST_F(FullLauncher, TheIconUnderTheCursorGetsItsShadowOnlyWithoutAnOverlay) {
     EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "launcher-hover"));
 
     // With an overlay up (one that draws nothing) the launcher draws plainly.
+    // The pointer itself is drawn over every page; it is left out here so
+    // that the launcher's own drawing is compared.
+    state->pageImages.cursor = 0;
+    renderTurn();
     std::vector<uint32_t> hover(frameRow(state->display.mainFrame, 0),
                                 frameRow(state->display.mainFrame, 240));
     setOverlay(state, kPageTetris);
