@@ -9,6 +9,7 @@
 #include "core/pages.h"
 #include "pages/browser_page_internal.h"
 #include "playlist/fs_model.h"
+#include "ui/area_cache.h"
 #include "ui/controls.h"
 #include "ui/swatch.h"
 
@@ -125,9 +126,8 @@ void freePage(BrowserPageData* page) {
         lDeleteFrame(page->texts[i].image);
     delete[] page->texts;
     page->texts = nullptr;
-    lDeleteFrame(page->backdrop.before);
-    lDeleteFrame(page->backdrop.after);
-    page->backdrop = BrowserBackdrop{};
+    areaCacheFree(page->backdrop);
+    page->backdrop = nullptr;
 }
 
 }  // namespace

@@ -75,21 +75,14 @@ struct BrowserTextImage {
     char text[kBrowserRowText];
 };
 
-/** The picture behind the page before and after it was softened: while it
- *  stays the same (audio, a paused or stopped player) the softened copy is
- *  reused. */
-struct BrowserBackdrop {
-    Frame* before;  // owned, or null
-    Frame* after;   // owned, or null
-    bool valid;
-};
-
 struct BrowserPageData {
     BrowserModel* model;  // owned from open to close; AppState::browser points here too
     BrowserListView list;
     BrowserTextImage* texts;  // kBrowserFixedTexts + 2 * (rowsPerPage + 1), owned
     int32_t textCount;
-    BrowserBackdrop backdrop;
+    // The softened picture behind with the list panel on it, kept while the
+    // picture stays the same (audio, a paused or stopped player).
+    struct AreaCache* backdrop;
     ImageId baseId;  // "browsebase.png"
     int32_t upWidth, upHeight, downHeight;
     uint32_t lastGesture;

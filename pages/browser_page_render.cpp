@@ -11,6 +11,7 @@
 #include "pages/browser_page.h"
 #include "pages/browser_page_internal.h"
 #include "playlist/fs_model.h"
+#include "ui/area_cache.h"
 #include "ui/controls.h"
 #include "ui/draw.h"
 #include "ui/swatch.h"
@@ -205,30 +206,23 @@ void drawLines(AppState* state, Frame* frame, BrowserPageData* page) {
     lSetCharacterEncoding(lib, encoding);
 }
 
-// The softened picture behind the page; the same picture as last time gives
-// the same result, so it is taken from the copy made then.
-void softenBackdrop(AppState* state, Frame* frame, BrowserBackdrop* b) {
-    const size_t bytes = frame->bufferLength;
-    if (b->valid && b->before != nullptr && b->after != nullptr &&
-        b->before->bufferLength == bytes &&
-        std::memcmp(b->before->pixels, frame->pixels, bytes) == 0) {
-        std::memcpy(frame->pixels, b->after->pixels, bytes);
-        return;
-    }
-    b->valid = false;
-    const bool keep =
-        (b->before != nullptr ||
-         (b->before = lNewFrame(state->display.handle, frame->width, frame->height,
-                                frame->format)) != nullptr) &&
-        (b->after != nullptr || (b->after = lNewFrame(state->display.handle, frame->width,
-                                                      frame->height, frame->format)) != nullptr) &&
-        b->before->bufferLength == bytes && b->after->bufferLength == bytes;
-    if (keep) std::memcpy(b->before->pixels, frame->pixels, bytes);
+// Softens what is behind the page and lays the list panel on it; the same
+// picture behind as last time gives the same result, which is copied back.
+void drawBackdrop(AppState* state, Frame* frame, BrowserPageData* page) {
+    const Frame* base = findImage(&state->ui, page->baseId);
+    const AreaRect area{0, 0, frame->width, frame->height};
+    const AreaKey key{{reinterpret_cast<uintptr_t>(base),
+                       static_cast<uint64_t>(static_cast<uint32_t>(page->list.x)) << 32 |
+                           static_cast<uint32_t>(page->list.y),
+                       0, 0}};
+    if (page->backdrop == nullptr) page->backdrop = areaCacheNew();
+    if (areaCacheReplay(page->backdrop, frame, area, key)) return;
+    areaCacheKeepBefore(page->backdrop, frame, area, key);
     smearFrame(frame, 1);
-    if (keep) {
-        std::memcpy(b->after->pixels, frame->pixels, bytes);
-        b->valid = true;
-    }
+    if (base != nullptr)
+        blendImage(base, frame, page->list.x - 4, page->list.y - 4, base->width - 1,
+                   base->height - 1);
+    areaCacheKeepAfter(page->backdrop, frame);
 }
 
 // The thumb: as long as the share of the folder shown, where the first row
@@ -355,11 +349,7 @@ void browserPageRender(AppState* state, Frame* frame, void* data) {
     if (state->timing.activityArmed.load() == 0) return;
     brpage::RenderHold hold(state);
     browserSyncButtons(state, page);
-    softenBackdrop(state, frame, &page->backdrop);
-    const Frame* base = findImage(&state->ui, page->baseId);
-    if (base != nullptr)
-        blendImage(base, frame, page->list.x - 4, page->list.y - 4, base->width - 1,
-                   base->height - 1);
+    drawBackdrop(state, frame, page);
     drawButtons(state, frame);
     fillRows(state, page);
     drawLines(state, frame, page);
