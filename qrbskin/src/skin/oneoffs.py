@@ -244,7 +244,9 @@ def bpathback(hl):
     w, h = 236, 15
     d = Doc(w, h)
     glass(d, 0, 0, w, h, 7, "hl" if hl else "dark", gloss=not hl)
-    place(d, "folder_up", w - 10, h / 2, 13, "#ffffff" if hl else GLYPH_DIM, AMBER)
+    # The glyph sits at the left end: the path line is centred over the strip and
+    # a long one shows its end, so the right end is where text runs.
+    place(d, "folder_up", 10, h / 2, 13, "#ffffff" if hl else GLYPH_DIM, AMBER)
     return d
 
 
