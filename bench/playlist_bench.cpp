@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "playlist/m3u.h"
@@ -106,6 +108,67 @@ void BM_M3uLoad100k(benchmark::State& state) {
     state.counters["rss_MB"] = rssMb;
 }
 BENCHMARK(BM_M3uLoad100k)->Name("BM_M3uLoad100k/ours")->Unit(benchmark::kMillisecond);
+
+// Everything the allocator holds for the program: small chunks and the
+// large blocks it maps on their own.
+size_t heapHeld() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// The bytes of text a loaded library holds, each text once: every entry's
+// path, title and options, and every tag value of the tracks' records (a
+// record's title counts only when it is not its entry's title already).
+size_t textBytes(Library* lib) {
+    std::unordered_map<uint32_t, const TrackEntry*> firstEntry;
+    size_t bytes = 0;
+    for (Playlist* p : lib->manager->slots) {
+        if (p == nullptr) continue;
+        for (const TrackEntry* e : p->tracks) {
+            bytes += strlen(e->path) + 1;
+            if (e->title) bytes += strlen(e->title) + 1;
+            if (e->options) bytes += strlen(e->options) + 1;
+            firstEntry.emplace(e->hash, e);
+        }
+    }
+    for (const auto& [hash, e] : firstEntry) {
+        for (int id = 0; id < kTagCount; ++id) {
+            const char* v = _tagValue(lib->store, hash, id);
+            if (v == nullptr || (id == kTagTitle && e->title && strcmp(v, e->title) == 0)) continue;
+            bytes += strlen(v) + 1;
+        }
+    }
+    return bytes;
+}
+
+// What the 100,000-track library costs in memory beyond its text, from the
+// allocator's own count of what it holds before and after a load.
+void BM_LibraryMemory100k(benchmark::State& state) {
+    const std::string& path = libraryFile();
+    double perTrack = 0, heapPerTrack = 0, textPerTrack = 0;
+    malloc_trim(0);
+    for (auto _ : state) {
+        const size_t before = heapHeld();
+        auto* lib = new Library();
+        const int tracks = m3uLoad(lib->manager, lib->root, lib->store, path.c_str());
+        const size_t held = heapHeld() - before;
+        state.PauseTiming();
+        const size_t text = textBytes(lib);
+        if (tracks != kTracks) state.SkipWithError("wrong track count");
+        heapPerTrack = static_cast<double>(held) / kTracks;
+        textPerTrack = static_cast<double>(text) / kTracks;
+        perTrack = (static_cast<double>(held) - static_cast<double>(text)) / kTracks;
+        delete lib;
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_track"] = perTrack;
+    state.counters["heap_per_track"] = heapPerTrack;
+    state.counters["text_per_track"] = textPerTrack;
+}
+BENCHMARK(BM_LibraryMemory100k)
+    ->Name("BM_LibraryMemory100k/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The floor: read the same file and split it into one string per line.
 void BM_M3uLoad100kFloor(benchmark::State& state) {

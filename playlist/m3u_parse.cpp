@@ -167,16 +167,18 @@ void applyInfo(Playlist* p, int index, TrackTagStore* store, Info* info) {
     if (!store) return;
     TrackTags* r = _tagRecordFor(store, e->path, e->hash);
     if (!r) return;
-    _tagSet(store, r, kTagTitle, info->title, true);
-    _tagSet(store, r, kTagArtist, info->artist, true);
+    // One change of the record: a new track's tags then take one block.
+    const char* values[kTagCount] = {};
+    values[kTagTitle] = info->title;
+    values[kTagArtist] = info->artist;
+    char length[64] = "";
     int64_t seconds = lengthReadNumber(info->length);
-    if (seconds > 0) {
-        char text[64];
-        if (lengthFormat(seconds, text, sizeof text) > 0)
-            _tagSet(store, r, kTagLength, text, false);
-    }
-    _tagSet(store, r, kTagAlbum, info->album, true);
-    _tagSet(store, r, kTagArtworkUrl, info->art, true);
+    if (seconds > 0 && lengthFormat(seconds, length, sizeof length) > 0)
+        values[kTagLength] = length;
+    values[kTagAlbum] = info->album;
+    values[kTagArtworkUrl] = info->art;
+    // A length the record has already (from a metadata pass) is kept.
+    _tagSetMany(store, r, values, 1u << kTagLength);
 }
 
 int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, const char* path,

@@ -40,10 +40,10 @@ bool appendTrack(std::string* out, TrackTagStore* store, const TrackEntry* e) {
     const char* path = e->path;
     if (!path || !*path || strpbrk(path, "\r\n")) return false;
     const TrackTags* r = store ? tagGetRecord(store, e->hash) : nullptr;
-    const char* art = r ? r->tags[kTagArtworkUrl] : nullptr;
-    const char* album = r ? r->tags[kTagAlbum] : nullptr;
-    const char* artist = r ? r->tags[kTagArtist] : nullptr;
-    const char* length = r ? r->tags[kTagLength] : nullptr;
+    const char* art = _tagRecordValue(r, kTagArtworkUrl);
+    const char* album = _tagRecordValue(r, kTagAlbum);
+    const char* artist = _tagRecordValue(r, kTagArtist);
+    const char* length = _tagRecordValue(r, kTagLength);
     appendTagLine(out, "#EXTART:", art, kTextMax);
     appendTagLine(out, "#EXTALB:", album, kAlbumMax);
     char lengthText[kLengthMax];

@@ -14,22 +14,38 @@ namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
+constexpr uint8_t kHeapTitle = 1, kHeapOptions = 2;
+
+// Frees what the entry holds on the heap; the entry's own block stays in
+// the arena.
 void entryFree(TrackEntry* e) {
     if (!e) return;
-    free(e->title);
-    free(e->options);
-    free(e);  // the path lives in the same block
+    if (e->heapText & kHeapTitle) free(e->title);
+    if (e->heapText & kHeapOptions) free(e->options);
+    e->title = e->options = nullptr;
+    e->heapText = 0;
 }
 
 bool inRange(const Playlist* p, int index) {
     return index >= 0 && static_cast<size_t>(index) < p->tracks.size();
 }
 
-bool setText(char** slot, const char* value, bool overwrite) {
+// Sets a text of the entry: the first one goes into the arena, one that
+// replaces it onto the heap, so texts that keep changing (the metadata
+// worker's) never pile up in the arena. Under the playlist's lock.
+bool setText(Playlist* p, TrackEntry* e, char** slot, uint8_t heapBit, const char* value,
+             bool overwrite) {
     if (*slot && !overwrite) return true;
-    char* copy = textDup(value);
+    const size_t n = strlen(value) + 1;
+    char* copy = *slot ? static_cast<char*>(malloc(n)) : arenaTake(&p->arena, n);
     if (!copy) return false;
-    free(*slot);
+    memcpy(copy, value, n);
+    if (e->heapText & heapBit) free(*slot);
+    if (*slot) {
+        e->heapText |= heapBit;
+    } else {
+        e->heapText &= static_cast<uint8_t>(~heapBit);
+    }
     *slot = copy;
     return true;
 }
@@ -56,6 +72,7 @@ void playlistFree(Playlist* playlist) {
     playlist->lock.lock();
     for (TrackEntry* e : playlist->tracks) entryFree(e);
     playlist->tracks.clear();
+    arenaRelease(&playlist->arena);
     free(playlist->view);
     playlist->lock.unlock();
     delete playlist;
@@ -75,19 +92,20 @@ int playlistAdd(Playlist* playlist, const char* path) {
     if (!playlist || !path || !*path) return -1;
     size_t n = strlen(path);
     if (n >= kTextMax) return -1;
-    auto* e = static_cast<TrackEntry*>(malloc(sizeof(TrackEntry) + n + 1));
+    Guard g(playlist->lock);
+    auto* e = reinterpret_cast<TrackEntry*>(
+        arenaTake(&playlist->arena, sizeof(TrackEntry) + n + 1, alignof(TrackEntry)));
     if (!e) return -1;
     e->path = reinterpret_cast<char*>(e + 1);
     memcpy(e->path, path, n + 1);
     e->title = nullptr;
     e->options = nullptr;
     e->hash = pathHash(e->path);
-    Guard g(playlist->lock);
+    e->heapText = 0;
     try {
         playlist->tracks.push_back(e);
     } catch (const std::bad_alloc&) {
-        free(e);
-        return -1;
+        return -1;  // the block stays in the arena until the playlist is freed
     }
     return static_cast<int>(playlist->tracks.size() - 1);
 }
@@ -108,7 +126,8 @@ bool playlistSetTitle(Playlist* playlist, int index, const char* title, bool ove
     if (!playlist || !title) return false;
     Guard g(playlist->lock);
     if (!inRange(playlist, index)) return false;
-    return setText(&playlist->tracks[index]->title, title, overwrite);
+    TrackEntry* e = playlist->tracks[index];
+    return setText(playlist, e, &e->title, kHeapTitle, title, overwrite);
 }
 
 char* playlistGetTitle(Playlist* playlist, int index, char* buffer, size_t len) {
@@ -124,7 +143,8 @@ bool playlistSetOptions(Playlist* playlist, int index, const char* options, bool
     if (!playlist || !options) return false;
     Guard g(playlist->lock);
     if (!inRange(playlist, index)) return false;
-    return setText(&playlist->tracks[index]->options, options, overwrite);
+    TrackEntry* e = playlist->tracks[index];
+    return setText(playlist, e, &e->options, kHeapOptions, options, overwrite);
 }
 
 bool playlistGetOptions(Playlist* playlist, int index, char* buffer, size_t len) {
@@ -235,4 +255,5 @@ void playlistClear(Playlist* playlist) {
     Guard g(playlist->lock);
     for (TrackEntry* e : playlist->tracks) entryFree(e);
     playlist->tracks.clear();
+    arenaRelease(&playlist->arena);
 }

@@ -2,6 +2,9 @@
 //
 // Tracks are kept in an array of entry pointers: appends and indexed access
 // are constant time and entry pointers stay valid until the entry is removed.
+// Entries, their paths and their first titles and options live in the
+// playlist's arena, without an allocation header each; a removed entry's
+// block is given back when the playlist is cleared or freed.
 // Every operation locks the playlist for its own duration; callers that need
 // a sequence to be atomic hold playlistLock around it. Lock order: manager,
 // then playlist, then tag store.
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "playlist/text.h"
+#include "playlist/text_arena.h"
 
 struct TrackTagStore;
 
@@ -25,10 +29,11 @@ struct PlaylistViewState {
 };
 
 struct TrackEntry {
-    char* path;     // never null; stored in the same allocation as the entry
-    char* title;    // owned or null
-    char* options;  // owned or null: extra media options for this track
-    uint32_t hash;  // pathHash(path)
+    char* path;        // never null; stored in the same block as the entry
+    char* title;       // owned or null
+    char* options;     // owned or null: extra media options for this track
+    uint32_t hash;     // pathHash(path)
+    uint8_t heapText;  // bit 0: title, bit 1: options are heap blocks (else in the arena)
 };
 
 struct Playlist {
@@ -37,6 +42,7 @@ struct Playlist {
     char name[kTextMax + 3];
     PlaylistViewState* view;
     uint32_t coverHash;  // track whose artwork stands for the playlist, 0 none
+    TextArena arena;     // the entries and their first texts, under `lock`
 };
 
 /** Fields of playlistSearchBy and playlistSort besides the TagIds. */

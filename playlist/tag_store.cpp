@@ -50,33 +50,51 @@ TrackTags* findRecord(TrackTagStore* s, uint32_t hash) {
     }
 }
 
-constexpr size_t kArenaChunk = 256 * 1024;
+bool validId(int id) {
+    return id >= 0 && id < kTagCount;
+}
 
-// A copy of text (n bytes) in the arena, or null when out of memory.
-char* arenaCopy(TrackTagStore* s, const char* text, size_t n) {
-    bool big = n + 1 > kArenaChunk / 4;
-    if (big || n + 1 > s->arenaSize - s->arenaUsed) {
-        size_t size = big ? n + 1 : kArenaChunk;
-        char* chunk = static_cast<char*>(malloc(size));
-        if (!chunk) return nullptr;
-        try {
-            s->arena.push_back(chunk);
-        } catch (const std::bad_alloc&) {
-            free(chunk);
-            return nullptr;
-        }
-        if (big) {  // a text of its own; the open chunk stays open
-            memcpy(chunk, text, n + 1);
-            return chunk;
-        }
-        s->arenaOpen = chunk;
-        s->arenaUsed = 0;
-        s->arenaSize = size;
+const char* valueOf(const TrackTags* r, int id) {
+    const uint32_t bit = 1u << id;
+    if (!(r->present & bit)) return nullptr;
+    const char* v = r->values;
+    for (int before = __builtin_popcount(r->present & (bit - 1)); before > 0; --before)
+        v += strlen(v) + 1;
+    return v;
+}
+
+// Gives the record the values of `next` (null = absent) in one new block:
+// in the arena for a record's first values, else on the heap, so values
+// that change later never pile up in the arena.
+bool rebuild(TrackTagStore* s, TrackTags* r, const char* const next[kTagCount]) {
+    size_t lengths[kTagCount];
+    size_t size = 0;
+    uint32_t present = 0;
+    for (int id = 0; id < kTagCount; ++id) {
+        if (!next[id]) continue;
+        lengths[id] = strlen(next[id]) + 1;
+        size += lengths[id];
+        present |= 1u << id;
     }
-    char* out = s->arenaOpen + s->arenaUsed;
-    memcpy(out, text, n + 1);
-    s->arenaUsed += n + 1;
-    return out;
+    const bool ownBlock = r->values != nullptr;
+    char* block = size == 0  ? nullptr
+                  : ownBlock ? static_cast<char*>(malloc(size))
+                             : arenaTake(&s->arena, size);
+    if (size != 0 && !block) return false;
+    char* at = block;
+    for (int id = 0; id < kTagCount; ++id) {
+        if (!next[id]) continue;
+        memcpy(at, next[id], lengths[id]);
+        at += lengths[id];
+    }
+    if (r->ownBlock) free(r->values);
+    r->values = block;
+    r->ownBlock = ownBlock && block;
+    r->present = present;
+    if (present & (1u << kTagTitle)) r->flags |= kTagFlagTitle;
+    if (present & (1u << kTagArtworkUrl)) r->flags |= kTagFlagArtUrl;
+    if (present & (1u << kTagFileName)) r->flags |= kTagFlagRetrieved;
+    return true;
 }
 
 void outOfMemory(const void* a) {
@@ -107,17 +125,9 @@ TrackTags* createRecord(TrackTagStore* s, const char* path, uint32_t hash) {
             return nullptr;
         }
     }
-    char* pathCopy = nullptr;
-    if (path) {
-        pathCopy = arenaCopy(s, path, strlen(path));
-        if (!pathCopy) {
-            outOfMemory(s);
-            return nullptr;
-        }
-    }
+    (void)path;  // the playlists hold the path; the hash names the track here
     uint32_t n = s->recordCount++;
     TrackTags* r = recordAt(s, n);
-    r->path = pathCopy;
     r->hash = hash;
     uint32_t j = bucketOf(hash, s->tableMask);
     while (s->table[j].record) j = (j + 1) & s->tableMask;
@@ -133,10 +143,6 @@ void freeSlot(TrackTagStore* s, int i) {
     s->art[i] = nullptr;
 }
 
-bool validId(int id) {
-    return id >= 0 && id < kTagCount;
-}
-
 }  // namespace
 
 TrackTagStore* tagStoreNew() {
@@ -149,11 +155,10 @@ void tagStoreFree(TrackTagStore* store) {
     for (int i = 0; i < kArtSlotMax; ++i) freeSlot(store, i);
     for (uint32_t n = 0; n < store->recordCount; ++n) {
         TrackTags* r = recordAt(store, n);
-        for (int i = 0; i < kTagCount; ++i)
-            if (!(r->arenaTags & (1u << i))) free(r->tags[i]);
+        if (r->ownBlock) free(r->values);
     }
     for (TrackTags* b : store->blocks) free(b);
-    for (char* chunk : store->arena) free(chunk);
+    arenaRelease(&store->arena);
     free(store->table);
     store->lock.unlock();
     delete store;
@@ -181,28 +186,26 @@ TrackTags* _tagRecordFor(TrackTagStore* store, const char* path, uint32_t hash) 
     return r ? r : createRecord(store, path, hash);
 }
 
+bool _tagSetMany(TrackTagStore* store, TrackTags* r, const char* const values[kTagCount],
+                 uint32_t keep) {
+    if (!store || !r) return false;
+    const char* next[kTagCount];
+    bool changed = false;
+    for (int id = 0; id < kTagCount; ++id) {
+        const char* old = valueOf(r, id);
+        const char* v = values[id];
+        const bool set = v && *v && !(old && (keep & (1u << id)));
+        next[id] = set ? v : old;
+        changed |= set && !(old && strcmp(old, v) == 0);
+    }
+    return !changed || rebuild(store, r, next);
+}
+
 bool _tagSet(TrackTagStore* store, TrackTags* r, int id, const char* value, bool overwrite) {
     if (!store || !r || !validId(id) || !value || !*value) return false;
-    if (r->tags[id] && !overwrite) return true;
-    uint32_t bit = 1u << id;
-    char* copy;
-    if (!r->tags[id]) {
-        copy = arenaCopy(store, value, strlen(value));
-        if (!copy) return false;
-        r->arenaTags |= bit;
-    } else {
-        // Values that change later (the metadata worker's) are heap copies,
-        // so repeated changes never pile up in the arena.
-        copy = textDup(value);
-        if (!copy) return false;
-        if (!(r->arenaTags & bit)) free(r->tags[id]);
-        r->arenaTags &= ~bit;
-    }
-    r->tags[id] = copy;
-    if (id == kTagTitle) r->flags |= kTagFlagTitle;
-    if (id == kTagArtworkUrl) r->flags |= kTagFlagArtUrl;
-    if (id == kTagFileName) r->flags |= kTagFlagRetrieved;
-    return true;
+    const char* values[kTagCount] = {};
+    values[id] = value;
+    return _tagSetMany(store, r, values, overwrite ? 0 : 1u << id);
 }
 
 bool _tagAddByHash(TrackTagStore* store, const char* path, uint32_t hash, int id, const char* value,
@@ -228,8 +231,8 @@ char* tagGet(TrackTagStore* store, uint32_t hash, int id, char* buffer, size_t l
     buffer[0] = '\0';
     if (!store || !validId(id) || hash == 0) return nullptr;
     std::lock_guard<std::recursive_mutex> g(store->lock);
-    TrackTags* r = findRecord(store, hash);
-    if (r && r->tags[id]) textCopy(buffer, len, r->tags[id]);
+    const char* v = _tagRecordValue(findRecord(store, hash), id);
+    if (v) textCopy(buffer, len, v);
     return buffer;
 }
 
@@ -246,9 +249,11 @@ TrackTags* tagGetRecord(TrackTagStore* store, uint32_t hash) {
 }
 
 const char* _tagValue(TrackTagStore* store, uint32_t hash, int id) {
-    if (!validId(id)) return nullptr;
-    TrackTags* r = tagGetRecord(store, hash);
-    return r ? r->tags[id] : nullptr;
+    return _tagRecordValue(tagGetRecord(store, hash), id);
+}
+
+const char* _tagRecordValue(const TrackTags* record, int id) {
+    return record && validId(id) ? valueOf(record, id) : nullptr;
 }
 
 namespace {

@@ -2,7 +2,9 @@
 // keyed by pathHash, plus up to 512 decoded artwork images.
 //
 // Records are found by hash in constant time (open addressing) and live in
-// fixed blocks, so record pointers stay valid while the store lives. The
+// fixed blocks, so record pointers stay valid while the store lives. A
+// record holds only the tags it has: their values one after another in one
+// block, in TagId order. The
 // store has one recursive lock; operations marked "locked" take it, the
 // others expect the caller to hold it (tagStoreLock). Lock order: a
 // playlist's lock before the store's, the metadata worker's before the store's.
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "playlist/text.h"
+#include "playlist/text_arena.h"
 
 enum TagId : int {
     kTagTitle = 0,
@@ -60,12 +63,15 @@ struct ArtSlot {
 };
 
 struct TrackTags {
-    char* path;             // copy given at creation (in the store's arena), or null
-    char* tags[kTagCount];  // owned by the store, null when absent
-    uint32_t hash;          // never 0
-    uint32_t arenaTags;     // bit i: tags[i] lives in the arena (never freed alone)
+    uint32_t hash;     // never 0
+    uint32_t present;  // bit i: tag i has a value in `values`
     ArtSlot* art;
+    // The values of the present tags, NUL-terminated, in TagId order; read
+    // them with _tagRecordValue. The first block a record gets lives in the
+    // store's arena; a changed record gets a block of its own.
+    char* values;
     uint8_t flags;
+    bool ownBlock;  // `values` is a heap block of its own, freed with the record
 };
 
 using ArtImageFreeFn = void (*)(void* image);
@@ -82,12 +88,10 @@ struct TrackTagStore {
     };
     Bucket* table = nullptr;
     uint32_t tableMask = 0;
-    // The first value of each tag and the record paths are packed into large
-    // chunks: a library load then costs a few allocations instead of one per
-    // tag. A replaced arena value stays until the store is freed.
-    std::vector<char*> arena;   // every chunk, freed with the store
-    char* arenaOpen = nullptr;  // the chunk being filled
-    size_t arenaUsed = 0, arenaSize = 0;
+    // Each record's first values are packed into large chunks: a library
+    // load then costs a few allocations instead of one per record. A
+    // replaced arena block stays until the store is freed.
+    TextArena arena;
     ArtSlot* art[kArtSlotMax] = {};
     ArtImageFreeFn freeImage = nullptr;
 };
@@ -103,7 +107,7 @@ bool tagStoreLock(TrackTagStore* store);
 void tagStoreUnlock(TrackTagStore* store);
 
 /** Locked. Sets tag `id` of the record of pathHash(path), creating the record
- *  (with a copy of path) when needed. False for a null path or value, an
+ *  when needed. False for a null path or value, an
  *  empty value, a hash of 0 or an id outside 0..20. With overwrite false an
  *  existing value is kept and the result is still true. */
 bool tagAdd(TrackTagStore* store, const char* path, int id, const char* value, bool overwrite);
@@ -125,14 +129,24 @@ char* tagGet(TrackTagStore* store, uint32_t hash, int id, char* buffer, size_t l
 char* tagGetByPath(TrackTagStore* store, const char* path, int id, char* buffer, size_t len);
 /** Caller holds the lock. The record of hash, or null. */
 TrackTags* tagGetRecord(TrackTagStore* store, uint32_t hash);
-/** Caller holds the lock. The record of hash, created (with a copy of path,
- *  which may be null) when missing; null for hash 0 or no memory. */
+/** Caller holds the lock. The record of hash, created when missing (path,
+ *  which may be null, is not kept: the playlists hold it); null for hash 0 or
+ *  no memory. */
 TrackTags* _tagRecordFor(TrackTagStore* store, const char* path, uint32_t hash);
 /** Caller holds the lock. Sets tag id of a record of this store under the
  *  rules of _tagAddByHash (empty values refused, overwrite). */
 bool _tagSet(TrackTagStore* store, TrackTags* record, int id, const char* value, bool overwrite);
-/** Caller holds the lock. The tag value (borrowed) or null. */
+/** Caller holds the lock. Sets every tag whose value in `values` (kTagCount
+ *  entries) is not null or empty, in one change of the record; a tag whose
+ *  bit is set in `keep` and that has a value already keeps it. False (record
+ *  unchanged) when out of memory. */
+bool _tagSetMany(TrackTagStore* store, TrackTags* record, const char* const values[kTagCount],
+                 uint32_t keep);
+/** Caller holds the lock. The tag value (borrowed, valid until the record's
+ *  tags change) or null. */
 const char* _tagValue(TrackTagStore* store, uint32_t hash, int id);
+/** As _tagValue for a record at hand; null for a null record or a bad id. */
+const char* _tagRecordValue(const TrackTags* record, int id);
 
 /** Locked. Flag bit 3 (metadata retrieved); false without a record. */
 bool tagIsRetrieved(TrackTagStore* store, uint32_t hash);

@@ -1,6 +1,7 @@
 // The track tag store and its artwork slots.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "playlist/path_hash.h"
@@ -38,8 +39,52 @@ TEST(TagStore, OverwriteRulesAndRefusals) {
     EXPECT_EQ(tagGet(s, 1234, kTagAlbum, buf, 0), nullptr);
     EXPECT_STREQ(tagGet(s, 1234, kTagAlbum, buf, 4), "Has");  // cut and terminated
     EXPECT_EQ(get(s, nullptr, kTagArtist), "");
-    EXPECT_EQ(tagGetRecord(s, pathHash("/a"))->path, std::string("/a"));
-    EXPECT_EQ(tagGetRecord(s, 1234)->path, nullptr);
+    // Records are named by their hash alone; the playlists keep the paths.
+    ASSERT_NE(tagGetRecord(s, pathHash("/a")), nullptr);
+    EXPECT_EQ(tagGetRecord(s, pathHash("/a"))->hash, pathHash("/a"));
+    ASSERT_NE(tagGetRecord(s, 1234), nullptr);
+    EXPECT_EQ(tagGetRecord(s, 1234)->hash, 1234u);
+    tagStoreFree(s);
+}
+
+// A record holds only the tags it has, one after another: every mix of
+// tags set, replaced and kept reads back as set, in any order.
+TEST(TagStore, TagsReadBackWhateverOthersTheRecordHas) {
+    TrackTagStore* s = tagStoreNew();
+    const int ids[] = {kTagPath,  kTagTitle,      kTagLength,   kTagArtist, kTagAlbum,
+                       kTagTitle, kTagArtworkUrl, kTagFileName, kTagPath};
+    std::map<int, std::string> expected;
+    int step = 0;
+    for (int id : ids) {
+        const std::string value = "value " + std::to_string(step++) + " of " + std::to_string(id);
+        ASSERT_TRUE(tagAdd(s, "/mix", id, value.c_str(), true));
+        expected[id] = value;
+        EXPECT_TRUE(tagAdd(s, "/mix", id, "kept out", false));  // an existing value stays
+        for (int other = 0; other < kTagCount; ++other) {
+            const auto it = expected.find(other);
+            EXPECT_EQ(get(s, "/mix", other), it == expected.end() ? "" : it->second)
+                << "tag " << other << " after setting " << id;
+        }
+    }
+    // Several tags in one change, one of them kept because it is there.
+    tagStoreLock(s);
+    TrackTags* r = _tagRecordFor(s, "/many", pathHash("/many"));
+    ASSERT_NE(r, nullptr);
+    const char* first[kTagCount] = {};
+    first[kTagLength] = "3:00";
+    ASSERT_TRUE(_tagSetMany(s, r, first, 0));
+    const char* values[kTagCount] = {};
+    values[kTagTitle] = "T";
+    values[kTagLength] = "9:99";
+    values[kTagAlbum] = "";  // empty: not set
+    values[kTagPosition] = "7";
+    ASSERT_TRUE(_tagSetMany(s, r, values, 1u << kTagLength));
+    EXPECT_STREQ(_tagRecordValue(r, kTagTitle), "T");
+    EXPECT_STREQ(_tagRecordValue(r, kTagLength), "3:00");
+    EXPECT_EQ(_tagRecordValue(r, kTagAlbum), nullptr);
+    EXPECT_STREQ(_tagRecordValue(r, kTagPosition), "7");
+    EXPECT_EQ(r->flags, kTagFlagTitle);
+    tagStoreUnlock(s);
     tagStoreFree(s);
 }
 
