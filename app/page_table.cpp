@@ -8,7 +8,9 @@
 #include "pages/media_control_page.h"
 #include "pages/meta_page.h"
 #include "pages/playlist_page.h"
+#include "pages/playlists_page.h"
 #include "pages/secondary_control_page.h"
+#include "pages/shelf_page.h"
 #include "pages/video_page.h"
 
 namespace {
@@ -46,9 +48,12 @@ const PageEntry kPageTable[kPageCount] = {
     {kPageMeta, "Meta", metaPageOpen, metaPageClose, metaPageRender, metaPageInput,
      sizeof(MetaData)},
     {kPageConfig, "Config", nullptr, nullptr, nullptr, nullptr, 0},
-    {kPagePlaylists, "Playlists", nullptr, nullptr, nullptr, nullptr, 0},
-    {kPagePlaylistsShelf, "Playlists Shelf", nullptr, nullptr, nullptr, nullptr, 0},
-    {kPageAlbumShelf, "Album Shelf", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPagePlaylists, "Playlists", playlistsPageOpen, playlistsPageClose, playlistsPageRender,
+     playlistsPageInput, sizeof(PlaylistPageData)},
+    {kPagePlaylistsShelf, "Playlists Shelf", playlistsShelfOpen, playlistsShelfClose,
+     playlistsShelfRender, playlistsShelfInput, sizeof(ShelfPageData)},
+    {kPageAlbumShelf, "Album Shelf", albumShelfOpen, albumShelfClose, albumShelfRender,
+     albumShelfInput, sizeof(ShelfPageData)},
     {kPageProgramGuide, "Program guide", nullptr, nullptr, nullptr, nullptr, 0},
     {kPageCodecInfo, "Codec and ES info", nullptr, nullptr, nullptr, nullptr, 0},
     {kPageLorenz, "Lorenz", nullptr, nullptr, nullptr, nullptr, 0},

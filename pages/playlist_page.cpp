@@ -2,6 +2,7 @@
 // other pages and the commands call.
 #include "pages/playlist_page.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,8 +12,11 @@
 #include "media/media_library.h"
 #include "media/meta_worker.h"
 #include "pages/playlist_page_internal.h"
+#include "pages/playlists_page.h"
+#include "pages/shelf_page.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
+#include "playlist/tag_store.h"
 #include "ui/controls.h"
 #include "ui/swatch.h"
 
@@ -81,6 +85,7 @@ void switchPlaylist(AppState* state, int direction) {
     if (playlist != nullptr) {
         playlistPageScrollTo(state, 0);
         playlistPageReset(state, playlist, 0);
+        playlistsPageMoveTo(state, state->displayedPlaylist);
     }
     playlistManagerUnlock(manager);
 }
@@ -248,6 +253,7 @@ void playlistPageReset(AppState* state, Playlist* playlist, int index) {
     MetaWorker* worker = playlistPageWorker(state);
     cancelMetaRequests(worker, kMetaMaskAll, false);
     requestMetaRange(state, worker, playlist, index, index + plpage::kRequestAhead);
+    albumShelfFollow(state, index);
 }
 
 void playlistPageScrollTo(AppState* state, int index) {
@@ -331,4 +337,17 @@ int playlistPageRequestMeta(AppState* state, Playlist* playlist, int first, int 
     MetaWorker* worker = playlistPageWorker(state);
     if (worker == nullptr) return 0;
     return requestMetaRange(state, worker, playlist, first, last);
+}
+
+int playlistPageRequestMissing(AppState* state, Playlist* playlist, int first, int last) {
+    MetaWorker* worker = playlistPageWorker(state);
+    TrackTagStore* store = plpage::store(state);
+    if (worker == nullptr || playlist == nullptr) return 0;
+    last = std::min(last, playlistGetCount(playlist) - 1);
+    int queued = 0;
+    for (int i = std::max(first, 0); i <= last; ++i) {
+        if (store != nullptr && tagIsRetrieved(store, playlistGetHash(playlist, i))) continue;
+        queued += requestMetaRange(state, worker, playlist, i, i);
+    }
+    return queued;
 }

@@ -102,8 +102,8 @@ MetaWorker* playlistPageWorker(AppState* state);
 
 /** Points the page at `playlist` from track `index`: clears its drag and
  *  fling words, drops a selection past its end, cancels the worker's
- *  requests and queues tracks index..index + 10. The album shelf follows
- *  the track once it exists (it is not built yet). */
+ *  requests and queues tracks index..index + 10; the album shelf follows
+ *  the track. */
 void playlistPageReset(AppState* state, Playlist* playlist, int index);
 /** Scrolls so that track `index` is the top row, at rest. */
 void playlistPageScrollTo(AppState* state, int index);
@@ -122,6 +122,11 @@ void playlistPageSetPlaying(AppState* state, Playlist* playlist, int index);
 /** Asks the page's worker for tracks first..last of the playlist. Returns
  *  the number of requests queued (0 while the page is closed). */
 int playlistPageRequestMeta(AppState* state, Playlist* playlist, int first, int last);
+
+/** Asks the worker only for those of tracks first..last whose metadata has
+ *  not been retrieved yet, so that asking every frame costs lookups, not
+ *  parses. Returns the number queued. Same threads and locks as above. */
+int playlistPageRequestMissing(AppState* state, Playlist* playlist, int first, int last);
 
 /** The displayed playlist (AppState displayedPlaylist), or the first one
  *  when that slot is empty (displayedPlaylist then follows); null when the

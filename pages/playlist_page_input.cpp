@@ -15,6 +15,10 @@ constexpr int kSpareJump = 15;      // a producer's spare field jumping this far
 constexpr int kSpareInterval = 60;  // ... this soon after the last sample: not a finger
 constexpr int kFlingMinDistance = 10;
 
+}  // namespace
+
+namespace plpage {
+
 // Gesture steps before the buttons: the ignore rule, the sample copy, the
 // press record and the pen-up mark. False when the sample is to be
 // ignored. Page lock held.
@@ -58,6 +62,10 @@ void followFinger(PlaylistPageData* page, PlaylistGestureWords* w, const InputEv
     if (elapsed > 0 && std::abs(dy) > kFlingMinDistance)
         page->velocity = static_cast<float>(std::abs(dy)) / static_cast<float>(elapsed);
 }
+
+}  // namespace plpage
+
+namespace {
 
 // The row under a press: selects it, or clears the selection it holds.
 void toggleRow(PlaylistPageData* page, Playlist* playlist, PlaylistGestureWords* w, int x, int y) {
@@ -105,7 +113,7 @@ int32_t playlistPageInput(InputEvent* event, int32_t kind, void* context) {
         PlaylistGestureWords* words = playlistGestureWords(playlist->view);
         if (words != nullptr) {
             plpage::PageLock hold(page);
-            take = trackGesture(page, words, event, press);
+            take = plpage::trackGesture(page, words, event, press);
         }
         playlistUnlock(playlist);
     }
@@ -127,7 +135,7 @@ int32_t playlistPageInput(InputEvent* event, int32_t kind, void* context) {
             toggleRow(page, playlist, words, event->x, event->y);
         if (playlistLock(playlist)) {
             plpage::PageLock hold(page);
-            followFinger(page, words, event);
+            plpage::followFinger(page, words, event);
             playlistUnlock(playlist);
         }
     }

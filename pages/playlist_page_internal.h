@@ -36,6 +36,22 @@ int rowPitchFor(float rowHeight);
 PlaylistManager* manager(AppState* state);
 TrackTagStore* store(AppState* state);
 
+/** Steps a fling by one frame: the speed drops by 0.01 and the list moves
+ *  by ten times it, down while the fling word is below 1. Page lock held. */
+void stepFling(PlaylistPageData* page, PlaylistGestureWords* words);
+/** The thumbnail of a track's artwork at `zoom`: a cached one, else the
+ *  loaded artwork scaled into the next entry; null without artwork. Store
+ *  lock held. */
+const Frame* artThumb(PlaylistPageData* page, TrackTagStore* store, uint32_t hash, float zoom);
+/** Gesture steps before the buttons: the ignore rule, the sample copy, the
+ *  press record and the pen-up mark. False when the sample is to be
+ *  ignored. Page lock held. */
+bool trackGesture(PlaylistPageData* page, PlaylistGestureWords* w, const InputEvent* event,
+                  bool press);
+/** The list follows the finger's vertical way; at a pen-up sample the fling
+ *  speed becomes that of the whole gesture. Page lock held. */
+void followFinger(PlaylistPageData* page, PlaylistGestureWords* w, const InputEvent* event);
+
 /** The control handler of the page's four buttons. */
 int controlHandler(InputEvent* event, Control* control, int32_t id, int32_t kind, AppState* state);
 

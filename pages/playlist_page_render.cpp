@@ -75,16 +75,7 @@ uint32_t colour(const AppState* state, int index) {
 // Steps the fling, keeps the offset within one row and the top row within
 // the list. Page lock held.
 ListView advanceScroll(PlaylistPageData* page, PlaylistGestureWords* words, int count) {
-    if (page->velocity > 0.01f) {
-        page->velocity -= 0.01f;
-        const int step = static_cast<int>(std::lround(page->velocity * 10.0f));
-        if (words == nullptr || words->flingWord < 1) {
-            page->pixelOffset += step;
-            if (words != nullptr) words->flingWord -= step;
-        } else {
-            page->pixelOffset -= step;
-        }
-    }
+    plpage::stepFling(page, words);
     page->rowHeight = plpage::rowHeightFor(page->zoom);
     const int pitch = plpage::rowPitchFor(page->rowHeight);
     // Whole rows are taken out of the offset, so a fast fling or drag moves
@@ -103,30 +94,6 @@ ListView advanceScroll(PlaylistPageData* page, PlaylistGestureWords* words, int 
         page->pixelOffset = 0;
     }
     return ListView{page->topRow, page->pixelOffset, page->zoom, page->rowHeight, pitch};
-}
-
-// The thumbnail of a track's artwork at this zoom: a cached one, else the
-// loaded artwork scaled into the next entry. Store lock held.
-const Frame* thumbFor(const RowContext& rc, uint32_t hash) {
-    PlaylistPageData* page = rc.page;
-    for (const ArtThumb& thumb : page->artThumbs) {
-        if (thumb.hash == hash && thumb.zoom == rc.view->zoom && thumb.frame != nullptr)
-            return thumb.frame;
-    }
-    const ArtSlot* slot = rc.store != nullptr ? tagGetArt(rc.store, hash) : nullptr;
-    const Frame* art =
-        slot != nullptr && slot->state != 0 ? static_cast<Frame*>(slot->image) : nullptr;
-    if (art == nullptr) return nullptr;
-    ArtThumb& thumb = page->artThumbs[page->nextThumb];
-    page->nextThumb = (page->nextThumb + 1) % kArtThumbCount;
-    const int w = std::max(1, static_cast<int>(art->width * rc.view->zoom));
-    const int h = std::max(1, static_cast<int>(art->height * rc.view->zoom));
-    thumb.hash = 0;
-    if (thumb.frame == nullptr || lResizeFrame(thumb.frame, w, h, 0) != 1) return nullptr;
-    scaleArea(art, thumb.frame, 0, 0, art->width - 1, art->height - 1, 0, 0, w, h);
-    thumb.hash = hash;
-    thumb.zoom = rc.view->zoom;
-    return thumb.frame;
 }
 
 const Frame* noArtFor(const RowContext& rc) {
@@ -188,7 +155,7 @@ void drawArtRow(const RowContext& rc, const TrackEntry* entry, int index, int y,
     const bool selected = index == rc.selected;
     const bool playing = rc.playlistPlays && index == rc.playing;
 
-    const Frame* art = thumbFor(rc, hash);
+    const Frame* art = plpage::artThumb(rc.page, rc.store, hash, v.zoom);
     const bool placeholder = art == nullptr;
     if (placeholder) art = noArtFor(rc);
     const int artW = art != nullptr ? art->width : static_cast<int>(v.rowHeight);
@@ -387,6 +354,42 @@ void drawList(AppState* state, Frame* frame, PlaylistPageData* page, PlaylistMan
 }
 
 }  // namespace
+
+namespace plpage {
+
+void stepFling(PlaylistPageData* page, PlaylistGestureWords* words) {
+    if (page->velocity <= 0.01f) return;
+    page->velocity -= 0.01f;
+    const int step = static_cast<int>(std::lround(page->velocity * 10.0f));
+    if (words == nullptr || words->flingWord < 1) {
+        page->pixelOffset += step;
+        if (words != nullptr) words->flingWord -= step;
+    } else {
+        page->pixelOffset -= step;
+    }
+}
+
+const Frame* artThumb(PlaylistPageData* page, TrackTagStore* store, uint32_t hash, float zoom) {
+    for (const ArtThumb& thumb : page->artThumbs) {
+        if (thumb.hash == hash && thumb.zoom == zoom && thumb.frame != nullptr) return thumb.frame;
+    }
+    const ArtSlot* slot = store != nullptr ? tagGetArt(store, hash) : nullptr;
+    const Frame* art =
+        slot != nullptr && slot->state != 0 ? static_cast<Frame*>(slot->image) : nullptr;
+    if (art == nullptr) return nullptr;
+    ArtThumb& thumb = page->artThumbs[page->nextThumb];
+    page->nextThumb = (page->nextThumb + 1) % kArtThumbCount;
+    const int w = std::max(1, static_cast<int>(art->width * zoom));
+    const int h = std::max(1, static_cast<int>(art->height * zoom));
+    thumb.hash = 0;
+    if (thumb.frame == nullptr || lResizeFrame(thumb.frame, w, h, 0) != 1) return nullptr;
+    scaleArea(art, thumb.frame, 0, 0, art->width - 1, art->height - 1, 0, 0, w, h);
+    thumb.hash = hash;
+    thumb.zoom = zoom;
+    return thumb.frame;
+}
+
+}  // namespace plpage
 
 void playlistPageRender(AppState* state, Frame* frame, void* data) {
     PlaylistPageData* page = static_cast<PlaylistPageData*>(data);

@@ -7,6 +7,7 @@
 #include "pages/media_control_page.h"
 #include "pages/meta_page.h"
 #include "pages/playlist_page.h"
+#include "pages/shelf_page.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "ui/controls.h"
@@ -107,9 +108,9 @@ void showMeta(AppState* state) {
     showPage(state, kPageMeta);
 }
 
-// While stopped, plays the selection of the shown playlist (or where it
-// last played); otherwise resumes.
-void playButton(AppState* state) {
+}  // namespace
+
+void secondaryControlPlay(AppState* state) {
     PlayerSession* player = state->player;
     const int32_t play = player->playState.load();
     if (play == kPlayPlaying) return;
@@ -134,8 +135,11 @@ void playButton(AppState* state) {
         playlistUnlock(playlist);
     }
     playlistPageScrollTo(state, index);
+    albumShelfFollow(state, index);
     playEntry(state, playlist, index);
 }
+
+namespace {
 
 int secondaryHandler(InputEvent* event, Control* control, int32_t id, int32_t kind,
                      AppState* state) {
@@ -156,7 +160,7 @@ int secondaryHandler(InputEvent* event, Control* control, int32_t id, int32_t ki
             playlistPageZoomStep(state);
             break;
         case 4:
-            playButton(state);
+            secondaryControlPlay(state);
             break;
         case 5:
             playerTogglePause(state->player);
@@ -170,10 +174,6 @@ int secondaryHandler(InputEvent* event, Control* control, int32_t id, int32_t ki
     return 0;
 }
 }  // namespace
-
-void secondaryControlPlay(AppState* state) {
-    playButton(state);
-}
 
 int32_t secondaryControlOpen(AppState* state, Frame* frame, void* data) {
     (void)frame;

@@ -32,6 +32,8 @@ int32_t secondaryControlClose(AppState* state, Frame* frame, void* data);
 void secondaryControlRender(AppState* state, Frame* frame, void* data);
 int32_t secondaryControlInput(InputEvent* event, int32_t kind, void* context);
 
-/** The page's play button: while stopped, plays the selection of the shown
- *  playlist (or where it last played); otherwise resumes. */
+/** The play button: while stopped, the displayed playlist becomes the
+ *  playing one and its selected track (else where it last played, else the
+ *  first) is played, scrolled to and followed by the album shelf; while
+ *  paused, playback resumes; while playing, nothing. */
 void secondaryControlPlay(AppState* state);

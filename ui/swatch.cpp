@@ -23,6 +23,9 @@ const SwatchRun kSwatchRuns[] = {
     {16, 3, kPageMeta, 0},
     {17, 4, kPageProgramGuide, 0},
     {18, 3, kPagePrimaryControl, 13},  // seek tooltip text, background, outline
+    {19, 6, kPagePlaylists, 0},
+    {20, 2, kPagePlaylistsShelf, 0},  // entry 1: hover shadow of the shelf's buttons
+    {21, 2, kPageAlbumShelf, 0},
 };
 const int kSwatchRunCount = sizeof kSwatchRuns / sizeof kSwatchRuns[0];
 

@@ -16,7 +16,7 @@ def img(name, w, h, where, desc, build):
 
 
 # --- start-up and whole-panel images -----------------------------------------
-img("swatch.png", 9, 19, "video page open, skin reload",
+img("swatch.png", 9, 22, "video page open, skin reload",
     "colour cells read at (column, row); see swatch.tsv", None)
 img("bgimage.png", 320, 240, "audio without visualisation (copied whole)",
     "opaque dark glass background", oneoffs.bgimage)
