@@ -56,6 +56,7 @@ struct PlaylistPageData {
     uint32_t lastGesture;
     int32_t drawnTopRow;  // topRow the last render started from
     int32_t lastDrawnRow;
+    int32_t pressedRow;  // the Playlists page: the row a tap began on, -1 none
 
     Frame* rowFrame;  // one text line: the title caption is made in it
     ArtThumb artThumbs[kArtThumbCount];

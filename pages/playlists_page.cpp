@@ -4,6 +4,7 @@
 #include "pages/playlists_page.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/pages.h"
 #include "pages/playlist_page.h"
@@ -21,6 +22,7 @@ constexpr int kThumbStartSize = 8;
 constexpr int kRowFrameHeight = 20;
 constexpr int kCoverTracks = 10;  // the first tracks a cover is looked for in
 constexpr int kLastTracks = 4;    // and, on the shelf, the last ones
+constexpr int kTapDistance = 10;  // a finger moving further drags the list
 
 PlaylistPageData* blockOf(AppState* state) {
     PlaylistPageData* page = static_cast<PlaylistPageData*>(pageData(state, kPagePlaylists));
@@ -39,8 +41,8 @@ int controlHandler(InputEvent* event, Control* control, int32_t id, int32_t kind
 }
 
 // The slot of the row under (x, y) in the last frame's hit table, or -1.
-int slotAt(PlaylistPageData* page, PlaylistGestureWords* words, int x, int y) {
-    plpage::PageLock hold(page);
+// Page lock held.
+int slotAt(const PlaylistGestureWords* words, int x, int y) {
     for (const PlaylistRowRect& r : words->rowRects) {
         if (r.index < 0) break;
         if (x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2) return r.index;
@@ -165,14 +167,21 @@ int32_t playlistsPageInput(InputEvent* event, int32_t kind, void* context) {
         byControl = dispatchToControls(controlListOf(state, kPagePlaylists), state, event,
                                        kEventPress) != 0;
     if (!playlistManagerLock(manager)) return 0;
-    if (press && !byControl && event->interval > plpage::kMinPressInterval) {
-        const int slot = slotAt(page, words, event->x, event->y);
-        if (slot >= 0) openSlot(state, manager, slot);
-    }
+    int open = -1;
     {
         plpage::PageLock hold(page);
         plpage::followFinger(page, words, event);
+        // A row opens when the finger lifts without having moved the list:
+        // opening at the press would leave no way to drag the list.
+        if (press) page->pressedRow = -1;
+        if (press && !byControl && event->interval > plpage::kMinPressInterval)
+            page->pressedRow = slotAt(words, event->x, event->y);
+        if ((kind & 0xFFF) == kEventRelease) {
+            if (std::abs(words->dragDy) <= kTapDistance) open = page->pressedRow;
+            page->pressedRow = -1;
+        }
     }
+    if (open >= 0) openSlot(state, manager, open);
     playlistManagerUnlock(manager);
     return 0;
 }
