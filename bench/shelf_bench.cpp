@@ -35,23 +35,23 @@ struct LibraryState : BenchPages {
         char path[96];
         for (int p = 1; p < playlists; ++p) {  // the root playlist is the first
             std::snprintf(name, sizeof name, "Playlist number %d", p);
-            if (playlistManagerCreate(state->playlists, name) == nullptr) return false;
+            if (playlistManagerCreate(state->library.playlists, name) == nullptr) return false;
         }
         for (int p = 0; p < playlists; ++p) {
-            Playlist* list = playlistManagerGet(state->playlists, p);
+            Playlist* list = playlistManagerGet(state->library.playlists, p);
             for (int i = 0; i < kTracksEach; ++i) {
                 std::snprintf(path, sizeof path, "/music/list %d/track %02d.mp3", p, i);
                 if (playlistAdd(list, path) < 0) return false;
                 playlistSetTitle(list, i, "Harbour Lights - Morning Tide", true);
-                tagAdd(state->tagStore, path, kTagFileName, "x.mp3", true);
+                tagAdd(state->library.tagStore, path, kTagFileName, "x.mp3", true);
                 if (i == 0 && !attachArt(path, p)) return false;
             }
         }
         return true;
     }
     bool attachArt(const char* path, int seed) {
-        TrackTagStore* store = state->tagStore;
-        Frame* art = lNewFrame(state->displayHandle, 248, 248, kPixFormatVideo);
+        TrackTagStore* store = state->library.tagStore;
+        Frame* art = lNewFrame(state->display.handle, 248, 248, kPixFormatVideo);
         if (art == nullptr) return false;
         lDrawRectangleFilled(art, 0, 0, 247, 247, 0xFF203040u + static_cast<uint32_t>(seed % 200));
         lDrawLine(art, 0, 0, 247, 247, 0xFFFFFFFFu);
@@ -79,7 +79,7 @@ void BM_ShelfRender_ours(benchmark::State& bench) {
     shelf.renderTurn();
     for (auto _ : bench) {
         shelf.renderTurn();
-        benchmark::DoNotOptimize(shelf.state->mainFrame->pixels);
+        benchmark::DoNotOptimize(shelf.state->display.mainFrame->pixels);
     }
 }
 
@@ -93,7 +93,7 @@ void runPlaylists(benchmark::State& bench, int playlists) {
     page.renderTurn();  // thumbnails are made once, as the first frame shows them
     for (auto _ : bench) {
         page.renderTurn();
-        benchmark::DoNotOptimize(page.state->mainFrame->pixels);
+        benchmark::DoNotOptimize(page.state->display.mainFrame->pixels);
     }
 }
 

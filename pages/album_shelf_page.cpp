@@ -8,16 +8,16 @@
 #include "media/player_session.h"
 #include "pages/media_control_page.h"
 #include "pages/meta_page.h"
-#include "pages/notices.h"
 #include "pages/playlist_page.h"
 #include "pages/secondary_control_page.h"
 #include "pages/shelf_page_internal.h"
-#include "pages/swatch.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
 #include "ui/controls.h"
 #include "ui/draw.h"
+#include "ui/notices.h"
+#include "ui/swatch.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr int kNoticesMenuY = 64;
 // The displayed playlist, with the manager locked; null (and unlocked)
 // when there is none.
 Playlist* lockDisplayed(AppState* state, PlaylistManager** outManager) {
-    PlaylistManager* manager = state->playlists;
+    PlaylistManager* manager = state->library.playlists;
     *outManager = nullptr;
     if (manager == nullptr || !playlistManagerLock(manager)) return nullptr;
     Playlist* playlist = playlistPageDisplayed(state);
@@ -44,7 +44,7 @@ Playlist* lockDisplayed(AppState* state, PlaylistManager** outManager) {
 Frame* trackImage(void* user, int index, bool realOnly) {
     ShelfPageData* shelf = static_cast<ShelfPageData*>(user);
     AppState* state = shelf->state;
-    TrackTagStore* store = state->tagStore;
+    TrackTagStore* store = state->library.tagStore;
     PlaylistManager* manager = nullptr;
     Playlist* playlist = lockDisplayed(state, &manager);
     Frame* image = nullptr;
@@ -96,7 +96,7 @@ void glideToPlaying(AppState* state) {
     int index = 0;
     if (playlistLock(playlist)) {
         if (playlist->view != nullptr) {
-            const bool plays = state->playingPlaylist == state->displayedPlaylist;
+            const bool plays = state->library.playingPlaylist == state->library.displayedPlaylist;
             index = plays && playlist->view->playing >= 0 ? playlist->view->playing
                                                           : playlist->view->selected;
         }
@@ -130,7 +130,7 @@ int controlHandler(InputEvent* event, Control* control, int32_t id, int32_t kind
     (void)id;
     (void)kind;
     ShelfPageData* shelf = shelfPageData(state, kPageAlbumShelf);
-    ControlList* list = controlListOf(state, kPageAlbumShelf);
+    ControlList* list = controlListOf(&state->ui, kPageAlbumShelf);
     if (shelf == nullptr || list == nullptr) return 0;
     switch (static_cast<int>(control - list->controls)) {
         case kAsClose:
@@ -181,9 +181,9 @@ const MenuButton kMenuButtons[] = {
 Control* addButton(AppState* state, ControlList* list, int index, int32_t id, const char* image,
                    ControlHandler handler, bool shown) {
     Control* c = &list->controls[index];
-    const bool loaded = (loadControlImages(state, c, image, nullptr) & 1) != 0;
+    const bool loaded = (loadControlImages(&state->ui, c, image, nullptr) & 1) != 0;
     setControl(c, id, shown && loaded, 0, kEffectNone, handler);
-    setHoverShadow(c, swatchColour(state, kPageAlbumShelf, 1), 2, 1, 1);
+    setHoverShadow(c, swatchColour(&state->ui, kPageAlbumShelf, 1), 2, 1, 1);
     return c;
 }
 
@@ -198,7 +198,7 @@ void buildControls(AppState* state, ControlList* list, const Frame* frame, Image
     moveControl(handle, (w - controlWidth(handle)) / 2, 0);
     Control* edge = addButton(state, list, kAsMenuClose, kAsMenuClose,
                               "shelf/dropmenuopenoverlay.png", controlHandler, false);
-    const Frame* menu = findImage(state, menuId);
+    const Frame* menu = findImage(&state->ui, menuId);
     const int menuH = menu != nullptr ? menu->height : 0;
     moveControl(edge, (w - controlWidth(edge)) / 2, menuH - 2 * controlHeight(edge) + 5);
 
@@ -230,7 +230,7 @@ void updateMenu(AppState* state, ShelfPageData* shelf, ControlList* list, Frame*
     show(kAsPlay, open && !playing);
     show(kAsPause, open && playing);
     if (!open) return;
-    const Frame* menu = findImage(state, shelf->menuId);
+    const Frame* menu = findImage(&state->ui, shelf->menuId);
     if (menu != nullptr)
         blendImage(menu, frame, (frame->width - menu->width) / 2, 0, menu->width - 1,
                    menu->height - 1);
@@ -244,7 +244,7 @@ void drawTrackTexts(AppState* state, Frame* frame, Playlist* playlist, int index
     char length[32];
     title[0] = '\0';
     length[0] = '\0';
-    TrackTagStore* store = state->tagStore;
+    TrackTagStore* store = state->library.tagStore;
     if (store != nullptr) {
         tagGet(store, hash, kTagTitle, title, sizeof title);
         tagGet(store, hash, kTagLength, length, sizeof length);
@@ -264,8 +264,8 @@ int32_t albumShelfOpen(AppState* state, Frame* frame, void* data) {
     if (!shelf::open(state, shelf, kPageAlbumShelf, trackImage)) return 0;
     shelf->carousel.drawHook = decorateTrack;
     shelf->markSelected = shelf->markPlaying = -1;
-    loadSkinImage(state, "shelf/dropmenuopen.png", &shelf->menuId);
-    ControlList* list = createControlList(state, kPageAlbumShelf, kAsControlCount);
+    loadSkinImage(&state->ui, "shelf/dropmenuopen.png", &shelf->menuId);
+    ControlList* list = createControlList(&state->ui, kPageAlbumShelf, kAsControlCount);
     if (list != nullptr) buildControls(state, list, frame, shelf->menuId);
     return 1;
 }
@@ -273,7 +273,7 @@ int32_t albumShelfOpen(AppState* state, Frame* frame, void* data) {
 int32_t albumShelfClose(AppState* state, Frame* frame, void* data) {
     (void)frame;
     shelf::close(static_cast<ShelfPageData*>(data));
-    destroyControlList(state, kPageAlbumShelf);
+    destroyControlList(&state->ui, kPageAlbumShelf);
     return 1;
 }
 
@@ -293,7 +293,7 @@ void albumShelfRender(AppState* state, Frame* frame, void* data) {
     if (playlist != nullptr && playlistLock(playlist)) {
         if (playlist->view != nullptr) {
             shelf->markSelected = playlist->view->selected;
-            if (state->playingPlaylist == state->displayedPlaylist)
+            if (state->library.playingPlaylist == state->library.displayedPlaylist)
                 shelf->markPlaying = playlist->view->playing;
         }
         playlistUnlock(playlist);
@@ -309,11 +309,12 @@ void albumShelfRender(AppState* state, Frame* frame, void* data) {
     shelf::stepStrip(shelf);
     if (manager != nullptr) playlistManagerUnlock(manager);
 
-    ControlList* list = controlListOf(state, kPageAlbumShelf);
+    ControlList* list = controlListOf(&state->ui, kPageAlbumShelf);
     if (list != nullptr) updateMenu(state, shelf, list, frame);
     NoticeList* notices = mediaControlNotices(state);
     if (noticePending(notices))
-        noticeDraw(state, frame, notices, 2, shelf->menuOpen.load() ? kNoticesMenuY : kNoticesY);
+        noticeDraw(&state->ui, frame, notices, 2,
+                   shelf->menuOpen.load() ? kNoticesMenuY : kNoticesY);
     if (list != nullptr) {
         shelf::updateSlider(shelf, frame, list, kAsSliderBand, kAsSliderTip);
         shelf::drawControlList(state, list, frame);

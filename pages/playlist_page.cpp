@@ -85,7 +85,7 @@ void switchPlaylist(AppState* state, int direction) {
     if (playlist != nullptr) {
         playlistPageScrollTo(state, 0);
         playlistPageReset(state, playlist, 0);
-        playlistsPageMoveTo(state, state->displayedPlaylist);
+        playlistsPageMoveTo(state, state->library.displayedPlaylist);
     }
     playlistManagerUnlock(manager);
 }

@@ -10,11 +10,11 @@
 #include "pages/playlist_page.h"
 #include "pages/playlist_page_internal.h"
 #include "pages/shelf_page.h"
-#include "pages/swatch.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
 #include "ui/controls.h"
+#include "ui/swatch.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ void openSlot(AppState* state, PlaylistManager* manager, int slot) {
     Playlist* playlist = playlistManagerGet(manager, slot);
     if (playlist == nullptr) return;
     if (manager->view != nullptr) manager->view->selected = slot;
-    state->displayedPlaylist = slot;
+    state->library.displayedPlaylist = slot;
     playlistPageScrollTo(state, 0);
     playlistPageReset(state, playlist, 0);
     shelfMoveTo(state, kPagePlaylistsShelf, slot);
@@ -97,35 +97,35 @@ int32_t playlistsPageOpen(AppState* state, Frame* frame, void* data) {
     if (page->lock == nullptr) return 0;
     for (ArtThumb& thumb : page->artThumbs) {
         thumb.frame =
-            lNewFrame(state->displayHandle, kThumbStartSize, kThumbStartSize, kPixFormatVideo);
+            lNewFrame(state->display.handle, kThumbStartSize, kThumbStartSize, kPixFormatVideo);
         thumb.hash = 0;
         thumb.zoom = -1.0f;
     }
     page->rowFrame =
-        lNewFrame(state->displayHandle, frame->width, kRowFrameHeight, kPixFormatVideo);
+        lNewFrame(state->display.handle, frame->width, kRowFrameHeight, kPixFormatVideo);
     page->zoom = kPlaylistsZoom;
     page->rowHeight = page->zoom * 219.0f;
     page->topRow = 0;
     page->pixelOffset = 0;
     page->dragState = kDragIdle;
 
-    ControlList* list = createControlList(state, kPagePlaylists, kPlsControlCount);
+    ControlList* list = createControlList(&state->ui, kPagePlaylists, kPlsControlCount);
     if (list != nullptr) {
         Control* c = &list->controls[kPlsClose];
-        const bool loaded = (loadControlImages(state, c, "media/close.png", nullptr) & 1) != 0;
+        const bool loaded = (loadControlImages(&state->ui, c, "media/close.png", nullptr) & 1) != 0;
         setControl(c, kPlsClose, loaded, 0, kEffectNone, controlHandler);
-        setHoverShadow(c, swatchColour(state, kPagePlaylist, 1), 2, 1, 1);
+        setHoverShadow(c, swatchColour(&state->ui, kPagePlaylist, 1), 2, 1, 1);
         setBackdrop(c, 6);
         moveControl(c, frame->width - 70, 6);
     }
-    loadSkinImage(state, "noart66x66.png", &page->noArtId);
+    loadSkinImage(&state->ui, "noart66x66.png", &page->noArtId);
     return 1;
 }
 
 int32_t playlistsPageClose(AppState* state, Frame* frame, void* data) {
     (void)frame;
     PlaylistPageData* page = static_cast<PlaylistPageData*>(data);
-    destroyControlList(state, kPagePlaylists);
+    destroyControlList(&state->ui, kPagePlaylists);
     lDeleteFrame(page->rowFrame);
     page->rowFrame = nullptr;
     for (ArtThumb& thumb : page->artThumbs) {
@@ -164,7 +164,7 @@ int32_t playlistsPageInput(InputEvent* event, int32_t kind, void* context) {
 
     bool byControl = false;
     if (press)
-        byControl = dispatchToControls(controlListOf(state, kPagePlaylists), state, event,
+        byControl = dispatchToControls(controlListOf(&state->ui, kPagePlaylists), &state->ui, event,
                                        kEventPress) != 0;
     if (!playlistManagerLock(manager)) return 0;
     int open = -1;

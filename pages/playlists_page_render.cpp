@@ -9,12 +9,12 @@
 #include "pages/playlist_page.h"
 #include "pages/playlist_page_internal.h"
 #include "pages/playlists_page.h"
-#include "pages/swatch.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
 #include "ui/controls.h"
 #include "ui/draw.h"
+#include "ui/swatch.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ enum : int {
 };
 
 uint32_t colour(const AppState* state, int index) {
-    return swatchColour(state, kPagePlaylists, index);
+    return swatchColour(&state->ui, kPagePlaylists, index);
 }
 
 struct ListView {
@@ -100,7 +100,7 @@ int drawCover(const RowContext& rc, Playlist* playlist, int y, int* coverY, int*
     const Frame* thumb = nullptr;
     if (playlistCoverArt(rc.store, playlist, false) != nullptr)
         thumb = plpage::artThumb(rc.page, rc.store, playlist->coverHash, rc.page->zoom);
-    const Frame* image = thumb != nullptr ? thumb : findImage(rc.state, rc.page->noArtId);
+    const Frame* image = thumb != nullptr ? thumb : findImage(&rc.state->ui, rc.page->noArtId);
     if (image != nullptr) {
         *coverY = y + std::max(0, (rowH - image->height) / 2);
         *coverH = image->height;
@@ -139,15 +139,15 @@ void drawRow(const RowContext& rc, Playlist* playlist, int slot, int y) {
     } else {
         name[0] = '\0';
     }
-    const bool playing = slot == s->playingPlaylist;
-    if (playing || slot == s->displayedPlaylist) {
+    const bool playing = slot == s->library.playingPlaylist;
+    if (playing || slot == s->library.displayedPlaylist) {
         const uint32_t edge = colour(s, playing ? kColPlaying : kColDisplayed);
         lDrawRectangle(frame, 0, coverY - 1, coverW, coverY + coverH, edge);
         lDrawRectangle(frame, 1, coverY, coverW - 1, coverY + coverH - 1, edge);
     }
     const int tx = coverW + kTextGap;
     int ty = coverY + (coverH - 3 * rc.lineHeight) / 2;
-    PixLib* lib = s->displayHandle;
+    PixLib* lib = s->display.handle;
     lSetForegroundColour(lib, colour(s, kColDetail));
     lPrintf(frame, tx, ty, kFont, 0, "%i:", slot + 1);
     ty += rc.lineHeight;
@@ -197,7 +197,7 @@ void askForCovers(AppState* state, PlaylistManager* manager, int top, int last) 
 void playlistsPageRender(AppState* state, Frame* frame, void* data) {
     PlaylistPageData* page = static_cast<PlaylistPageData*>(data);
     if (page == nullptr || page->lock == nullptr) return;
-    PixLib* lib = state->displayHandle;
+    PixLib* lib = state->display.handle;
     lSetCharacterEncoding(lib, kPixEncodingUtf8);
     lSetForegroundColour(lib, colour(state, kColName));
     lSetBackgroundColour(lib, colour(state, kColShade));
@@ -233,10 +233,10 @@ void playlistsPageRender(AppState* state, Frame* frame, void* data) {
         playlistManagerUnlock(manager);
     }
 
-    ControlList* list = controlListOf(state, kPagePlaylists);
+    ControlList* list = controlListOf(&state->ui, kPagePlaylists);
     if (list != nullptr) {
-        if (controlsCursorShown(state)) {
-            drawControls(list->controls, list->count, frame, state->cursorX, state->cursorY);
+        if (controlsCursorShown(&state->ui)) {
+            drawControls(list->controls, list->count, frame, state->cursor.x, state->cursor.y);
         } else {
             drawControlsPlain(list->controls, list->count, frame);
         }

@@ -4,15 +4,15 @@
 
 #include "core/pages.h"
 #include "pages/media_control_page.h"
-#include "pages/notices.h"
 #include "pages/playlist_page.h"
 #include "pages/playlists_page.h"
 #include "pages/shelf_page_internal.h"
-#include "pages/swatch.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
 #include "ui/controls.h"
+#include "ui/notices.h"
+#include "ui/swatch.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr int kFirstTracksAsked = 8;  // tracks 0..8
 constexpr int kLastTracksAsked = 4;
 
 PlaylistManager* libraryOf(AppState* state) {
-    return state->playlists;
+    return state->library.playlists;
 }
 
 // The cover of slot `index`, scaled for the strip; the placeholder when the
@@ -31,7 +31,7 @@ Frame* coverImage(void* user, int index, bool realOnly) {
     ShelfPageData* shelf = static_cast<ShelfPageData*>(user);
     AppState* state = shelf->state;
     PlaylistManager* manager = libraryOf(state);
-    TrackTagStore* store = state->tagStore;
+    TrackTagStore* store = state->library.tagStore;
     Frame* image = nullptr;
     if (manager != nullptr && store != nullptr && playlistManagerLock(manager)) {
         Playlist* playlist = playlistManagerGet(manager, index);
@@ -51,9 +51,9 @@ Frame* coverImage(void* user, int index, bool realOnly) {
 bool decorateCover(void* user, Frame* frame, const CarouselItem* item) {
     ShelfPageData* shelf = static_cast<ShelfPageData*>(user);
     const AppState* state = shelf->state;
-    if (item->index == state->playingPlaylist) {
+    if (item->index == state->library.playingPlaylist) {
         shelf::decorate(shelf, frame, item, shelf::kPlayingFrame, 2.0 / 3.0, true);
-    } else if (item->index == state->displayedPlaylist) {
+    } else if (item->index == state->library.displayedPlaylist) {
         shelf::decorate(shelf, frame, item, shelf::kDisplayedFrame, 1.0 / 2.2, true);
     } else {
         shelf::decorate(shelf, frame, item, shelf::kPlainFrame, 1.0, false);
@@ -68,7 +68,7 @@ void openPlaylist(AppState* state, int slot) {
     Playlist* playlist = playlistManagerGet(manager, slot);
     if (playlist != nullptr) {
         if (manager->view != nullptr) manager->view->selected = slot;
-        state->displayedPlaylist = slot;
+        state->library.displayedPlaylist = slot;
     }
     playlistManagerUnlock(manager);
     if (playlist == nullptr) return;
@@ -85,8 +85,8 @@ int controlHandler(InputEvent* event, Control* control, int32_t id, int32_t kind
     if (id == kSpClose) {
         goBack(state);
         setOverlay(state, kPageNone);
-    } else if (id == kSpPlaying && state->playingPlaylist >= 0) {
-        shelfGlideTo(state, kPagePlaylistsShelf, state->playingPlaylist);
+    } else if (id == kSpPlaying && state->library.playingPlaylist >= 0) {
+        shelfGlideTo(state, kPagePlaylistsShelf, state->library.playingPlaylist);
     }
     return 0;
 }
@@ -109,17 +109,18 @@ int32_t playlistsShelfOpen(AppState* state, Frame* frame, void* data) {
     ShelfPageData* shelf = static_cast<ShelfPageData*>(data);
     if (!shelf::open(state, shelf, kPagePlaylistsShelf, coverImage)) return 0;
     shelf->carousel.drawHook = decorateCover;
-    ControlList* list = createControlList(state, kPagePlaylistsShelf, kSpControlCount);
+    ControlList* list = createControlList(&state->ui, kPagePlaylistsShelf, kSpControlCount);
     if (list == nullptr) return 1;
-    const uint32_t shadow = swatchColour(state, kPagePlaylistsShelf, 1);
+    const uint32_t shadow = swatchColour(&state->ui, kPagePlaylistsShelf, 1);
     Control* close = &list->controls[kSpClose];
-    const bool closeLoaded = (loadControlImages(state, close, "shelf/close.png", nullptr) & 1) != 0;
+    const bool closeLoaded =
+        (loadControlImages(&state->ui, close, "shelf/close.png", nullptr) & 1) != 0;
     setControl(close, kSpClose, closeLoaded, 0, kEffectNone, controlHandler);
     setHoverShadow(close, shadow, 2, 1, 1);
     moveControl(close, frame->width - controlWidth(close) - 2, 2);
     Control* playing = &list->controls[kSpPlaying];
     const bool playingLoaded =
-        (loadControlImages(state, playing, "shelf/splplaying.png", nullptr) & 1) != 0;
+        (loadControlImages(&state->ui, playing, "shelf/splplaying.png", nullptr) & 1) != 0;
     setControl(playing, kSpPlaying, playingLoaded, 0, kEffectPulse, controlHandler);
     setHoverShadow(playing, shadow, 2, 1, 1);
     moveControl(playing, 2, 2);
@@ -130,7 +131,7 @@ int32_t playlistsShelfOpen(AppState* state, Frame* frame, void* data) {
 int32_t playlistsShelfClose(AppState* state, Frame* frame, void* data) {
     (void)frame;
     shelf::close(static_cast<ShelfPageData*>(data));
-    destroyControlList(state, kPagePlaylistsShelf);
+    destroyControlList(&state->ui, kPagePlaylistsShelf);
     return 1;
 }
 
@@ -156,14 +157,14 @@ void playlistsShelfRender(AppState* state, Frame* frame, void* data) {
     const int current = shelf::stepStrip(shelf);
 
     NoticeList* notices = mediaControlNotices(state);
-    if (noticePending(notices)) noticeDraw(state, frame, notices, 2, 2);
-    ControlList* list = controlListOf(state, kPagePlaylistsShelf);
+    if (noticePending(notices)) noticeDraw(&state->ui, frame, notices, 2, 2);
+    ControlList* list = controlListOf(&state->ui, kPagePlaylistsShelf);
     if (list != nullptr) {
         shelf::updateSlider(shelf, frame, list, kSpSliderBand, kSpSliderTip);
         shelf::drawControlList(state, list, frame);
     }
     if (carouselResting(&shelf->carousel) && playlistManagerGet(manager, current) != nullptr)
-        state->displayedPlaylist = current;
+        state->library.displayedPlaylist = current;
     if (haveManager) playlistManagerUnlock(manager);
 }
 

@@ -6,12 +6,12 @@
 
 #include "core/pages.h"
 #include "pages/media_control_page.h"
-#include "pages/notices.h"
 #include "pages/shelf_page_internal.h"
-#include "pages/swatch.h"
 #include "platform/platform.h"
 #include "ui/controls.h"
 #include "ui/draw.h"
+#include "ui/notices.h"
+#include "ui/swatch.h"
 
 namespace {
 
@@ -32,14 +32,14 @@ private:
 
 // The box with a downward pointer that shows the item under the cursor.
 void drawBubble(AppState* state, Frame* frame, int cx, int bottom, int value) {
-    PixLib* lib = state->displayHandle;
+    PixLib* lib = state->display.handle;
     int w = 0, h = 0;
     lGetTextMetrics(lib, kPixFontList, 0, &w, &h, " %i ", value);
     if (w <= 0 || h <= 0) return;
     const int x1 = std::min(std::max(cx - w / 2, 0), frame->width - w - 1);
     const int y2 = bottom - 5;
     const int y1 = y2 - h;
-    const uint32_t edge = 0xFF000000u | swatchColour(state, kPagePlaylist, 1);
+    const uint32_t edge = 0xFF000000u | swatchColour(&state->ui, kPagePlaylist, 1);
     lDrawRectangleFilled(frame, x1, y1, x1 + w, y2, 0xE0101820u);
     lDrawRectangle(frame, x1, y1, x1 + w, y2, edge);
     for (int i = 0; i < 4; ++i)
@@ -65,8 +65,8 @@ bool open(AppState* state, ShelfPageData* shelf, PageId page, CarouselImageFn im
     shelf->pendingJump.store(1);  // the first frame positions the strip
     shelf->glideRequest.store(-1);
     shelf->hitCount = 0;
-    loadSkinImage(state, "shelf/noart128x128.png", &shelf->placeholderId);
-    loadSkinImage(state, "artshadow.png", &shelf->shadowId);
+    loadSkinImage(&state->ui, "shelf/noart128x128.png", &shelf->placeholderId);
+    loadSkinImage(&state->ui, "artshadow.png", &shelf->shadowId);
     return true;
 }
 
@@ -119,14 +119,14 @@ void drawStrip(ShelfPageData* shelf, Frame* frame) {
 }
 
 int stepStrip(ShelfPageData* shelf) {
-    const int current = carouselStep(&shelf->carousel, shelf->state->lastFrameTime);
+    const int current = carouselStep(&shelf->carousel, shelf->state->loop.lastFrameTime);
     shelf->current.store(current);
     shelf->target.store(shelf->carousel.target);
     return current;
 }
 
 void drawTexts(AppState* state, Frame* frame, const char* name, const char* detail) {
-    PixLib* lib = state->displayHandle;
+    PixLib* lib = state->display.handle;
     lSetCharacterEncoding(lib, kPixEncodingUtf8);
     lSetBackgroundColour(lib, 0xFF000000u);
     setTextShade(lib, kTextBackdrop);
@@ -153,10 +153,11 @@ void updateSlider(ShelfPageData* shelf, Frame* frame, ControlList* list, int ban
     const int current = shelf->current.load();
     moveControl(knob, shelfSliderTipX(s, frame->width, current, controlWidth(knob)),
                 controlY(knob));
-    if (controlsCursorShown(state) &&
-        shelfSliderContains(s, frame->width, frame->height, state->cursorX, state->cursorY)) {
-        const int value = shelfSliderValueAt(s, frame->width, state->cursorX);
-        drawBubble(state, frame, state->cursorX, static_cast<int>(frame->height * s->y), value + 1);
+    if (controlsCursorShown(&state->ui) &&
+        shelfSliderContains(s, frame->width, frame->height, state->cursor.x, state->cursor.y)) {
+        const int value = shelfSliderValueAt(s, frame->width, state->cursor.x);
+        drawBubble(state, frame, state->cursor.x, static_cast<int>(frame->height * s->y),
+                   value + 1);
     }
     if (grabbed) {
         shelf->pendingIndex.store(shelfSliderValueAt(s, frame->width, shelf->grabX.load()));
@@ -166,8 +167,8 @@ void updateSlider(ShelfPageData* shelf, Frame* frame, ControlList* list, int ban
 
 void drawControlList(AppState* state, ControlList* list, Frame* frame) {
     if (list == nullptr) return;
-    if (controlsCursorShown(state)) {
-        drawControls(list->controls, list->count, frame, state->cursorX, state->cursorY);
+    if (controlsCursorShown(&state->ui)) {
+        drawControls(list->controls, list->count, frame, state->cursor.x, state->cursor.y);
     } else {
         drawControlsPlain(list->controls, list->count, frame);
     }
@@ -210,14 +211,14 @@ int32_t input(ShelfPageData* shelf, InputEvent* event, int32_t kind, OpenFn open
     }
     if (press && hit.index >= 0) return 0;  // a bounce on a picture
     const bool byControl =
-        dispatchToControls(controlListOf(state, shelf->page), state, event, k) != 0;
+        dispatchToControls(controlListOf(&state->ui, shelf->page), &state->ui, event, k) != 0;
     if (!byControl && press) shelf->stepReset.store(1);
     return 0;
 }
 
 void decorate(ShelfPageData* shelf, Frame* frame, const CarouselItem* item, uint32_t rgb,
               double alphaShare, bool doubleFrame) {
-    const Frame* shadow = findImage(shelf->state, shelf->shadowId);
+    const Frame* shadow = findImage(&shelf->state->ui, shelf->shadowId);
     const int x1 = item->x - 1, y1 = item->y - 1;
     const int x2 = item->x + item->w, y2 = item->y + item->h;
     if (shadow != nullptr) drawArtShadowImage(shadow, frame, x1, y1, item->w + 2, item->h + 2);
@@ -232,16 +233,16 @@ Frame* scaledArt(AppState* state, const Frame* art) {
     if (art == nullptr) return nullptr;
     const int w = std::max(1, static_cast<int>(art->width * kArtScale));
     const int h = std::max(1, static_cast<int>(art->height * kArtScale));
-    Frame* copy = lNewFrame(state->displayHandle, w, h, kPixFormatArgb);
+    Frame* copy = lNewFrame(state->display.handle, w, h, kPixFormatArgb);
     if (copy != nullptr) scaleArea(art, copy, 0, 0, art->width - 1, art->height - 1, 0, 0, w, h);
     return copy;
 }
 
 Frame* placeholderCopy(ShelfPageData* shelf) {
-    const Frame* source = findImage(shelf->state, shelf->placeholderId);
+    const Frame* source = findImage(&shelf->state->ui, shelf->placeholderId);
     if (source == nullptr) return nullptr;
     Frame* copy =
-        lNewFrame(shelf->state->displayHandle, source->width, source->height, kPixFormatArgb);
+        lNewFrame(shelf->state->display.handle, source->width, source->height, kPixFormatArgb);
     if (copy != nullptr) copyFrame(source, copy, 0, 0);
     return copy;
 }
@@ -262,7 +263,7 @@ void addSlider(AppState* state, ControlList* list, PageId page, int band, int ti
                  {tip, "shelf/shelfslidertip.png", -16, -1}};
     for (const auto& p : parts) {
         Control* c = &list->controls[p.index];
-        loadControlImages(state, c, p.image, nullptr);
+        loadControlImages(&state->ui, c, p.image, nullptr);
         setControl(c, p.index, 0, 1, kEffectNone, sliderHandler);
         moveControl(c, static_cast<int>(frame->width * 0.675) + p.dx,
                     static_cast<int>(frame->height * 0.925) + p.dy);

@@ -30,20 +30,21 @@ protected:
     }
     void beforeOpen() override {
         ASSERT_EQ(playerStart(state->player), 1);
-        state->playlists = playlistManagerNew();
-        state->tagStore = tagStoreNew();
-        ASSERT_TRUE(state->playlists != nullptr && state->tagStore != nullptr);
-        tagStoreSetArtFree(state->tagStore, [](void* f) { lDeleteFrame(static_cast<Frame*>(f)); });
-        state->displayedPlaylist = libraryCreateRoot(state->playlists);
-        state->playingPlaylist = -1;
+        state->library.playlists = playlistManagerNew();
+        state->library.tagStore = tagStoreNew();
+        ASSERT_TRUE(state->library.playlists != nullptr && state->library.tagStore != nullptr);
+        tagStoreSetArtFree(state->library.tagStore,
+                           [](void* f) { lDeleteFrame(static_cast<Frame*>(f)); });
+        state->library.displayedPlaylist = libraryCreateRoot(state->library.playlists);
+        state->library.playingPlaylist = -1;
     }
     void TearDown() override {
         if (state != nullptr) {
-            state->running.store(0);
+            state->loop.running.store(0);
             pagesCloseAll(state);  // stops the worker before the library goes
             playerShutdown(state->player);
-            PlaylistManager* playlists = state->playlists;
-            TrackTagStore* tags = state->tagStore;
+            PlaylistManager* playlists = state->library.playlists;
+            TrackTagStore* tags = state->library.tagStore;
             PageFixture::TearDown();
             playlistManagerFree(playlists);
             tagStoreFree(tags);
@@ -56,7 +57,7 @@ protected:
 
     /** One artwork picture: bands and a diagonal, different for every seed. */
     Frame* makeArt(int w, int h, int seed) {
-        Frame* f = lNewFrame(state->displayHandle, w, h, kPixFormatArgb);
+        Frame* f = lNewFrame(state->display.handle, w, h, kPixFormatArgb);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const uint32_t band = static_cast<uint32_t>((x * 4 / w + y * 3 / h + seed) % 4);
@@ -70,7 +71,7 @@ protected:
     }
     /** Gives the track at `path` loaded artwork of w x h. */
     void attachArt(const std::string& path, int w, int h, int seed) {
-        TrackTagStore* store = state->tagStore;
+        TrackTagStore* store = state->library.tagStore;
         Frame* art = makeArt(w, h, seed);
         ASSERT_TRUE(tagStoreLock(store));
         ArtSlot* slot = artSlotAcquire(store, pathHash(path.c_str()));
@@ -89,7 +90,7 @@ protected:
      *  `artSeeds[i]` >= 0 gives track i artwork of that seed. */
     Playlist* addPlaylist(const std::string& name, int tracks,
                           const std::vector<int>& artSeeds = {}) {
-        Playlist* list = playlistManagerCreate(state->playlists, name.c_str());
+        Playlist* list = playlistManagerCreate(state->library.playlists, name.c_str());
         EXPECT_NE(list, nullptr);
         for (int i = 0; i < tracks; ++i) {
             const std::string path = trackPath(name, i);
@@ -97,10 +98,10 @@ protected:
             EXPECT_GE(at, 0);
             const std::string title = name + " song " + std::to_string(i + 1);
             playlistSetTitle(list, at, title.c_str(), true);
-            tagAdd(state->tagStore, path.c_str(), kTagTitle, title.c_str(), true);
-            tagAdd(state->tagStore, path.c_str(), kTagLength,
+            tagAdd(state->library.tagStore, path.c_str(), kTagTitle, title.c_str(), true);
+            tagAdd(state->library.tagStore, path.c_str(), kTagLength,
                    ("3:2" + std::to_string(i % 10)).c_str(), true);
-            tagAdd(state->tagStore, path.c_str(), kTagFileName, "x.mp3", true);
+            tagAdd(state->library.tagStore, path.c_str(), kTagFileName, "x.mp3", true);
             if (i < static_cast<int>(artSeeds.size()) && artSeeds[i] >= 0) {
                 const int seed = artSeeds[i];
                 attachArt(path, 248, seed % 3 == 1 ? 160 : 248, seed);
@@ -108,11 +109,11 @@ protected:
         }
         return list;
     }
-    int slotOf(Playlist* list) { return playlistManagerIndexOf(state->playlists, list); }
+    int slotOf(Playlist* list) { return playlistManagerIndexOf(state->library.playlists, list); }
 
     /** A render turn after `ms` of synthetic time. */
     void frameAfter(double ms) {
-        state->lastFrameTime += static_cast<float>(ms);
+        state->loop.lastFrameTime += static_cast<float>(ms);
         renderTurn();
     }
     void frames(int n, double ms = 40.0) {

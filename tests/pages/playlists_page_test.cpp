@@ -38,13 +38,13 @@ TEST_F(PlaylistsPageTest, RowsShowCoverNumberNameAndCount) {
     addPlaylist("Satellites", 12, {4});              // playing
     addPlaylist("Empty Shelf", 0);                   // no tracks: the no-cover picture
     addPlaylist("Salt and Stone", 3, {-1, -1, -1});  // tracks without artwork
-    state->playingPlaylist = 2;
-    state->displayedPlaylist = 1;
+    state->library.playingPlaylist = 2;
+    state->library.displayedPlaylist = 1;
     renderTurn();
-    EXPECT_TRUE(matchesPageReference(state->mainFrame, "playlists"));
-    EXPECT_EQ(playlistManagerGet(state->playlists, 1)->coverHash,
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "playlists"));
+    EXPECT_EQ(playlistManagerGet(state->library.playlists, 1)->coverHash,
               pathHash(trackPath("Night Market", 2).c_str()));
-    EXPECT_EQ(playlistManagerGet(state->playlists, 4)->coverHash, 0u);
+    EXPECT_EQ(playlistManagerGet(state->library.playlists, 4)->coverHash, 0u);
 }
 
 TEST_F(PlaylistsPageTest, ACoverIsFoundOnceArtworkArrivesAndAgainAfterAFlush) {
@@ -82,14 +82,14 @@ TEST_F(PlaylistsPageTest, TappingAPlaylistOpensItOnThePlaylistPage) {
     send(kEventDrag, 150, 1 + 68 * 2 + 26, 40);
     send(kEventRelease, 150, 1 + 68 * 2 + 26, 80);
     EXPECT_EQ(currentPage(state), kPagePlaylist);
-    EXPECT_EQ(state->displayedPlaylist, slotOf(two));
-    EXPECT_EQ(state->playlists->view->selected, slotOf(two));
+    EXPECT_EQ(state->library.displayedPlaylist, slotOf(two));
+    EXPECT_EQ(state->library.playlists->view->selected, slotOf(two));
     EXPECT_EQ(playlistPageDisplayed(state), two);
 }
 
 TEST_F(PlaylistsPageTest, CloseGoesBack) {
     renderTurn();
-    const Control* close = &controlListOf(state, kPagePlaylists)->controls[kPlsClose];
+    const Control* close = &controlListOf(&state->ui, kPagePlaylists)->controls[kPlsClose];
     EXPECT_EQ(controlX(close), 250);
     EXPECT_EQ(controlY(close), 6);
     send(kEventPress, controlX(close) + 3, controlY(close) + 3, 0);
@@ -130,11 +130,12 @@ TEST_F(PlaylistsPageTest, DragAndFlingScrollOverTheSlotsAndStopAtTheEnds) {
 }
 
 TEST_F(PlaylistsPageTest, WithNoPlaylistsOnlyTheCloseButtonIsDrawn) {
-    ASSERT_TRUE(playlistManagerDelete(state->playlists, playlistManagerGet(state->playlists, 0)));
-    state->displayedPlaylist = -1;
+    ASSERT_TRUE(playlistManagerDelete(state->library.playlists,
+                                      playlistManagerGet(state->library.playlists, 0)));
+    state->library.displayedPlaylist = -1;
     renderTurn();
-    const Control* close = &controlListOf(state, kPagePlaylists)->controls[kPlsClose];
-    const Frame* f = state->mainFrame;
+    const Control* close = &controlListOf(&state->ui, kPagePlaylists)->controls[kPlsClose];
+    const Frame* f = state->display.mainFrame;
     int lit = 0;
     for (int y = 0; y < f->height; ++y) {
         for (int x = 0; x < f->width; ++x) {

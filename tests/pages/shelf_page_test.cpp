@@ -16,7 +16,7 @@ class ShelfTest : public LibraryPages {
 protected:
     void SetUp() override {
         LibraryPages::SetUp();
-        state->lastFrameTime = 1000.0f;
+        state->loop.lastFrameTime = 1000.0f;
         showPage(state, kPageAccess);
     }
     ShelfPageData* shelf(PageId page) { return shelfPageData(state, page); }
@@ -31,8 +31,8 @@ protected:
         tap(x, item.y + item.h / 2, interval);
     }
     void tapControl(PageId page, int index) {
-        const Control* c = &controlListOf(state, page)->controls[index];
-        ASSERT_TRUE(isControlEnabled(controlListOf(state, page), index)) << index;
+        const Control* c = &controlListOf(&state->ui, page)->controls[index];
+        ASSERT_TRUE(isControlEnabled(controlListOf(&state->ui, page), index)) << index;
         tap(controlX(c) + controlWidth(c) / 2, controlY(c) + controlHeight(c) / 2);
     }
     /** Frames until the strip rests (at most five seconds); the first
@@ -52,14 +52,14 @@ protected:
         addPlaylist("Paper Lanterns", 3);                                                // none
         addPlaylist("Copper Wire", 5, {4});
         addPlaylist("Glass River", 2, {5});
-        state->playingPlaylist = 2;
-        state->displayedPlaylist = 3;
+        state->library.playingPlaylist = 2;
+        state->library.displayedPlaylist = 3;
     }
     /** The displayed playlist of eight tracks; track 5 has no artwork. */
     Playlist* albumOfTracks() {
         Playlist* album = addPlaylist("Salt and Stone", 8, {0, 1, 2, 3, 4, -1, 0, 1});
-        state->displayedPlaylist = slotOf(album);
-        state->playingPlaylist = slotOf(album);
+        state->library.displayedPlaylist = slotOf(album);
+        state->library.playingPlaylist = slotOf(album);
         album->view->selected = 2;
         album->view->playing = 4;
         return album;
@@ -72,18 +72,19 @@ TEST_F(ShelfTest, PlaylistsShelfAtRestAndGlidingToATappedCover) {
     showPage(state, kPagePlaylistsShelf);
     frameAfter(40.0);
     EXPECT_EQ(shelf(kPagePlaylistsShelf)->carousel.current, 3);
-    EXPECT_TRUE(matchesPageReference(state->mainFrame, "shelf_playlists"));
-    EXPECT_EQ(playlistManagerGet(state->playlists, 3)->coverHash,
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "shelf_playlists"));
+    EXPECT_EQ(playlistManagerGet(state->library.playlists, 3)->coverHash,
               pathHash(trackPath("Satellites", 11).c_str()))
         << "the last tracks count on the shelf";
-    EXPECT_EQ(playlistManagerGet(state->playlists, 4)->coverHash, 0u);
+    EXPECT_EQ(playlistManagerGet(state->library.playlists, 4)->coverHash, 0u);
 
     tapPlace(kPagePlaylistsShelf, 4);
     frames(2);
-    EXPECT_TRUE(matchesPageReference(state->mainFrame, "shelf_playlists_glide"));
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "shelf_playlists_glide"));
     settle();
     EXPECT_EQ(shelf(kPagePlaylistsShelf)->carousel.current, 4);
-    EXPECT_EQ(state->displayedPlaylist, 4) << "the shelf at rest shows the playlist it rests on";
+    EXPECT_EQ(state->library.displayedPlaylist, 4)
+        << "the shelf at rest shows the playlist it rests on";
 }
 
 TEST_F(ShelfTest, AlbumShelfAtRestAndGlidingWithTheMenuOpen) {
@@ -92,12 +93,12 @@ TEST_F(ShelfTest, AlbumShelfAtRestAndGlidingWithTheMenuOpen) {
     showPage(state, kPageAlbumShelf);
     frameAfter(40.0);
     EXPECT_EQ(shelf(kPageAlbumShelf)->carousel.current, 3);
-    EXPECT_TRUE(matchesPageReference(state->mainFrame, "shelf_album"));
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "shelf_album"));
 
     tapControl(kPageAlbumShelf, kAsMenuOpen);
     tapPlace(kPageAlbumShelf, 1);  // two places left
     frames(3);
-    EXPECT_TRUE(matchesPageReference(state->mainFrame, "shelf_album_glide"));
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "shelf_album_glide"));
 }
 
 TEST_F(ShelfTest, ASideTapGlidesBySpeedOfItsDistanceAndTheMiddleOpensThePlaylist) {
@@ -119,8 +120,8 @@ TEST_F(ShelfTest, ASideTapGlidesBySpeedOfItsDistanceAndTheMiddleOpensThePlaylist
     EXPECT_EQ(currentPage(state), kPagePlaylistsShelf);
     tapPlace(kPagePlaylistsShelf, kCarouselCentre);
     EXPECT_EQ(currentPage(state), kPageAlbumShelf);
-    EXPECT_EQ(state->displayedPlaylist, 6);
-    EXPECT_EQ(state->playlists->view->selected, 6);
+    EXPECT_EQ(state->library.displayedPlaylist, 6);
+    EXPECT_EQ(state->library.playlists->view->selected, 6);
     frameAfter(40.0);
     EXPECT_EQ(shelf(kPageAlbumShelf)->carousel.current, 0);
     EXPECT_EQ(shelf(kPageAlbumShelf)->carousel.count, 2) << "Glass River's two tracks";
@@ -161,7 +162,7 @@ TEST_F(ShelfTest, TheSliderShowsFromFourItemsAndJumpsWhereItIsGrabbed) {
     addPlaylist("Three", 1);
     showPage(state, kPagePlaylistsShelf);
     frameAfter(40.0);
-    ControlList* list = controlListOf(state, kPagePlaylistsShelf);
+    ControlList* list = controlListOf(&state->ui, kPagePlaylistsShelf);
     EXPECT_FALSE(isControlEnabled(list, kSpSliderBand)) << "three playlists";
     EXPECT_FALSE(isControlEnabled(list, kSpSliderTip));
     for (int i = 0; i < 8; ++i) addPlaylist("More " + std::to_string(i), 1);
@@ -181,7 +182,7 @@ TEST_F(ShelfTest, TheDropDownMenuShowsThePlaybackButtons) {
     Playlist* album = albumOfTracks();
     showPage(state, kPageAlbumShelf);
     frameAfter(40.0);
-    ControlList* list = controlListOf(state, kPageAlbumShelf);
+    ControlList* list = controlListOf(&state->ui, kPageAlbumShelf);
     const int menu[] = {kAsMenuClose, kAsPlaying, kAsPlay, kAsStop, kAsPrevious, kAsNext, kAsMeta};
     for (int index : menu) EXPECT_FALSE(isControlEnabled(list, index)) << index;
     EXPECT_TRUE(isControlEnabled(list, kAsMenuOpen));
@@ -220,13 +221,13 @@ TEST_F(ShelfTest, TheDropDownMenuShowsThePlaybackButtons) {
 
 TEST_F(ShelfTest, ThePlaylistPageMovesTheShelvesAndTheAlbumShelfFollowsItsTrack) {
     shelfOfPlaylists();
-    state->playlists->view->selected = 3;
+    state->library.playlists->view->selected = 3;
     showPage(state, kPagePlaylist);
     renderTurn();
-    ControlList* list = controlListOf(state, kPagePlaylist);
+    ControlList* list = controlListOf(&state->ui, kPagePlaylist);
     const Control* next = &list->controls[kPlNext];
     tap(controlX(next) + 3, controlY(next) + 3);
-    EXPECT_EQ(state->displayedPlaylist, 4);
+    EXPECT_EQ(state->library.displayedPlaylist, 4);
     EXPECT_EQ(shelfPageData(state, kPagePlaylistsShelf)->pendingIndex.load(), 4);
     EXPECT_EQ(playlistsPageTop(state), 4);
 
