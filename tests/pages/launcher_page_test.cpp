@@ -90,8 +90,8 @@ TEST_F(LauncherPage, APressIsTakenOnceAndEmptyPlacesDoNothing) {
     EXPECT_EQ(currentOverlay(state), kPageNone);
 }
 
-// With every page there, the grid holds the twelve icons that need no
-// playing medium, five to a row.
+// With every page there, the grid holds the fourteen icons that need no
+// playing medium (the playlist pages among them), five to a row.
 class FullLauncher : public PageFixture {
 protected:
     void beforeOpen() override {
@@ -100,7 +100,7 @@ protected:
     }
 };
 
-TEST_F(FullLauncher, TwelveIconsInThreeRowsInTableOrder) {
+TEST_F(FullLauncher, FourteenIconsInThreeRowsInTableOrder) {
     showPage(state, kPageAccess);
     renderTurn();
     expectIcons(state, {{kPagePrimaryControl, 22, 8},
@@ -110,11 +110,13 @@ TEST_F(FullLauncher, TwelveIconsInThreeRowsInTableOrder) {
                         {kPageExit, 254, 8},
                         {kPagePlaylistsShelf, 22, 66},
                         {kPageAlbumShelf, 80, 66},
-                        {kPageSecondaryControl, 138, 66},
-                        {kPageLorenz, 196, 66},
-                        {kPageParticles, 254, 66},
-                        {kPageRide, 22, 124},
-                        {kPageTetris, 80, 124}});
+                        {kPagePlaylists, 138, 66},
+                        {kPagePlaylist, 196, 66},
+                        {kPageSecondaryControl, 254, 66},
+                        {kPageLorenz, 22, 124},
+                        {kPageParticles, 80, 124},
+                        {kPageRide, 138, 124},
+                        {kPageTetris, 196, 124}});
     EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "launcher"));
     renderTurn();  // the icons are copied from what was kept
     EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "launcher"));
@@ -126,9 +128,12 @@ TEST_F(FullLauncher, ModesSwitchOrOverlay) {
     tap(80 + 10, 8 + 10);  // browser: switches
     EXPECT_EQ(currentPage(state), kPageBrowser);
     showPage(state, kPageAccess);
-    tap(138 + 10, 66 + 10);  // secondary media control: over the launcher
+    tap(254 + 10, 66 + 10);  // secondary media control: over the launcher
     EXPECT_EQ(currentPage(state), kPageAccess);
     EXPECT_EQ(currentOverlay(state), kPageSecondaryControl);
+    setOverlay(state, kPageNone);
+    tap(138 + 10, 66 + 10);  // the playlists: switches
+    EXPECT_EQ(currentPage(state), kPagePlaylists);
 }
 
 TEST_F(FullLauncher, TheIconUnderTheCursorGetsItsShadowOnlyWithoutAnOverlay) {
