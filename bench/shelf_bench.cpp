@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kTracksEach = 12;
+constexpr int kWithArt = 10;
 
 struct LibraryState : BenchPages {
     LibraryState(int playlists, PageId page) {
@@ -29,7 +30,8 @@ struct LibraryState : BenchPages {
     }
 
     // Playlists of titled tracks whose metadata counts as retrieved; the
-    // first track of each has artwork, so every playlist has a cover.
+    // first track of each of the last ten (all that are ever in view) has
+    // artwork, so every playlist shown has a cover.
     bool fill(int playlists) {
         char name[64];
         char path[96];
@@ -44,7 +46,7 @@ struct LibraryState : BenchPages {
                 if (playlistAdd(list, path) < 0) return false;
                 playlistSetTitle(list, i, "Harbour Lights - Morning Tide", true);
                 tagAdd(state->library.tagStore, path, kTagFileName, "x.mp3", true);
-                if (i == 0 && !attachArt(path, p)) return false;
+                if (i == 0 && p >= playlists - kWithArt && !attachArt(path, p)) return false;
             }
         }
         return true;

@@ -46,7 +46,7 @@ struct ListView {
 // Steps the fling and keeps the top row on an occupied slot within the
 // library. Manager and page locks held.
 ListView advanceScroll(PlaylistPageData* page, PlaylistGestureWords* words,
-                       PlaylistManager* manager) {
+                       PlaylistManager* manager, int total) {
     plpage::stepFling(page, words);
     const int rowHeight = static_cast<int>(page->rowHeight);
     const int pitch = rowHeight + kRowGap;
@@ -68,7 +68,6 @@ ListView advanceScroll(PlaylistPageData* page, PlaylistGestureWords* words,
         page->topRow = previous;
         page->pixelOffset -= pitch;
     }
-    const int total = playlistManagerGetTotal(manager);
     if (page->topRow < 0) {
         page->topRow = 0;
         page->pixelOffset = 0;
@@ -205,12 +204,13 @@ void playlistsPageRender(AppState* state, Frame* frame, void* data) {
     PlaylistManager* manager = plpage::manager(state);
     if (manager != nullptr && playlistManagerLock(manager)) {
         PlaylistGestureWords* words = playlistGestureWords(manager->view);
-        if (playlistManagerGetTotal(manager) > 0 && words != nullptr) {
+        const int total = playlistManagerGetTotal(manager);  // the one pass over the slots
+        if (total > 0 && words != nullptr) {
             setTextShade(lib, colour(state, kColShade));
             ListView view;
             {
                 plpage::PageLock hold(page);
-                view = advanceScroll(page, words, manager);
+                view = advanceScroll(page, words, manager, total);
             }
             PixFontMetrics metrics{};
             lGetFontMetrics(lib, kFont, &metrics);
