@@ -13,6 +13,7 @@
 #include "core/pages.h"
 #include "media/player_session.h"
 #include "playlist/library.h"
+#include "playlist/path_hash.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
 #include "ui/image_cache.h"
@@ -72,6 +73,28 @@ struct BenchPages {
             appStateFree(state);
         }
         if (savedDir[0] != '\0' && chdir(savedDir) != 0) std::perror("chdir");
+    }
+
+    /** Gives the track at `path` loaded artwork: a size x size square in a
+     *  shade of its own with a white diagonal. False when it cannot. */
+    bool attachArt(const char* path, int size, int seed) {
+        TrackTagStore* store = state->library.tagStore;
+        Frame* art = lNewFrame(state->display.handle, size, size, kPixFormatVideo);
+        if (art == nullptr) return false;
+        lDrawRectangleFilled(art, 0, 0, size - 1, size - 1,
+                             0xFF203040u + static_cast<uint32_t>(seed % 200));
+        lDrawLine(art, 0, 0, size - 1, size - 1, 0xFFFFFFFFu);
+        tagStoreLock(store);
+        ArtSlot* slot = artSlotAcquire(store, pathHash(path));
+        const bool linked = slot != nullptr && tagAttachArt(store, path, slot);
+        if (linked) {
+            slot->image = art;
+            slot->state = 1;
+        } else {
+            lDeleteFrame(art);
+        }
+        tagStoreUnlock(store);
+        return linked;
     }
 
     /** One render turn: background, current page, overlay, figures. */

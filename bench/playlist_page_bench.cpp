@@ -54,28 +54,11 @@ struct PlaylistPageState : BenchPages {
             tagAdd(store, path, kTagAlbum, "Some Album", true);
             tagAdd(store, path, kTagLength, "3:45", true);
             tagAdd(store, path, kTagFileName, "x.mp3", true);
-            if (i >= tracks - kShown && !attachArt(store, path, i)) return false;
+            if (i >= tracks - kShown && !attachArt(path, 219, i)) return false;
         }
         list->view->playing = tracks - kShown + 1;
         state->player->position.store(0.3f);
         return true;
-    }
-    bool attachArt(TrackTagStore* store, const char* path, int seed) {
-        Frame* art = lNewFrame(state->display.handle, 219, 219, kPixFormatVideo);
-        if (art == nullptr) return false;
-        lDrawRectangleFilled(art, 0, 0, 218, 218, 0xFF203040u + static_cast<uint32_t>(seed % 200));
-        lDrawLine(art, 0, 0, 218, 218, 0xFFFFFFFFu);
-        tagStoreLock(store);
-        ArtSlot* slot = artSlotAcquire(store, pathHash(path));
-        const bool linked = slot != nullptr && tagAttachArt(store, path, slot);
-        if (linked) {
-            slot->image = art;
-            slot->state = 1;
-        } else {
-            lDeleteFrame(art);
-        }
-        tagStoreUnlock(store);
-        return linked;
     }
 };
 

@@ -46,28 +46,10 @@ struct LibraryState : BenchPages {
                 if (playlistAdd(list, path) < 0) return false;
                 playlistSetTitle(list, i, "Harbour Lights - Morning Tide", true);
                 tagAdd(state->library.tagStore, path, kTagFileName, "x.mp3", true);
-                if (i == 0 && p >= playlists - kWithArt && !attachArt(path, p)) return false;
+                if (i == 0 && p >= playlists - kWithArt && !attachArt(path, 248, p)) return false;
             }
         }
         return true;
-    }
-    bool attachArt(const char* path, int seed) {
-        TrackTagStore* store = state->library.tagStore;
-        Frame* art = lNewFrame(state->display.handle, 248, 248, kPixFormatVideo);
-        if (art == nullptr) return false;
-        lDrawRectangleFilled(art, 0, 0, 247, 247, 0xFF203040u + static_cast<uint32_t>(seed % 200));
-        lDrawLine(art, 0, 0, 247, 247, 0xFFFFFFFFu);
-        tagStoreLock(store);
-        ArtSlot* slot = artSlotAcquire(store, pathHash(path));
-        const bool linked = slot != nullptr && tagAttachArt(store, path, slot);
-        if (linked) {
-            slot->image = art;
-            slot->state = 1;
-        } else {
-            lDeleteFrame(art);
-        }
-        tagStoreUnlock(store);
-        return linked;
     }
 };
 

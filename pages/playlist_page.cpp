@@ -94,6 +94,37 @@ void switchPlaylist(AppState* state, int direction) {
 
 namespace plpage {
 
+bool openScroll(AppState* state, PlaylistPageData* page, const Frame* frame, float zoom) {
+    page->lock = mutexCreate();
+    if (page->lock == nullptr) return false;
+    for (ArtThumb& thumb : page->artThumbs) {
+        thumb.frame =
+            lNewFrame(state->display.handle, kThumbStartSize, kThumbStartSize, kPixFormatVideo);
+        thumb.hash = 0;
+        thumb.zoom = -1.0f;
+    }
+    page->rowFrame =
+        lNewFrame(state->display.handle, frame->width, kRowFrameHeight, kPixFormatVideo);
+    page->zoom = zoom;
+    page->rowHeight = rowHeightFor(zoom);
+    page->topRow = 0;
+    page->pixelOffset = 0;
+    page->dragState = kDragIdle;
+    page->drawnTopRow = 0;
+    return true;
+}
+
+void closeScroll(PlaylistPageData* page) {
+    lDeleteFrame(page->rowFrame);
+    page->rowFrame = nullptr;
+    for (ArtThumb& thumb : page->artThumbs) {
+        lDeleteFrame(thumb.frame);
+        thumb = ArtThumb{};
+    }
+    mutexFree(page->lock);
+    page->lock = nullptr;
+}
+
 float rowHeightFor(float zoom) {
     return zoom > 0.05f ? zoom * 219.0f : 13.0f;
 }
@@ -147,22 +178,7 @@ static void playingTrackNote(AppState* state, const Notification& note, void*) {
 
 int32_t playlistPageOpen(AppState* state, Frame* frame, void* data) {
     PlaylistPageData* page = static_cast<PlaylistPageData*>(data);
-    page->lock = mutexCreate();
-    if (page->lock == nullptr) return 0;
-    for (ArtThumb& thumb : page->artThumbs) {
-        thumb.frame =
-            lNewFrame(state->display.handle, kThumbStartSize, kThumbStartSize, kPixFormatVideo);
-        thumb.hash = 0;
-        thumb.zoom = -1.0f;
-    }
-    page->rowFrame =
-        lNewFrame(state->display.handle, frame->width, kRowFrameHeight, kPixFormatVideo);
-    page->zoom = kZoomStart;
-    page->rowHeight = plpage::rowHeightFor(page->zoom);
-    page->topRow = 0;
-    page->pixelOffset = 0;
-    page->dragState = kDragIdle;
-    page->drawnTopRow = 0;
+    if (!plpage::openScroll(state, page, frame, kZoomStart)) return 0;
     page->noArtZoom = -1.0f;
 
     ControlList* list = createControlList(&state->ui, kPagePlaylist, kPlControlCount);
@@ -197,16 +213,9 @@ int32_t playlistPageClose(AppState* state, Frame* frame, void* data) {
     }
     metaWorkerFree(worker);
     destroyControlList(&state->ui, kPagePlaylist);
-    lDeleteFrame(page->rowFrame);
-    page->rowFrame = nullptr;
-    for (ArtThumb& thumb : page->artThumbs) {
-        lDeleteFrame(thumb.frame);
-        thumb = ArtThumb{};
-    }
     lDeleteFrame(page->noArtScaled);
     page->noArtScaled = nullptr;
-    mutexFree(page->lock);
-    page->lock = nullptr;
+    plpage::closeScroll(page);
     return 1;
 }
 

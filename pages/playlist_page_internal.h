@@ -27,6 +27,13 @@ private:
     PlatMutex* lock_;
 };
 
+/** The scroll record's part of opening a list page: its lock, the 32
+ *  thumbnails (8 x 8 frames), the row frame, the zoom, rest at the top.
+ *  False when the lock cannot be made. */
+bool openScroll(AppState* state, PlaylistPageData* page, const Frame* frame, float zoom);
+/** Deletes the row frame and the thumbnails, then the lock. */
+void closeScroll(PlaylistPageData* page);
+
 /** Row height of a zoom: the artwork's height, or 13 for text rows. */
 float rowHeightFor(float zoom);
 /** Distance from one row to the next. */

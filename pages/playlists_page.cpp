@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kThumbStartSize = 8;
-constexpr int kRowFrameHeight = 20;
 constexpr int kCoverTracks = 10;  // the first tracks a cover is looked for in
 constexpr int kLastTracks = 4;    // and, on the shelf, the last ones
 constexpr int kTapDistance = 10;  // a finger moving further drags the list
@@ -93,21 +91,7 @@ const Frame* playlistCoverArt(TrackTagStore* store, Playlist* playlist, bool als
 
 int32_t playlistsPageOpen(AppState* state, Frame* frame, void* data) {
     PlaylistPageData* page = static_cast<PlaylistPageData*>(data);
-    page->lock = mutexCreate();
-    if (page->lock == nullptr) return 0;
-    for (ArtThumb& thumb : page->artThumbs) {
-        thumb.frame =
-            lNewFrame(state->display.handle, kThumbStartSize, kThumbStartSize, kPixFormatVideo);
-        thumb.hash = 0;
-        thumb.zoom = -1.0f;
-    }
-    page->rowFrame =
-        lNewFrame(state->display.handle, frame->width, kRowFrameHeight, kPixFormatVideo);
-    page->zoom = kPlaylistsZoom;
-    page->rowHeight = page->zoom * 219.0f;
-    page->topRow = 0;
-    page->pixelOffset = 0;
-    page->dragState = kDragIdle;
+    if (!plpage::openScroll(state, page, frame, kPlaylistsZoom)) return 0;
 
     ControlList* list = createControlList(&state->ui, kPagePlaylists, kPlsControlCount);
     if (list != nullptr) {
@@ -126,14 +110,7 @@ int32_t playlistsPageClose(AppState* state, Frame* frame, void* data) {
     (void)frame;
     PlaylistPageData* page = static_cast<PlaylistPageData*>(data);
     destroyControlList(&state->ui, kPagePlaylists);
-    lDeleteFrame(page->rowFrame);
-    page->rowFrame = nullptr;
-    for (ArtThumb& thumb : page->artThumbs) {
-        lDeleteFrame(thumb.frame);
-        thumb = ArtThumb{};
-    }
-    mutexFree(page->lock);
-    page->lock = nullptr;
+    plpage::closeScroll(page);
     return 1;
 }
 

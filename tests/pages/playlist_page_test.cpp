@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
+#include "library_fixture.h"
 #include "media/meta_worker.h"
-#include "page_fixture.h"
 #include "platform/platform.h"
 #include "playlist/library.h"
 #include "playlist/path_hash.h"
@@ -31,42 +31,14 @@ std::string fakeTrack(int i) {
     return "/nonexistent-quorbel/library/" + std::to_string(i) + " track.mp3";
 }
 
-class PlaylistPageTest : public PageFixture {
+class PlaylistPageTest : public LibraryPages {
 protected:
-    static void SetUpTestSuite() {
-        // libvlc unloads its plugins with its last instance, and what they
-        // keep then reads as leaked; one instance held for the run keeps them.
-        setenv(kVlcArgsVariable, "--aout=adummy", 1);
-        static libvlc_instance_t* const keeper = libvlc_new(0, nullptr);
-        (void)keeper;
-    }
-    void beforeOpen() override {
-        ASSERT_EQ(playerStart(state->player), 1);
-        state->library.playlists = playlistManagerNew();
-        state->library.tagStore = tagStoreNew();
-        ASSERT_TRUE(state->library.playlists != nullptr && state->library.tagStore != nullptr);
-        state->library.displayedPlaylist = libraryCreateRoot(state->library.playlists);
-        state->library.playingPlaylist = -1;
-    }
     void SetUp() override {
-        PageFixture::SetUp();
+        LibraryPages::SetUp();
         page = playlistPageData(state);
         ASSERT_NE(page, nullptr);
         showPage(state, kPagePlaylist);
     }
-    void TearDown() override {
-        if (state != nullptr) {
-            state->loop.running.store(0);
-            pagesCloseAll(state);  // stops the worker before the library goes
-            playerShutdown(state->player);
-            PlaylistManager* playlists = state->library.playlists;
-            TrackTagStore* tags = state->library.tagStore;
-            PageFixture::TearDown();
-            playlistManagerFree(playlists);
-            tagStoreFree(tags);
-        }
-    }
-
     Playlist* root() { return playlistManagerGet(state->library.playlists, 0); }
     PlaylistGestureWords* words() { return playlistGestureWords(root()->view); }
 
