@@ -59,10 +59,10 @@ void overlayIfOpen(AppState* state, PageId page);
 
 /** The displayed playlist becomes the one in `slot` (the manager's
  *  selection too), and the Playlists page and the playlists shelf move to
- *  it once they exist. */
+ *  it. */
 void followPlaylistSlot(AppState* state, int slot);
-/** The album shelf follows the displayed playlist's selected track once it
- *  exists. */
+/** The album shelf follows the displayed playlist's selected track: it
+ *  glides there while shown, else it stands there when it is shown. */
 void followSelectedTrack(AppState* state);
 /** The playlists shelf rebuilds its covers (slot -1: where it is). */
 void refreshPlaylistsShelf(AppState* state, int slot);

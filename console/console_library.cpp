@@ -3,6 +3,8 @@
 #include "console/console_internal.h"
 #include "core/pages.h"
 #include "pages/playlist_page.h"
+#include "pages/playlists_page.h"
+#include "pages/shelf_page.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/text.h"
@@ -92,17 +94,24 @@ void followPlaylistSlot(AppState* state, int slot) {
     if (state->library.playlists->view != nullptr) state->library.playlists->view->selected = slot;
     playlistManagerUnlock(state->library.playlists);
     state->library.displayedPlaylist = slot;
-    // The Playlists page and the playlists shelf position themselves here
-    // once they are built.
+    playlistsPageMoveTo(state, slot);  // the playlists shelf moves with it
 }
 
 void followSelectedTrack(AppState* state) {
-    // The album shelf follows the selected track here once it is built.
-    (void)state;
+    const int selected = viewSelected(consoleDisplayed(state));
+    if (selected < 0) return;
+    // Shown, the shelf glides there; otherwise it is there when it is shown.
+    if (currentPage(state) == kPageAlbumShelf) {
+        albumShelfFollow(state, selected);
+    } else {
+        shelfMoveTo(state, kPageAlbumShelf, selected);
+    }
 }
 
 void refreshPlaylistsShelf(AppState* state, int slot) {
-    // The playlists shelf rebuilds its covers here once it is built.
-    (void)state;
-    (void)slot;
+    if (slot < 0) {
+        shelfRefresh(state, kPagePlaylistsShelf);
+    } else {
+        shelfMoveTo(state, kPagePlaylistsShelf, slot);
+    }
 }
