@@ -32,34 +32,38 @@ int playlistTotal(AppState* state) {
                                                : 0;
 }
 
-int viewSelected(Playlist* playlist) {
+namespace {
+// One index word of the playlist's view state, read or written under its lock.
+int viewWord(Playlist* playlist, int32_t PlaylistViewState::*word) {
     int index = -1;
     if (playlistLock(playlist)) {
-        if (playlist->view != nullptr) index = playlist->view->selected;
+        if (playlist->view != nullptr) index = playlist->view->*word;
         playlistUnlock(playlist);
     }
     return index;
+}
+
+void setViewWord(Playlist* playlist, int32_t PlaylistViewState::*word, int index) {
+    if (!playlistLock(playlist)) return;
+    if (playlist->view != nullptr) playlist->view->*word = index;
+    playlistUnlock(playlist);
+}
+}  // namespace
+
+int viewSelected(Playlist* playlist) {
+    return viewWord(playlist, &PlaylistViewState::selected);
 }
 
 int viewPlaying(Playlist* playlist) {
-    int index = -1;
-    if (playlistLock(playlist)) {
-        if (playlist->view != nullptr) index = playlist->view->playing;
-        playlistUnlock(playlist);
-    }
-    return index;
+    return viewWord(playlist, &PlaylistViewState::playing);
 }
 
 void setViewSelected(Playlist* playlist, int index) {
-    if (!playlistLock(playlist)) return;
-    if (playlist->view != nullptr) playlist->view->selected = index;
-    playlistUnlock(playlist);
+    setViewWord(playlist, &PlaylistViewState::selected, index);
 }
 
 void setViewPlaying(Playlist* playlist, int index) {
-    if (!playlistLock(playlist)) return;
-    if (playlist->view != nullptr) playlist->view->playing = index;
-    playlistUnlock(playlist);
+    setViewWord(playlist, &PlaylistViewState::playing, index);
 }
 
 int copyTrack(Playlist* from, int index, Playlist* to) {
