@@ -2,6 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "pixlane/draw_pixel.h"
 #include "ui/draw.h"
 
@@ -60,11 +64,99 @@ void sweepColumns(Frame* f, int x1, int x2, int yFrom, int yTo) {
 
 // Right (xTo > xFrom) or left along every row of [y1, y2]. Along a row each
 // step waits on the one before, so eight rows are turned on their side into
-// a stack buffer, swept there like columns, and put back.
-void sweepRows(Frame* f, int y1, int y2, int xFrom, int xTo) {
+// a stack buffer, swept there like columns, and put back. `done` columns of
+// each group were swept already (their accumulators in `acc`).
+void sweepRowsFrom(uint32_t* const* row, int rows, int xFrom, int step, int length, int done,
+                   int16_t* acc) {
     const int kRows = 8, kCols = 128;
     uint32_t side[kCols][kRows];
-    int16_t acc[kRows * 4];
+    for (; done < length; done += kCols) {
+        const int n = std::min(kCols, length - done);
+        for (int i = 0; i < n; ++i) {
+            const int x = xFrom + step * (done + i);
+            for (int q = 0; q < kRows; ++q) side[i][q] = row[q][x];
+        }
+        int i = 0;
+        if (done == 0) {
+            seedBytes(acc, reinterpret_cast<const uint8_t*>(side[0]), kRows * 4);
+            i = 1;
+        }
+        for (; i < n; ++i) smoothBytes(acc, reinterpret_cast<uint8_t*>(side[i]), kRows * 4);
+        for (int k = done == 0 ? 1 : 0; k < n; ++k) {
+            const int x = xFrom + step * (done + k);
+            for (int q = 0; q < rows; ++q) row[q][x] = side[k][q];
+        }
+    }
+}
+
+#if defined(__SSE2__)
+// Four pixels of four rows turned on their side: r[q] holds pixels 0..3 of
+// row q before, pixel q of rows 0..3 after (the turn is its own inverse).
+inline void turn4(__m128i r[4]) {
+    const __m128i t0 = _mm_unpacklo_epi32(r[0], r[1]), t1 = _mm_unpacklo_epi32(r[2], r[3]);
+    const __m128i t2 = _mm_unpackhi_epi32(r[0], r[1]), t3 = _mm_unpackhi_epi32(r[2], r[3]);
+    r[0] = _mm_unpacklo_epi64(t0, t1);
+    r[1] = _mm_unpackhi_epi64(t0, t1);
+    r[2] = _mm_unpacklo_epi64(t2, t3);
+    r[3] = _mm_unpackhi_epi64(t2, t3);
+}
+
+// smoothBytes on the 32 bytes of one column of eight rows: a holds rows
+// 0..3, b rows 4..7; acc the 32 accumulators in the same order.
+inline void smoothColumn(__m128i* a, __m128i* b, __m128i acc[4], bool seed) {
+    const __m128i z = _mm_setzero_si128();
+    __m128i v[4] = {_mm_unpacklo_epi8(*a, z), _mm_unpackhi_epi8(*a, z), _mm_unpacklo_epi8(*b, z),
+                    _mm_unpackhi_epi8(*b, z)};
+    for (int k = 0; k < 4; ++k) {
+        const __m128i c16 = _mm_slli_epi16(v[k], 4);
+        if (seed) {
+            acc[k] = c16;
+            continue;
+        }
+        acc[k] = _mm_add_epi16(acc[k], _mm_srai_epi16(_mm_sub_epi16(c16, acc[k]), 1));
+        v[k] = _mm_srai_epi16(acc[k], 4);
+    }
+    if (seed) return;
+    *a = _mm_packus_epi16(v[0], v[1]);
+    *b = _mm_packus_epi16(v[2], v[3]);
+}
+
+// The sweep of eight rows four columns at a time, turned in registers; the
+// columns left over go through sweepRowsFrom with the accumulators reached.
+void sweepRowGroup(uint32_t* const* row, int rows, int xFrom, int step, int length) {
+    __m128i acc[4];
+    int done = 0;
+    for (; done + 4 <= length; done += 4) {
+        // The four columns in memory order, whichever way the sweep goes.
+        const int left = step > 0 ? xFrom + done : xFrom - done - 3;
+        __m128i lo[4], hi[4];
+        for (int q = 0; q < 4; ++q) {
+            lo[q] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row[q] + left));
+            hi[q] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row[q + 4] + left));
+        }
+        turn4(lo);
+        turn4(hi);
+        for (int k = 0; k < 4; ++k) {
+            const int c = step > 0 ? k : 3 - k;
+            smoothColumn(&lo[c], &hi[c], acc, done == 0 && k == 0);
+        }
+        turn4(lo);
+        turn4(hi);
+        // Spare lanes repeat the group's last row: only real rows go back.
+        for (int q = 0; q < rows; ++q) {
+            __m128i* out = reinterpret_cast<__m128i*>(row[q] + left);
+            _mm_storeu_si128(out, q < 4 ? lo[q] : hi[q - 4]);
+        }
+    }
+    if (done == length) return;
+    alignas(16) int16_t spill[32];
+    for (int k = 0; k < 4; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(spill + 8 * k), acc[k]);
+    sweepRowsFrom(row, rows, xFrom, step, length, done, spill);
+}
+#endif
+
+void sweepRows(Frame* f, int y1, int y2, int xFrom, int xTo) {
+    const int kRows = 8;
     const int step = xTo >= xFrom ? 1 : -1;
     const int length = std::abs(xTo - xFrom) + 1;
     for (int y = y1; y <= y2; y += kRows) {
@@ -73,23 +165,12 @@ void sweepRows(Frame* f, int y1, int y2, int xFrom, int xTo) {
         const int rows = std::min(kRows, y2 - y + 1);
         uint32_t* row[kRows];
         for (int q = 0; q < kRows; ++q) row[q] = frameRow(f, y + std::min(q, rows - 1));
-        for (int done = 0; done < length; done += kCols) {
-            const int n = std::min(kCols, length - done);
-            for (int i = 0; i < n; ++i) {
-                const int x = xFrom + step * (done + i);
-                for (int q = 0; q < kRows; ++q) side[i][q] = row[q][x];
-            }
-            int i = 0;
-            if (done == 0) {
-                seedBytes(acc, reinterpret_cast<const uint8_t*>(side[0]), kRows * 4);
-                i = 1;
-            }
-            for (; i < n; ++i) smoothBytes(acc, reinterpret_cast<uint8_t*>(side[i]), kRows * 4);
-            for (int k = done == 0 ? 1 : 0; k < n; ++k) {
-                const int x = xFrom + step * (done + k);
-                for (int q = 0; q < rows; ++q) row[q][x] = side[k][q];
-            }
-        }
+#if defined(__SSE2__)
+        sweepRowGroup(row, rows, xFrom, step, length);
+#else
+        int16_t acc[kRows * 4];
+        sweepRowsFrom(row, rows, xFrom, step, length, 0, acc);
+#endif
     }
 }
 
