@@ -2,7 +2,12 @@
 // 10 playlists, with titles, artists, albums, lengths and artwork lines.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
+#include <vlc/vlc.h>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <cstdio>
 #include <cstdlib>
@@ -171,31 +176,153 @@ BENCHMARK(BM_LibraryMemory100k)
     ->Iterations(3);
 
 // The floor: read the same file and split it into one string per line.
+// Returns the number of lines.
+size_t splitFloor(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    fseek(f, 0, SEEK_END);
+    long size = ftell(f);
+    fseek(f, 0, SEEK_SET);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    const bool whole = fread(&bytes[0], 1, bytes.size(), f) == bytes.size();
+    fclose(f);
+    if (!whole) return 0;
+    std::vector<std::string> split;
+    size_t i = 0, n = bytes.size();
+    while (i < n) {
+        while (i < n && (bytes[i] == '\r' || bytes[i] == '\n')) ++i;
+        size_t start = i;
+        while (i < n && bytes[i] != '\r' && bytes[i] != '\n') ++i;
+        if (i > start) split.emplace_back(bytes, start, i - start);
+    }
+    benchmark::DoNotOptimize(split.data());
+    return split.size();
+}
+
 void BM_M3uLoad100kFloor(benchmark::State& state) {
     const std::string& path = libraryFile();
     size_t lines = 0;
-    for (auto _ : state) {
-        FILE* f = fopen(path.c_str(), "rb");
-        fseek(f, 0, SEEK_END);
-        long size = ftell(f);
-        fseek(f, 0, SEEK_SET);
-        std::string bytes(static_cast<size_t>(size), '\0');
-        if (fread(&bytes[0], 1, bytes.size(), f) != bytes.size()) state.SkipWithError("short read");
-        fclose(f);
-        std::vector<std::string> split;
-        size_t i = 0, n = bytes.size();
-        while (i < n) {
-            while (i < n && (bytes[i] == '\r' || bytes[i] == '\n')) ++i;
-            size_t start = i;
-            while (i < n && bytes[i] != '\r' && bytes[i] != '\n') ++i;
-            if (i > start) split.emplace_back(bytes, start, i - start);
-        }
-        lines = split.size();
-        benchmark::DoNotOptimize(split.data());
-    }
+    for (auto _ : state) lines = splitFloor(path);
     state.counters["lines"] = lines;
 }
 BENCHMARK(BM_M3uLoad100kFloor)->Name("BM_M3uLoad100k/floor")->Unit(benchmark::kMillisecond);
+
+// --- in a fresh process --------------------------------------------------
+//
+// A program loads its library once, into a heap that has never held one.
+// These cases start the benchmark program again for every load; the child
+// times the load alone and reports it.
+
+uint64_t nowNs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+}
+
+// In a child started by freshLoadNs: loads, prints the nanoseconds, exits.
+const bool kFreshChild = [] {
+    const char* job = getenv("QUORBEL_BENCH_FRESH_LOAD");
+    if (job == nullptr) return false;
+    const std::string what(job);
+    const size_t colon = what.find(':');
+    const std::string path = what.substr(colon + 1);
+    const uint64_t start = nowNs();
+    if (what.compare(0, colon, "ours") == 0) {
+        Library lib;
+        if (m3uLoad(lib.manager, lib.root, lib.store, path.c_str()) != kTracks) _exit(1);
+        printf("%llu\n", static_cast<unsigned long long>(nowNs() - start));
+    } else {
+        if (splitFloor(path) == 0) _exit(1);
+        printf("%llu\n", static_cast<unsigned long long>(nowNs() - start));
+    }
+    fflush(stdout);
+    _exit(0);
+}();
+
+// Nanoseconds a fresh copy of this program took for one load; 0 on failure.
+uint64_t freshLoadNs(const char* kind) {
+    const std::string command = std::string("QUORBEL_BENCH_FRESH_LOAD='") + kind + ":" +
+                                libraryFile() + "' /proc/" + std::to_string(getpid()) + "/exe";
+    FILE* child = popen(command.c_str(), "r");
+    if (!child) return 0;
+    unsigned long long ns = 0;
+    if (fscanf(child, "%llu", &ns) != 1) ns = 0;
+    return pclose(child) == 0 ? ns : 0;
+}
+
+void freshLoads(benchmark::State& state, const char* kind) {
+    for (auto _ : state) {
+        const uint64_t ns = freshLoadNs(kind);
+        if (ns == 0) {
+            state.SkipWithError("the fresh load failed");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(ns) / 1e9);
+    }
+}
+void BM_M3uLoad100kFresh(benchmark::State& state) {
+    freshLoads(state, "ours");
+}
+void BM_M3uLoad100kFloorFresh(benchmark::State& state) {
+    freshLoads(state, "floor");
+}
+BENCHMARK(BM_M3uLoad100kFresh)
+    ->Name("BM_M3uLoad100k/ours_fresh")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK(BM_M3uLoad100kFloorFresh)
+    ->Name("BM_M3uLoad100k/floor_fresh")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+// libvlc reading the same file into its sub-items: the player's own way to
+// open a playlist. The instance is made outside the timing.
+struct ParseWait {
+    std::mutex lock;
+    std::condition_variable done;
+    bool parsed = false;
+};
+
+void onParsed(const libvlc_event_t* event, void* user) {
+    if (event->u.media_parsed_changed.new_status != libvlc_media_parsed_status_done) return;
+    auto* wait = static_cast<ParseWait*>(user);
+    std::lock_guard<std::mutex> hold(wait->lock);
+    wait->parsed = true;
+    wait->done.notify_all();
+}
+
+void BM_M3uLoad100kLibvlc(benchmark::State& state) {
+    const std::string& path = libraryFile();
+    const char* args[] = {"--no-video", "--aout=adummy", "--quiet"};
+    libvlc_instance_t* vlc = libvlc_new(3, args);
+    if (!vlc) return state.SkipWithError("no libvlc");
+    int items = 0;
+    for (auto _ : state) {
+        libvlc_media_t* media = libvlc_media_new_path(vlc, path.c_str());
+        ParseWait wait;
+        libvlc_event_attach(libvlc_media_event_manager(media), libvlc_MediaParsedChanged, onParsed,
+                            &wait);
+        libvlc_media_parse_with_options(media, libvlc_media_parse_local, -1);
+        {
+            std::unique_lock<std::mutex> hold(wait.lock);
+            wait.done.wait(hold, [&] { return wait.parsed; });
+        }
+        libvlc_media_list_t* list = libvlc_media_subitems(media);
+        items = list ? libvlc_media_list_count(list) : 0;
+        if (list) libvlc_media_list_release(list);
+        libvlc_event_detach(libvlc_media_event_manager(media), libvlc_MediaParsedChanged, onParsed,
+                            &wait);
+        libvlc_media_release(media);
+    }
+    libvlc_release(vlc);
+    state.counters["items"] = items;
+}
+BENCHMARK(BM_M3uLoad100kLibvlc)
+    ->Name("BM_M3uLoad100k/libvlc")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // A loaded library shared by the cases below, with one more playlist that
 // holds all 100,000 tracks in load order.

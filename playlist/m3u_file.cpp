@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/fs.h"
 #include "playlist/m3u.h"
@@ -27,6 +32,34 @@ void freeLines(PlaylistFile* f) {
     f->lineCount = 0;
 }
 
+// A buffer for a file of `size` bytes (freed with free). A big library is
+// read into huge pages when the system grants them: a page fault per 4 KB
+// costs as much as the read itself.
+char* fileBuffer(size_t size) {
+    constexpr size_t kHugePage = 2 * 1024 * 1024;
+    if (size < 2 * kHugePage) return static_cast<char*>(malloc(size));
+    const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    void* buffer = aligned_alloc(kHugePage, rounded);
+    if (buffer) madvise(buffer, rounded, MADV_HUGEPAGE);  // a hint: fine if refused
+    return static_cast<char*>(buffer);
+}
+
+// The first CR or LF in [p, end), or end. One pass over the line instead of
+// a search for each of the two.
+char* lineEnd(char* p, char* end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+#endif
+    while (p < end && *p != '\r' && *p != '\n') ++p;
+    return p;
+}
+
 // Splits the buffer (terminated by at least one NUL after size bytes) into
 // tokens separated by runs of CR and LF. Blank lines vanish; a NUL ends the
 // text of its line.
@@ -41,10 +74,7 @@ bool splitLines(PlaylistFile* f) {
     while (p < end) {
         while (p < end && (*p == '\r' || *p == '\n')) ++p;
         if (p >= end) break;
-        char* lf = static_cast<char*>(memchr(p, '\n', end - p));
-        char* stop = lf ? lf : end;
-        char* cr = static_cast<char*>(memchr(p, '\r', stop - p));
-        if (cr) stop = cr;
+        char* stop = lineEnd(p, end);
         *stop = '\0';  // end is the first of the spare NULs
         if (*p) {
             if (count == capacity) {
@@ -176,7 +206,7 @@ bool m3uReadLines(PlaylistFile* file, const char* path) {
         return false;
     }
     size_t size = static_cast<size_t>(st.st_size);
-    char* bytes = static_cast<char*>(malloc(size + 4));
+    char* bytes = fileBuffer(size + 4);
     if (!bytes) {
         close(fd);
         return false;

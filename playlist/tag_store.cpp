@@ -192,7 +192,8 @@ bool _tagSetMany(TrackTagStore* store, TrackTags* r, const char* const values[kT
     const char* next[kTagCount];
     bool changed = false;
     for (int id = 0; id < kTagCount; ++id) {
-        const char* old = valueOf(r, id);
+        // A new record (a library load) has nothing to look up.
+        const char* old = r->present ? valueOf(r, id) : nullptr;
         const char* v = values[id];
         const bool set = v && *v && !(old && (keep & (1u << id)));
         next[id] = set ? v : old;
