@@ -382,3 +382,24 @@ TEST_F(M3uTest, TimestampedSave) {
 }
 
 }  // namespace
+
+// Lines end at CR, LF or any run of them, whatever their length and
+// wherever the end falls in the reader's 16-byte steps.
+TEST(M3uLines, EveryLineEndAtEveryLength) {
+    for (const char* end : {"\n", "\r", "\r\n", "\n\r\n"}) {
+        std::string text;
+        std::vector<std::string> expected;
+        for (int n = 1; n <= 40; ++n) {
+            expected.push_back(
+                std::string(static_cast<size_t>(n), static_cast<char>('a' + n % 26)));
+            text += expected.back() + end;
+        }
+        text += "last without an end";
+        expected.push_back("last without an end");
+        PlaylistFile* f = playlistFileNew();
+        ASSERT_TRUE(m3uSetText(f, text.data(), text.size()));
+        ASSERT_EQ(f->lineCount, static_cast<int>(expected.size()));
+        for (int i = 0; i < f->lineCount; ++i) EXPECT_EQ(f->lines[i], expected[size_t(i)]) << i;
+        playlistFileFree(f);
+    }
+}
