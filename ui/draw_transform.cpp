@@ -124,7 +124,8 @@ inline void smoothColumn(__m128i* a, __m128i* b, __m128i acc[4], bool seed) {
 // The sweep of eight rows four columns at a time, turned in registers; the
 // columns left over go through sweepRowsFrom with the accumulators reached.
 void sweepRowGroup(uint32_t* const* row, int rows, int xFrom, int step, int length) {
-    __m128i acc[4];
+    __m128i acc[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
+                      _mm_setzero_si128()};  // seeded by the first column
     int done = 0;
     for (; done + 4 <= length; done += 4) {
         // The four columns in memory order, whichever way the sweep goes.
