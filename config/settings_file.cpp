@@ -73,7 +73,17 @@ bool ensureSectionLocked(SettingsFile* file, const std::string& section) {
 
 // Stores `value` under `key` after checking that the line reads back: `value`
 // is the part that must survive, `comment` (null for none) is appended to it.
-bool store(SettingsFile* file, const char* key, const std::string& value, const char* comment) {
+// How a value that does not read back bare may still be stored.
+enum class Quoting {
+    kNone,     // refused
+    kDone,     // the value is already in quotes the reader takes off again
+    kOnWrite,  // stored bare; the writer puts it in quotes (no comment only)
+};
+
+// Stores `value` under `key` after checking that the line reads back: `value`
+// is the part that must survive, `comment` (null for none) is appended to it.
+bool store(SettingsFile* file, const char* key, const std::string& value, const char* comment,
+           Quoting quoting = Quoting::kNone) {
     if (file == nullptr || key == nullptr) return false;
     std::lock_guard<std::mutex> hold(file->lock);
     if (file->rejected) return false;
@@ -84,14 +94,23 @@ bool store(SettingsFile* file, const char* key, const std::string& value, const 
         return false;
     }
     std::string text = value;
-    bool fits = settingsValueReadsBack(value);
+    bool fits = quoting == Quoting::kDone || settingsValueReadsBack(value);
+    size_t quotes = 0;
+    if (!fits && quoting == Quoting::kOnWrite && comment == nullptr) {
+        // The writer's quotes: one kind the value does not hold, no line feed.
+        fits = value.find('\n') == std::string::npos &&
+               (value.find('"') == std::string::npos || value.find('\'') == std::string::npos);
+        quotes = 2;
+    }
     if (comment != nullptr) {
         const std::string note(comment);
         // A comment ending in '\' would join the next line on reading.
         fits = fits && !hasLineBreak(note) && (note.empty() || note.back() != '\\');
         text += " \t; " + note;
     }
-    if (!fits || name.size() + 3 + text.size() > kSettingsLineLimit) {
+    // The writer drops the blanks around '=' from a line that is too long
+    // with them.
+    if (!fits || name.size() + 1 + text.size() + quotes > kSettingsLineLimit) {
         std::fprintf(stderr, "settings: value of %s would not read back, kept the old one\n",
                      lower.c_str());
         return false;
@@ -117,9 +136,9 @@ std::string formatReal(double value) {
 }  // namespace
 
 bool settingsValueReadsBack(const std::string& value) {
-    if (value.find_first_of(";#") != std::string::npos || hasLineBreak(value) ||
-        hasBlankEdge(value))
-        return false;
+    // Only a line feed ends a line; a carriage return inside the value stays
+    // in it (at its edges it is a blank the reader trims).
+    if (value.find_first_of(";#\n") != std::string::npos || hasBlankEdge(value)) return false;
     // A leading quote makes iniparser read a quoted value; a trailing '\'
     // continues the line.
     if (!value.empty() && (value.front() == '"' || value.front() == '\'')) return false;
@@ -223,6 +242,25 @@ bool settingsSetDouble(SettingsFile* file, const char* key, double value, const 
 bool settingsSetText(SettingsFile* file, const char* key, const char* text, const char* comment) {
     if (text == nullptr) return false;
     return store(file, key, text, comment != nullptr ? comment : "");
+}
+
+bool settingsSetLetter(SettingsFile* file, const char* key, char letter, const char* comment) {
+    if (comment == nullptr) comment = "";
+    const std::string text(1, letter);
+    if (letter == '\0' || letter == '\n' || letter == '\r') {
+        std::fprintf(stderr, "settings: letter %d of %s cannot be written, kept the old one\n",
+                     static_cast<unsigned char>(letter), key != nullptr ? key : "(null)");
+        return false;
+    }
+    if (settingsValueReadsBack(text)) return store(file, key, text, comment);
+    // A quote, a comment mark, a blank or a backslash holds only between quotes.
+    const char quote = letter == '"' ? '\'' : '"';
+    return store(file, key, quote + text + quote, comment, Quoting::kDone);
+}
+
+bool settingsSetQuotableText(SettingsFile* file, const char* key, const char* text) {
+    if (text == nullptr) return false;
+    return store(file, key, text, nullptr, Quoting::kOnWrite);
 }
 
 bool settingsSetPlainInt(SettingsFile* file, const char* key, int32_t value) {

@@ -75,10 +75,18 @@ bool settingsSetInt(SettingsFile* file, const char* key, int32_t value, const ch
 bool settingsSetDouble(SettingsFile* file, const char* key, double value, const char* comment);
 /** Stores "<text> \t; <comment>". */
 bool settingsSetText(SettingsFile* file, const char* key, const char* text, const char* comment);
+/** Stores the one letter with "<letter> \t; <comment>", in quotes when it
+ *  reads back only so (a quote, ';', '#', '\\', a blank). A NUL or a line
+ *  break is refused as above. */
+bool settingsSetLetter(SettingsFile* file, const char* key, char letter, const char* comment);
 /** Stores "<value>" with no comment. */
 bool settingsSetPlainInt(SettingsFile* file, const char* key, int32_t value);
 /** Stores `text` as it is, with no comment. */
 bool settingsSetPlainText(SettingsFile* file, const char* key, const char* text);
+/** As settingsSetPlainText, and a text that reads back only in quotes (a
+ *  ';', '#', outer blanks, ...) is written in them. Refused only when no
+ *  quote can hold it (both kinds in it, or a line feed) or it is too long. */
+bool settingsSetQuotableText(SettingsFile* file, const char* key, const char* text);
 
 /** Writes the dictionary to `path`: sections in dictionary order, each as a
  *  blank line, "[section]", its "key = value" lines and a blank line, then one

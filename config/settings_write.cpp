@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -18,79 +19,158 @@
 #include "platform/fs.h"
 
 namespace {
-// A loaded value that holds ';', '#', outer blanks, a leading quote or a
-// trailing '\' came from a quoted value; quote it again so it reads back.
-// Returns false when neither quote can hold it.
-bool quoteIfNeeded(const std::string& value, std::string* out) {
-    if (settingsValueReadsBack(value)) {
-        *out = value;
-        return true;
-    }
-    for (const char quote : {'"', '\''}) {
-        if (value.find(quote) == std::string::npos) {
-            *out = quote + value + quote;
+bool isBlank(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+std::string trimmed(const std::string& s) {
+    size_t first = 0, last = s.size();
+    while (first < last && isBlank(s[first])) ++first;
+    while (last > first && isBlank(s[last - 1])) --last;
+    return s.substr(first, last - first);
+}
+
+// The value iniparser takes from a line "name = <text>": after the '=' and
+// any blanks, a quote followed by at least one other character starts a
+// quoted value, which runs to the next such quote (or the end of the line)
+// and keeps its blanks; otherwise the value runs to the first ';' or '#',
+// trimmed, and a bare "" or '' stands for the empty value.
+std::string valueRead(const std::string& text) {
+    const std::string rest = trimmed(text);
+    if (rest.size() >= 2 && (rest[0] == '"' || rest[0] == '\'') && rest[1] != rest[0])
+        return rest.substr(1, rest.find(rest[0], 1) - 1);
+    const std::string value = trimmed(rest.substr(0, rest.find_first_of(";#")));
+    return value == "\"\"" || value == "''" ? std::string() : value;
+}
+
+// Whether "name = <text>" is read as one key line at all: not a section
+// line (which starts with '[' and ends with ']'), not continued on the next
+// line (a '\\' at its end), not broken by a line feed.
+bool keyLineHolds(const std::string& name, const std::string& text) {
+    const std::string rest = trimmed(text);
+    const char last = rest.empty() ? '=' : rest.back();
+    return text.find('\n') == std::string::npos && last != '\\' && !(name[0] == '[' && last == ']');
+}
+
+// The text to write after "name = " so that the loaded value comes back:
+// bare when it reads back so, else in the quote it does not hold. False
+// when no form of it reads back.
+bool valueText(const std::string& name, const std::string& value, std::string* out) {
+    for (const std::string& text : {value, '"' + value + '"', '\'' + value + '\''}) {
+        if (keyLineHolds(name, text) && valueRead(text) == value) {
+            *out = text;
             return true;
         }
     }
     return false;
 }
 
-void appendLine(const SettingsFile* file, int i, size_t prefix, std::string* text) {
+bool hasBlankEdge(const std::string& s) {
+    return !s.empty() && (std::isspace(static_cast<unsigned char>(s.front())) ||
+                          std::isspace(static_cast<unsigned char>(s.back())));
+}
+
+// A key name that, at the start of a "name = value" line, reads back as
+// itself: not empty, no '=' (the reader cuts the name there), no blank edge
+// (trimmed), no line feed, no comment mark first.
+bool nameReadsBack(const std::string& name) {
+    return !name.empty() && name.find_first_of("=\n") == std::string::npos && !hasBlankEdge(name) &&
+           name[0] != ';' && name[0] != '#';
+}
+
+// A section name that "[name]" reads back as: no ']' (the reader stops at
+// the first), no line feed, no blank edge. The empty name needs a blank
+// inside the brackets: "[]" does not read as a section at all.
+bool sectionReadsBack(const std::string& name) {
+    return name.find_first_of("]\n") == std::string::npos && !hasBlankEdge(name);
+}
+
+std::string sectionLine(const std::string& name) {
+    return name.empty() ? "[ ]" : "[" + name + "]";
+}
+
+// The line of key i, written under a section whose "section:" prefix is
+// `prefix` bytes long; false (and a message) when no line reads back as it.
+bool keyLine(const SettingsFile* file, int i, size_t prefix, std::string* line) {
     const char* key = file->dict->key[i];
     const std::string name(key + prefix);
+    const std::string raw(file->dict->val[i]);
     std::string value;
+    // Values our setters stored end in their comment and were checked then.
     const bool ours = file->commented.count(key) != 0;
-    if (ours) {
-        value = file->dict->val[i];
-    } else if (!quoteIfNeeded(file->dict->val[i], &value)) {
+    if (ours && keyLineHolds(name, raw)) {
+        value = raw;
+    } else if (ours || !valueText(name, raw, &value)) {
         std::fprintf(stderr, "settings: value of %s cannot be written back; dropped\n", key);
-        return;
+        return false;
     }
-    // A longer line would make iniparser refuse the whole file next time.
-    if (name.size() + 3 + value.size() > kSettingsLineLimit) {
+    // A longer line would make iniparser refuse the whole file next time; the
+    // blanks around '=' go first.
+    if (name.size() + 3 + value.size() <= kSettingsLineLimit) {
+        *line = name + " = " + value + "\n";
+    } else if (name.size() + 1 + value.size() <= kSettingsLineLimit) {
+        *line = name + "=" + value + "\n";
+    } else {
         std::fprintf(stderr, "settings: line of %s too long to write back; dropped\n", key);
-        return;
+        return false;
     }
-    *text += name + " = " + value + "\n";
+    return true;
+}
+
+// Whether key i can be written in section s ("" for the lines above the
+// first section): its name starts with "s:" and what follows reads back.
+bool fitsSection(const char* key, const char* section) {
+    const size_t len = std::strlen(section);
+    return std::strncmp(key, section, len) == 0 && key[len] == ':' &&
+           nameReadsBack(std::string(key + len + 1));
 }
 
 std::string dumpLocked(const SettingsFile* file) {
     std::string text;
     const dictionary* d = file->dict;
     if (d == nullptr) return text;
+    const auto count = static_cast<size_t>(d->size);
+    auto isKey = [d](size_t i) { return d->key[i] != nullptr && d->val[i] != nullptr; };
     std::vector<int> sections;
-    for (ssize_t i = 0; i < d->size; ++i)
-        if (d->key[i] != nullptr && d->val[i] == nullptr) sections.push_back(static_cast<int>(i));
-
-    // Each key belongs to the longest section its name starts with.
-    std::vector<int> owner(static_cast<size_t>(d->size), -1);
-    for (ssize_t i = 0; i < d->size; ++i) {
-        if (d->key[i] == nullptr || d->val[i] == nullptr) continue;
-        size_t best = 0;
-        for (const int s : sections) {
-            const size_t len = std::strlen(d->key[s]);
-            if (len > best && std::strncmp(d->key[i], d->key[s], len) == 0 &&
-                d->key[i][len] == ':') {
-                best = len;
-                owner[static_cast<size_t>(i)] = s;
-            }
-        }
-    }
-    // Keys above the first section line read as ":key"; they go back there.
-    for (ssize_t i = 0; i < d->size; ++i) {
-        if (d->key[i] == nullptr || d->val[i] == nullptr || owner[static_cast<size_t>(i)] >= 0)
-            continue;
-        if (d->key[i][0] == ':')
-            appendLine(file, static_cast<int>(i), 1, &text);
+    for (size_t i = 0; i < count; ++i) {
+        if (d->key[i] == nullptr || d->val[i] != nullptr) continue;
+        if (sectionReadsBack(d->key[i]))
+            sections.push_back(static_cast<int>(i));
         else
-            std::fprintf(stderr, "settings: %s has no section; dropped\n", d->key[i]);
+            std::fprintf(stderr, "settings: section [%s] cannot be written back; dropped\n",
+                         d->key[i]);
     }
+
+    // A key goes back into the section it was read in: the nearest one before
+    // it in the dictionary whose name it starts with (keys read from the file
+    // follow their section line; new keys are added after everything). A
+    // section name may itself hold ':', so the longest such prefix is not
+    // always the right one: "a::k" read in [a] is the key ":k" there, while
+    // in [a:] it would be the empty name. A key that took the place of a
+    // section entry may stand before every section: it goes to the first one
+    // that fits. A key without a ':' before any section line ("" section)
+    // is written above the first section line.
+    constexpr int kNone = -1, kTop = -2;
+    std::vector<int> owner(count, kNone);
+    for (size_t i = 0; i < count; ++i) {
+        if (!isKey(i)) continue;
+        for (auto s = sections.rbegin(); s != sections.rend() && owner[i] == kNone; ++s)
+            if (static_cast<size_t>(*s) < i && fitsSection(d->key[i], d->key[*s])) owner[i] = *s;
+        for (auto s = sections.begin(); s != sections.end() && owner[i] == kNone; ++s)
+            if (fitsSection(d->key[i], d->key[*s])) owner[i] = *s;
+        if (owner[i] == kNone && fitsSection(d->key[i], "")) owner[i] = kTop;
+        if (owner[i] == kNone)
+            std::fprintf(stderr, "settings: %s cannot be written back; dropped\n", d->key[i]);
+    }
+    // The lines above the first section line read as ":name".
+    std::string line;
+    for (size_t i = 0; i < count; ++i)
+        if (owner[i] == kTop && keyLine(file, static_cast<int>(i), 1, &line)) text += line;
     for (const int s : sections) {
-        text += std::string("\n[") + d->key[s] + "]\n";
+        text += "\n" + sectionLine(d->key[s]) + "\n";
         const size_t prefix = std::strlen(d->key[s]) + 1;
-        for (ssize_t i = 0; i < d->size; ++i)
-            if (owner[static_cast<size_t>(i)] == s)
-                appendLine(file, static_cast<int>(i), prefix, &text);
+        for (size_t i = 0; i < count; ++i)
+            if (owner[i] == s && keyLine(file, static_cast<int>(i), prefix, &line)) text += line;
         text += "\n";
     }
     text += "\n";

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct AppState;
+struct BrowserShortcut;
 struct SettingsFile;
 
 /** Start-up, once the pages are open: applies every setting (visual, aspect,
@@ -28,8 +30,15 @@ bool settingsReadSkinName(AppState* state, SettingsFile* file);
  *  current is 0). Any thread. */
 void settingsReadHotkeys(AppState* state, SettingsFile* file);
 
+/** A "browser:shortcut<n>" text as the browser takes it: longer than 5
+ *  characters, with "<|>" followed by a label of at least 2 characters.
+ *  False for anything else. */
+bool settingsShortcutFromText(const std::string& text, BrowserShortcut* shortcut);
+
 /** Shutdown, before settingsWrite: stores every setting of `state` and the
  *  browser record into the file, with its comment, in the file's key order.
- *  Values that cannot be stored keep their old text (see the setters). Does
- *  nothing to a rejected file. */
+ *  Values that cannot be stored keep their old text (see the setters).
+ *  Shortcut keys past the list that would still read as a shortcut are
+ *  emptied, so a shortcut never comes back twice or after it was removed.
+ *  Does nothing to a rejected file. */
 void settingsStore(const AppState* state, SettingsFile* file);

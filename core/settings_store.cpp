@@ -101,6 +101,9 @@ void storeOne(const AppState* state, SettingsFile* file, const SettingKey& key) 
         case SettingType::kReal:
             settingsSetDouble(file, key.key, real, key.comment);
             break;
+        case SettingType::kLetter:
+            settingsSetLetter(file, key.key, text[0], key.comment);
+            break;
         default:
             settingsSetText(file, key.key, text.c_str(), key.comment);
             break;
@@ -116,6 +119,14 @@ void settingsStore(const AppState* state, SettingsFile* file) {
     for (const BrowserShortcut& shortcut : browser->shortcuts) {
         const std::string key = kShortcutKeyPrefix + std::to_string(++n);
         const std::string value = shortcut.path + kShortcutSeparator + shortcut.label;
-        settingsSetPlainText(file, key.c_str(), value.c_str());
+        settingsSetQuotableText(file, key.c_str(), value.c_str());
+    }
+    // The file numbers the list from 1: an old entry after it would be read
+    // as one more shortcut next time.
+    BrowserShortcut stale;
+    for (int k = n + 1; k <= kShortcutsRead; ++k) {
+        const std::string key = kShortcutKeyPrefix + std::to_string(k);
+        if (settingsShortcutFromText(settingsGetString(file, key.c_str(), ""), &stale))
+            settingsSetPlainText(file, key.c_str(), "");
     }
 }

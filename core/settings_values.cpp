@@ -60,15 +60,11 @@ void readBrowser(SettingsFile* file) {
     browser->filter = settingsFilterFromName(textOf(file, kSettingFilterBy).c_str());
     browser->sort = settingsSortFromName(textOf(file, kSettingSortBy).c_str());
     browser->shortcuts.clear();
-    const size_t sepLength = std::strlen(kShortcutSeparator);
     for (int n = 1; n <= kShortcutsRead; ++n) {
         const std::string key = kShortcutKeyPrefix + std::to_string(n);
-        const std::string text = settingsGetString(file, key.c_str(), "");
-        const size_t sep = text.find(kShortcutSeparator);
-        if (characterCount(text) <= 5 || sep == std::string::npos) continue;
-        const std::string label = text.substr(sep + sepLength);
-        if (characterCount(label) < 2) continue;
-        browser->shortcuts.push_back({text.substr(0, sep), label});
+        BrowserShortcut shortcut;
+        if (settingsShortcutFromText(settingsGetString(file, key.c_str(), ""), &shortcut))
+            browser->shortcuts.push_back(shortcut);
     }
 }
 
@@ -78,6 +74,16 @@ char letterOf(const SettingsFile* file, SettingId id, char current) {
     return text.empty() ? fallback : text[0];
 }
 }  // namespace
+
+bool settingsShortcutFromText(const std::string& text, BrowserShortcut* shortcut) {
+    const size_t sep = text.find(kShortcutSeparator);
+    if (characterCount(text) <= 5 || sep == std::string::npos) return false;
+    const std::string label = text.substr(sep + std::strlen(kShortcutSeparator));
+    if (characterCount(label) < 2) return false;
+    shortcut->path = text.substr(0, sep);
+    shortcut->label = label;
+    return true;
+}
 
 bool settingsApplyValues(AppState* state, SettingsFile* file) {
     if (state == nullptr) return false;

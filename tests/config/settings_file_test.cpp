@@ -7,12 +7,17 @@
 
 #include <csignal>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config/config_test_util.h"
 #include "config/settings_file.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+// iniparser reads a line into 1024 bytes, its line feed and end mark included.
+constexpr size_t kLongestLine = 1022;
 
 class SettingsFileTest : public ::testing::Test {
 protected:
@@ -136,11 +141,56 @@ TEST_F(SettingsFileTest, RewriteKeepsUnknownKeysSectionsAndOrder) {
     settingsFree(again);
 }
 
+TEST_F(SettingsFileTest, EveryWrittenLineReadsBackUnderItsOwnKey) {
+    // The longest line iniparser takes, with no room for blanks around '='.
+    const std::string longSkin(kLongestLine - 5, 's');
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::pair<std::string, std::string>> kept;  // key, value
+    } cases[] = {
+        // "[x = y]" would read as a section and swallow every key after it.
+        {"key starting with '['",
+         "[general]\n[x = y] ; a note\nfps = 30\nvisual = 3\n",
+         {{"general:[x", "y]"}, {"general:fps", "30"}, {"general:visual", "3"}}},
+        // In [a:] the key "a::" would be the empty name, which does not load.
+        {"section names with ':'",
+         "[a]\n: = 1\n[a:]\nk = 2\n[general]\nfps = 10\n",
+         {{"a::", "1"}, {"a::k", "2"}, {"general:fps", "10"}}},
+        {"key in a section's place", "[a:b]\n[a]\nb = 1\n", {{"a:b", "1"}}},
+        {"empty section name",
+         "x = 1\n[ ]\ny = 2\n[general]\nz = 3\n",
+         {{":x", "1"}, {":y", "2"}, {"general:z", "3"}}},
+        {"longest line", "[general]\nskin=" + longSkin + "\n", {{"general:skin", longSkin}}},
+        // Neither quote can hold it, but it reads back bare.
+        {"both quotes", "[general]\nk = ''x \"y\"\n", {{"general:k", "''x \"y\""}}},
+        {"carriage return inside", "[general]\nk = a\rb\n", {{"general:k", "a\rb"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(load(c.text), nullptr);
+        ASSERT_FALSE(settingsRejected(file));
+        ASSERT_TRUE(settingsWrite(file, path.c_str()));
+        const std::string written = readText(path);
+        SettingsFile* again = settingsLoad(path.c_str());
+        ASSERT_FALSE(settingsRejected(again)) << written;
+        EXPECT_EQ(settingsDump(again), written);
+        for (const auto& [key, value] : c.kept)
+            EXPECT_EQ(settingsGetString(again, key.c_str(), "(missing)"), value) << key << "\n"
+                                                                                 << written;
+        settingsFree(again);
+        settingsFree(file);
+        file = nullptr;
+    }
+}
+
 struct RejectedCase {
     const char* name;
     std::string text;
 };
-void PrintTo(const RejectedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RejectedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RejectedFile : public SettingsFileTest, public ::testing::WithParamInterface<RejectedCase> {};
 

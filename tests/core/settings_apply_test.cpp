@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/config_test_util.h"
 #include "config/settings_file.h"
@@ -196,6 +197,51 @@ TEST_F(SettingsApplyTest, BrowserNamesAndHotkeyLettersRoundTrip) {
           "skin = My Skin \t; Skin location"})
         EXPECT_TRUE(hasLine(out, line)) << line << "\n" << out;
     EXPECT_NE(out.find("sortby = typed \t; "), std::string::npos);
+}
+
+TEST_F(SettingsApplyTest, HotkeyLettersTheFileCanHoldComeBackTheRestKeepTheOldLine) {
+    for (const char letter : {'"', '\'', ';', '#', ' ', '\\', '=', '['}) {
+        SCOPED_TRACE(std::string("letter ") + letter);
+        start("[hotkeys]\nenablecursor = A\n");
+        state->cursorKey = letter;
+        finish();
+        settingsFree(file);
+        start(nullptr);
+        EXPECT_EQ(state->cursorKey, letter) << readText(path);
+        EXPECT_EQ(state->consoleKey, 'L');
+        settingsFree(file);
+        file = nullptr;
+    }
+    start("[hotkeys]\nenablecursor = A\n");
+    state->cursorKey = '\n';
+    testing::internal::CaptureStderr();
+    const std::string out = finish();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("hotkeys:enablecursor"),
+              std::string::npos);
+    EXPECT_TRUE(hasLine(out, "enablecursor = A")) << out;
+}
+
+TEST_F(SettingsApplyTest, ShortcutsComeBackAsTheyWereAfterARestart) {
+    start(
+        "[browser]\n"
+        "shortcut1 = /music\n"  // not a shortcut: the list starts at the next one
+        "shortcut2 = /films<|>Films\n"
+        "shortcut3 = \"/a;b<|>Semi colon\"\n"
+        "shortcut4 = /c\rr<|>Carriage return\n");
+    const std::vector<BrowserShortcut> first = settingsBrowser(file)->shortcuts;
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[1].path, "/a;b");
+    for (int restart = 0; restart < 2; ++restart) {
+        finish();
+        settingsFree(file);
+        start(nullptr);
+        const auto& list = settingsBrowser(file)->shortcuts;
+        ASSERT_EQ(list.size(), first.size()) << readText(path);
+        for (size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(list[i].path, first[i].path);
+            EXPECT_EQ(list[i].label, first[i].label);
+        }
+    }
 }
 
 TEST_F(SettingsApplyTest, ASkinNameThatCannotBeWrittenKeepsTheOldText) {
