@@ -6,7 +6,9 @@
 // queues them as sent messages; the owner thread's msgWindowGet returns them
 // and msgWindowDispatch writes the procedure's result back. A connection has
 // at most one request in the queue: the listener stops reading it until the
-// reply is written, so a busy peer cannot flood the queue.
+// reply is written, so a busy peer cannot flood the queue. A connection
+// that has sent no whole request within kIdleMs of its start or of its last
+// reply is closed, so idle peers cannot take every connection slot.
 //
 // Lock: `m` guards the queue, the connections and the current message. Only
 // the listener closes connections while the window lives; replies are
@@ -36,6 +38,11 @@
 namespace {
 
 constexpr size_t kMaxConnections = 32;
+constexpr uint64_t kIdleMs = 2000;
+
+uint64_t nowMs() {
+    return platMonotonicNs() / 1000000u;
+}
 
 // A local sender waits on its own record (on its stack), never on the
 // window, so that destroying the window can answer it safely.
@@ -59,6 +66,7 @@ struct Conn {
     bool dead = false;     // to be closed by the listener
     uint8_t buf[kWireRequestSize];
     size_t have = 0;
+    uint64_t idleSince = 0;  // nowMs of its start or of its last reply
 };
 
 bool sameMessage(const PlatMessage& a, const PlatMessage& b) {
@@ -121,6 +129,7 @@ void answerLocked(PlatMsgWindow* w, const QueuedMsg& q, intptr_t result) {
     } while (n < 0 && errno == EINTR);
     if (n != static_cast<ssize_t>(sizeof reply)) c.dead = true;
     c.pending = false;
+    c.idleSince = nowMs();
     wakeListener(w);
 }
 
@@ -177,6 +186,7 @@ void acceptPeers(PlatMsgWindow* w) {
         }
         Conn c;
         c.fd = fd;
+        c.idleSince = nowMs();
         w->conns.emplace(w->nextConn++, c);
     }
 }
@@ -189,10 +199,19 @@ void* listenerMain(void* arg) {
     for (;;) {
         fds.assign({{w->wakeFd, POLLIN, 0}, {w->listenFd, POLLIN, 0}});
         ids.assign(2, 0);
+        int timeoutMs = -1;  // until the next idle connection is due to go
         {
             std::lock_guard<std::mutex> lk(w->m);
             if (w->closing) break;
+            const uint64_t now = nowMs();
             for (auto it = w->conns.begin(); it != w->conns.end();) {
+                const uint64_t idle = now - it->second.idleSince;
+                if (!it->second.pending && !it->second.dead) {
+                    if (idle >= kIdleMs)
+                        it->second.dead = true;
+                    else if (timeoutMs < 0 || kIdleMs - idle < static_cast<uint64_t>(timeoutMs))
+                        timeoutMs = static_cast<int>(kIdleMs - idle);
+                }
                 if (it->second.dead) {
                     close(it->second.fd);
                     it = w->conns.erase(it);
@@ -205,7 +224,7 @@ void* listenerMain(void* arg) {
                 ++it;
             }
         }
-        if (poll(fds.data(), fds.size(), -1) < 0) continue;  // EINTR
+        if (poll(fds.data(), fds.size(), timeoutMs) < 0) continue;  // EINTR
         if (fds[0].revents) {
             uint64_t count;
             while (read(w->wakeFd, &count, sizeof count) > 0) {

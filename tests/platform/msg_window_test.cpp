@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -189,6 +190,74 @@ TEST_F(MsgWindow, LatePeerReplyIsNeverTakenForTheNextOne) {
     EXPECT_EQ(msgPeerSend(peer, 1501, 2, 0, 1000, &result), 0);
     EXPECT_EQ(result, -1);
     msgPeerClose(peer);
+    msgWindowDestroy(w);
+}
+
+// A connection to the window that sends only what it is given.
+int connectRaw() {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    strncpy(addr.sun_path, socketPath().c_str(), sizeof addr.sun_path - 1);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+struct Launch {
+    int ok = -1;
+    intptr_t result = -1;
+    uint32_t message;
+    int timeoutMs;
+};
+
+void launchSends(void* p) {
+    Launch* l = static_cast<Launch*>(p);
+    PlatMsgPeer* peer = msgPeerFind(kName);
+    l->ok = msgPeerSend(peer, l->message, 0, 0, l->timeoutMs, &l->result);
+    if (l->message == kWake) msgPeerSend(peer, 1999, 0, 0, l->timeoutMs, nullptr);
+    msgPeerClose(peer);
+}
+
+TEST_F(MsgWindow, IdlePeersAreDroppedSoALaunchGetsThrough) {
+    PlatMsgWindow* w = msgWindowCreate(kName, recordProc, &seen);
+    ASSERT_NE(w, nullptr);
+    // A peer whose request waits for the owner is not idle, however long.
+    Launch waiting{-1, -1, 1600, 20000};
+    PlatThread* waiter = threadStart(launchSends, &waiting, "waiting peer");
+    // Every other slot taken by peers that send nothing, or half a request.
+    std::vector<int> idle;
+    for (int i = 0; i < 31; ++i) {
+        idle.push_back(connectRaw());
+        ASSERT_GE(idle.back(), 0);
+    }
+    ASSERT_EQ(send(idle[0], "half", 4, MSG_NOSIGNAL), 4);
+    Launch early{-1, -1, 1700, 2000};
+    launchSends(&early);
+    EXPECT_EQ(early.ok, 0) << "every slot is taken";
+
+    // The idle ones are closed: each reads the end of its stream.
+    for (const int fd : idle) {
+        pollfd pfd{fd, POLLIN, 0};
+        ASSERT_EQ(poll(&pfd, 1, 10000), 1);
+        char byte;
+        EXPECT_LE(recv(fd, &byte, 1, 0), 0);
+        close(fd);
+    }
+    Launch launch{-1, -1, kWake, 5000};
+    PlatThread* launcher = threadStart(launchSends, &launch, "launch");
+    {
+        Watchdog dog(w);
+        pump(w);
+    }
+    threadJoin(launcher);
+    threadJoin(waiter);
+    EXPECT_EQ(launch.ok, 1);
+    EXPECT_EQ(launch.result, 77);
+    EXPECT_EQ(waiting.ok, 1);
+    EXPECT_EQ(waiting.result, 1000);
     msgWindowDestroy(w);
 }
 
