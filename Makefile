@@ -1,12 +1,20 @@
 # Quorbel: the two commands of the README, plus a few conveniences.
 #   make run    installs what is missing, builds, starts the player
 #   make test   installs what is missing, builds with ASan/UBSan, runs every test
+#               (and, when clang is there, each fuzz target for a few seconds)
+#   make fuzz   builds the fuzz targets with clang and runs each for FUZZ_TIME s
+#   make tsan   builds the tests with ThreadSanitizer and runs the thread tests
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-test
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TIME ?= 60
+FUZZ_SMOKE_TIME ?= 5
+TSAN_BUILD ?= build-tsan
+TSAN_TESTS ?= tests-platform tests-input tests-media
 
-.PHONY: run test deps build build-test bench format clean
+.PHONY: run test deps build build-test bench format clean fuzz fuzz-smoke tsan
 
 deps:
 	@bash scripts/install-deps.sh
@@ -26,6 +34,25 @@ test: build-test
 	cd $(TEST_BUILD) && ASAN_OPTIONS=$${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0} \
 	  UBSAN_OPTIONS=$${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
 	  ctest --output-on-failure -j $(JOBS) --timeout 300
+	@if command -v clang++ >/dev/null 2>&1; then $(MAKE) --no-print-directory fuzz-smoke; \
+	  else echo "clang++ not found: fuzz targets not run"; fi
+
+fuzz: deps
+	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TIME) $(JOBS) -close_fd_mask=2 $(FUZZ_ARGS)
+
+fuzz-smoke:
+	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_TIME) $(JOBS) -close_fd_mask=2
+
+# The thread, message-window and playback tests under ThreadSanitizer; a
+# report makes the run fail (TSan's exit code 66).
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORBEL_TSAN=ON -DQUORBEL_BENCH=OFF >/dev/null
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+	@cd $(TSAN_BUILD)/tests && for t in $(TSAN_TESTS); do \
+	  echo "== $$t"; \
+	  TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=0 exitcode=66 $(TSAN_OPTIONS)" \
+	  QUORBEL_STRESS_CYCLES=1000 ./$$t --gtest_brief=1 || exit 1; \
+	done
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORBEL_TESTS=OFF >/dev/null
@@ -36,4 +63,4 @@ format:
 	find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) build-bench
+	rm -rf $(BUILD) $(TEST_BUILD) build-bench $(FUZZ_BUILD) build-tsan

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake pkg-config clang libclang-rt-14-dev
+  build-essential cmake pkg-config clang libclang-rt-14-dev libtsan2
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the program links
   libsdl2-dev libiniparser-dev libvlc-dev libvlccore-dev vlc-plugin-base vlc-plugin-visualization

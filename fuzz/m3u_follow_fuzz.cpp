@@ -1,0 +1,197 @@
+// libFuzzer target: the M3U8 reader following folder and nested playlist
+// lines, inside a tree of its own.
+//
+// At start the target builds a small tree under a fresh temporary root:
+// folders with media files, a link back up (a loop), and the names of four
+// nested playlist files. Each input is cut at "\n--\n" into up to five
+// files: the first is the top file, the others become "p1.m3u8" ..
+// "p4.m3u8" in the root (and "a/p.m3u8" for the fifth). Lines are kept
+// inside the root: a line starting with '/' gets the root put in front, and
+// ".." steps become "__", so the reader never walks the real disk.
+//
+// Checked for each input: the load keeps within its budget, its count is
+// what the library holds, every track lies in the root (or is an address),
+// and the library written back reads again with the same tracks.
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "playlist/m3u.h"
+#include "playlist/playlist.h"
+#include "playlist/playlist_load.h"
+#include "playlist/playlist_manager.h"
+#include "playlist/tag_store.h"
+
+namespace {
+
+std::string gRoot;
+
+void writeText(const std::string& path, const std::string& text) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) abort();
+    if (!text.empty() && fwrite(text.data(), 1, text.size(), f) != text.size()) abort();
+    fclose(f);
+}
+
+void removeTree(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) {
+        if (DIR* d = opendir(path.c_str())) {
+            while (dirent* e = readdir(d))
+                if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+                    removeTree(path + "/" + e->d_name);
+            closedir(d);
+        }
+        rmdir(path.c_str());
+    } else {
+        unlink(path.c_str());
+    }
+}
+
+void removeRoot() {
+    if (!gRoot.empty()) removeTree(gRoot);
+}
+
+void makeTree() {
+    // Memory-backed when there is such a folder: the files change every run.
+    const char* tmp = getenv("TMPDIR");
+    struct stat st;
+    const std::string base = tmp && *tmp ? tmp : stat("/dev/shm", &st) == 0 ? "/dev/shm" : "/tmp";
+    std::string name = base + "/quorbel-fuzz-XXXXXX";
+    if (!mkdtemp(&name[0])) abort();
+    gRoot = name;
+    atexit(removeRoot);
+    for (const char* d : {"a", "a/b", "a/b/c", "music", "music/disc 2", "empty"})
+        mkdir((gRoot + "/" + d).c_str(), 0755);
+    for (const char* f : {"a/1.mp3", "a/2.ogg", "a/notes.txt", "a/b/3.flac", "a/b/c/4.wav",
+                          "music/01 intro.mp3", "music/disc 2/02 outro.mp3", "song.mp3"})
+        writeText(gRoot + "/" + f, "");
+    // A link back up: folder walks must not loop.
+    if (symlink("..", (gRoot + "/a/b/up").c_str()) != 0) abort();
+}
+
+// The input line as the reader sees it (a NUL ends it), kept inside the root.
+std::string confine(std::string line) {
+    line = line.substr(0, line.find('\0'));
+    if (line.empty() || line[0] == '#' || line.find("://") != std::string::npos) return line;
+    std::string out = line[0] == '/' ? gRoot + line : line;
+    for (size_t at = out.find(".."); at != std::string::npos; at = out.find("..", at))
+        out.replace(at, 2, "__");
+    return out;
+}
+
+std::string confineText(const std::string& text) {
+    std::string out;
+    size_t start = 0;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {  // the reader skips a byte-order mark
+        out = text.substr(0, 3);
+        start = 3;
+    }
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        out += confine(text.substr(start, end - start));
+        if (end < text.size()) out += text[end];
+        start = end + 1;
+    }
+    return out;
+}
+
+int countTracks(PlaylistManager* m) {
+    int total = 0;
+    for (int s = playlistManagerFirst(m); s >= 0; s = playlistManagerNext(m, s))
+        total += playlistGetCount(playlistManagerGet(m, s));
+    return total;
+}
+
+void checkPaths(PlaylistManager* m) {
+    for (int s = playlistManagerFirst(m); s >= 0; s = playlistManagerNext(m, s)) {
+        Playlist* p = playlistManagerGet(m, s);
+        for (const TrackEntry* e : p->tracks) {
+            const std::string path = e->path;
+            const bool inRoot = path.compare(0, gRoot.size() + 1, gRoot + "/") == 0;
+            if (!inRoot && path.find("://") == std::string::npos) abort();
+        }
+    }
+}
+
+int reread(const char* bytes, size_t size) {
+    TrackTagStore* store = tagStoreNew();
+    PlaylistManager* manager = playlistManagerNew();
+    PlaylistFile* file = playlistFileNew();
+    file->expandLocal = false;
+    int added = 0;
+    if (m3uSetText(file, bytes, size)) added = m3uParse(file, manager, nullptr, store);
+    playlistFileFree(file);
+    playlistManagerFree(manager);
+    tagStoreFree(store);
+    return added;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    makeTree();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (parts.size() < 5) {
+        const size_t cut = input.find("\n--\n", start);
+        parts.push_back(
+            input.substr(start, cut == std::string::npos ? std::string::npos : cut - start));
+        if (cut == std::string::npos) break;
+        start = cut + 4;
+    }
+    const char* names[] = {"top.m3u8", "p1.m3u8", "p2.m3u8", "p3.m3u8", "a/p.m3u8"};
+    for (size_t i = 0; i < 5; ++i) {
+        const std::string path = gRoot + "/" + names[i];
+        if (i < parts.size())
+            writeText(path, confineText(parts[i]));
+        else
+            unlink(path.c_str());
+    }
+
+    TrackTagStore* store = tagStoreNew();
+    PlaylistManager* manager = playlistManagerNew();
+    Playlist* root = playlistManagerCreate(manager, "qrbplaylist");
+    PlaylistLoad load;
+    playlistLoadInit(&load);
+    load.maxTracks = 2000;
+    load.maxFiles = 12;
+    load.maxFolders = 12;
+    const int added = playlistLoadFile(&load, manager, root, store, (gRoot + "/top.m3u8").c_str());
+    if (added != countTracks(manager)) abort();
+    if (load.tracksAdded > load.maxTracks || load.filesRead > load.maxFiles ||
+        load.foldersWalked > load.maxFolders)
+        abort();
+    checkPaths(manager);
+
+    char* text = nullptr;
+    size_t length = 0;
+    PlaylistFile* out = playlistFileNew();
+    out->stream = open_memstream(&text, &length);
+    out->mode = kM3uWrite;
+    const int written = m3uWriteAll(out, manager, store);
+    fclose(out->stream);
+    out->stream = nullptr;
+    out->mode = 0;
+    playlistFileFree(out);
+    if (written != added || reread(text, length) != written) abort();
+    free(text);
+
+    playlistManagerFree(manager);
+    tagStoreFree(store);
+    return 0;
+}
