@@ -17,9 +17,9 @@
 #include <sstream>
 #include <string>
 
-#include "config/settings_apply.h"
 #include "config/settings_file.h"
 #include "core/app_state.h"
+#include "core/settings_apply.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ SettingsFile* cycle(const std::string& path, AppState* state) {
 }
 
 void freeState(AppState* state) {
-    free(state->skinName);
+    free(state->ui.skinName);
     delete state;
 }
 

@@ -203,17 +203,17 @@ TEST_F(SettingsApplyTest, HotkeyLettersTheFileCanHoldComeBackTheRestKeepTheOldLi
     for (const char letter : {'"', '\'', ';', '#', ' ', '\\', '=', '['}) {
         SCOPED_TRACE(std::string("letter ") + letter);
         start("[hotkeys]\nenablecursor = A\n");
-        state->cursorKey = letter;
+        state->hotkeys.cursorKey = letter;
         finish();
         settingsFree(file);
         start(nullptr);
-        EXPECT_EQ(state->cursorKey, letter) << readText(path);
-        EXPECT_EQ(state->consoleKey, 'L');
+        EXPECT_EQ(state->hotkeys.cursorKey, letter) << readText(path);
+        EXPECT_EQ(state->hotkeys.consoleKey, 'L');
         settingsFree(file);
         file = nullptr;
     }
     start("[hotkeys]\nenablecursor = A\n");
-    state->cursorKey = '\n';
+    state->hotkeys.cursorKey = '\n';
     testing::internal::CaptureStderr();
     const std::string out = finish();
     EXPECT_NE(testing::internal::GetCapturedStderr().find("hotkeys:enablecursor"),
