@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -218,8 +219,12 @@ TEST_F(SequenceTest, StressOpenStopAndNextNeverHangs) {
             platSleepMs(20);
         }
     });
-    int failedOpens = 0, wrongEntries = 0;
-    for (int cycle = 0; cycle < 300 && slowStops.load() == 0; ++cycle) {
+    // `make tsan` runs it longer: QUORBEL_STRESS_CYCLES=1000.
+    const char* cyclesText = std::getenv("QUORBEL_STRESS_CYCLES");
+    const int cycles =
+        cyclesText != nullptr && std::atoi(cyclesText) > 0 ? std::atoi(cyclesText) : 300;
+    int failedOpens = 0, wrongEntries = 0, cycle = 0;
+    for (; cycle < cycles && slowStops.load() == 0; ++cycle) {
         trackStepNext(state);
         // The end of a short track may move on by itself: any entry is fine.
         wrongEntries += playing() < 0 || playing() >= 5;
@@ -232,6 +237,7 @@ TEST_F(SequenceTest, StressOpenStopAndNextNeverHangs) {
     done.store(true);
     watchdog.join();
     EXPECT_EQ(slowStops.load(), 0) << "a libvlc stop took more than 2 s";
+    EXPECT_EQ(cycle, cycles);
     EXPECT_EQ(failedOpens, 0);
     EXPECT_EQ(wrongEntries, 0);
     EXPECT_EQ(state->player->playState.load(), kPlayStopped);
