@@ -12,10 +12,13 @@ seconds=${2:?seconds per target}
 jobs=${3:-4}
 shift $(( $# < 3 ? $# : 3 ))
 here=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$build"
+build=$(cd "$build" && pwd)  # the console target works in a folder of its own
 
 cmake -S "$here" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORBEL_FUZZ=ON -DQUORBEL_TESTS=OFF -DQUORBEL_BENCH=OFF >/dev/null
-targets=(m3u-parse:m3u m3u-follow:m3u_follow settings:settings)
+# target name : seed corpus (and dictionary, when fuzz/<corpus>.dict exists)
+targets=(m3u-parse:m3u m3u-follow:m3u_follow settings:settings console-line:console hand-off:hand_off)
 names=()
 for t in "${targets[@]}"; do names+=("fuzz-${t%%:*}"); done
 cmake --build "$build" -j "$jobs" --target "${names[@]}" >/dev/null
@@ -26,9 +29,11 @@ for t in "${targets[@]}"; do
   name=${t%%:*} seeds=${t#*:}
   corpus="$build/corpus/$seeds"
   mkdir -p "$corpus"
+  dict=()
+  if [ -f "$here/fuzz/$seeds.dict" ]; then dict=(-dict="$here/fuzz/$seeds.dict"); fi
   echo "fuzz-$name: ${seconds}s"
   if ! ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/fuzz-$name" -max_total_time="$seconds" \
-      -dict="$here/fuzz/$seeds.dict" -artifact_prefix="$build/findings/$name-" \
+      "${dict[@]}" -artifact_prefix="$build/findings/$name-" \
       -print_final_stats=1 "$@" "$corpus" "$here/fuzz/corpus/$seeds" \
       >"$build/fuzz-$name.log" 2>&1; then
     echo "fuzz-$name found a fault: see $build/fuzz-$name.log and $build/findings/" >&2
