@@ -29,14 +29,15 @@ struct LibraryState : BenchPages {
         showPage(state, page);
     }
 
-    // Playlists of titled tracks whose metadata counts as retrieved; the
+    // Playlists of titled tracks whose metadata counts as retrieved (names of
+    // one width, so that both libraries draw the same text); the
     // first track of each of the last ten (all that are ever in view) has
     // artwork, so every playlist shown has a cover.
     bool fill(int playlists) {
         char name[64];
         char path[96];
         for (int p = 1; p < playlists; ++p) {  // the root playlist is the first
-            std::snprintf(name, sizeof name, "Playlist number %d", p);
+            std::snprintf(name, sizeof name, "Playlist number %04d", p);
             if (playlistManagerCreate(state->library.playlists, name) == nullptr) return false;
         }
         for (int p = 0; p < playlists; ++p) {
