@@ -300,7 +300,7 @@ void albumShelfRender(AppState* state, Frame* frame, void* data) {
     }
     shelf::applyRequests(shelf, count);
     const int middle = shelf->carousel.current;
-    if (playlist != nullptr)
+    if (playlist != nullptr && metaAskDue(&shelf->metaAsk, middle, state->loop.lastFrameTime))
         playlistPageRequestMissing(state, playlist, middle - kAskAround, middle + kAskAround);
 
     shelf::drawStrip(shelf, frame);

@@ -348,6 +348,16 @@ int playlistPageRequestMeta(AppState* state, Playlist* playlist, int first, int 
     return requestMetaRange(state, worker, playlist, first, last);
 }
 
+bool metaAskDue(MetaAskPacer* pacer, int where, float nowMs) {
+    constexpr float kAgainMs = 1000.0f;
+    if (pacer->asked && pacer->where == where && nowMs - pacer->at < kAgainMs && nowMs >= pacer->at)
+        return false;
+    pacer->asked = true;
+    pacer->where = where;
+    pacer->at = nowMs;
+    return true;
+}
+
 int playlistPageRequestMissing(AppState* state, Playlist* playlist, int first, int last) {
     MetaWorker* worker = playlistPageWorker(state);
     TrackTagStore* store = plpage::store(state);

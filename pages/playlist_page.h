@@ -44,6 +44,14 @@ struct ArtThumb {
     float zoom;
 };
 
+/** When a page asks the worker again for what it shows: at once when it
+ *  shows something else, else once a second, so that tracks still being
+ *  fetched are not queued again on every frame. */
+struct MetaAskPacer {
+    int32_t where;  // what was shown when it asked (a top row, a middle item)
+    float at;       // the frame clock then
+    bool asked;
+};
 struct PlaylistPageData {
     // Scroll and gesture words (the page lock guards them together).
     int32_t topRow;       // first (partly) visible track
@@ -56,7 +64,8 @@ struct PlaylistPageData {
     uint32_t lastGesture;
     int32_t drawnTopRow;  // topRow the last render started from
     int32_t lastDrawnRow;
-    int32_t pressedRow;  // the Playlists page: the row a tap began on, -1 none
+    int32_t pressedRow;     // the Playlists page: the row a tap began on, -1 none
+    MetaAskPacer coverAsk;  // the Playlists page: asking for covers
 
     Frame* rowFrame;  // one text line: the title caption is made in it
     ArtThumb artThumbs[kArtThumbCount];
@@ -123,6 +132,9 @@ void playlistPageSetPlaying(AppState* state, Playlist* playlist, int index);
 /** Asks the page's worker for tracks first..last of the playlist. Returns
  *  the number of requests queued (0 while the page is closed). */
 int playlistPageRequestMeta(AppState* state, Playlist* playlist, int first, int last);
+
+/** True (and noted) when the page should ask now. */
+bool metaAskDue(MetaAskPacer* pacer, int where, float nowMs);
 
 /** Asks the worker only for those of tracks first..last whose metadata has
  *  not been retrieved yet, so that asking every frame costs lookups, not

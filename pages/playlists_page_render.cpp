@@ -225,7 +225,8 @@ void playlistsPageRender(AppState* state, Frame* frame, void* data) {
                 page->lastDrawnRow = last;
             }
             clearTextEffect(lib);
-            askForCovers(state, manager, view.top, last);
+            if (metaAskDue(&page->coverAsk, view.top, state->loop.lastFrameTime))
+                askForCovers(state, manager, view.top, last);
         } else if (words != nullptr) {
             plpage::PageLock hold(page);
             words->rowRects[0] = PlaylistRowRect{0, 0, 0, 0, -1};

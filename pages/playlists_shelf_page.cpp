@@ -142,7 +142,9 @@ void playlistsShelfRender(AppState* state, Frame* frame, void* data) {
     const bool haveManager = manager != nullptr && playlistManagerLock(manager);
     const int count = haveManager ? playlistManagerGetTotal(manager) : 0;
     shelf::applyRequests(shelf, count);
-    if (haveManager) askForCovers(state, manager, shelf->carousel.current);
+    if (haveManager &&
+        metaAskDue(&shelf->metaAsk, shelf->carousel.current, state->loop.lastFrameTime))
+        askForCovers(state, manager, shelf->carousel.current);
 
     shelf::drawStrip(shelf, frame);
     Playlist* middle = haveManager ? playlistManagerGet(manager, shelf->carousel.current) : nullptr;

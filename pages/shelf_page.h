@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "core/app_state.h"
+#include "pages/playlist_page.h"
 #include "ui/carousel.h"
 #include "ui/image_cache.h"
 
@@ -81,6 +82,8 @@ struct ShelfPageData {
     const void* shownList;  // compared only: a new playlist moves the strip
     int32_t markSelected;
     int32_t markPlaying;  // -1 unless the shown playlist plays
+
+    MetaAskPacer metaAsk;  // asking the worker for the items around the middle
 
     ImageId placeholderId;  // "shelf/noart128x128.png"
     ImageId shadowId;       // "artshadow.png"

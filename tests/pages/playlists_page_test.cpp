@@ -150,4 +150,21 @@ TEST_F(PlaylistsPageTest, WithNoPlaylistsOnlyTheCloseButtonIsDrawn) {
     EXPECT_EQ(currentPage(state), kPagePlaylists);
 }
 
+TEST(MetaAskPacer, AsksAgainForSomethingElseAtOnceAndForTheSameOnceASecond) {
+    MetaAskPacer pacer{};
+    const struct {
+        int where;
+        float now;
+        bool due;
+    } steps[] = {
+        {0, 100.0f, true},    // the first time
+        {0, 140.0f, false},   // the same rows a frame later
+        {0, 1099.0f, false},  //
+        {0, 1100.0f, true},   // a second on
+        {3, 1140.0f, true},   // other rows
+        {3, 500.0f, true},    // a clock that went back
+    };
+    for (const auto& s : steps) EXPECT_EQ(metaAskDue(&pacer, s.where, s.now), s.due) << s.now;
+}
+
 }  // namespace
