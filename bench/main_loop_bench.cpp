@@ -72,9 +72,7 @@ void BM_IdleLoopCpu(benchmark::State& bench) {
     }
     double cpuMs = 0;
     for (auto _ : bench) {
-        loop.state->loop.frameTimer.store(timerStartPeriodic(
-            9999, [](void* user) { eventSet(static_cast<AppState*>(user)->loop.tickEvent); },
-            loop.state));
+        startFrameTimerPeriod(loop.state, 9999);
         timespec a{}, b{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
         const uint64_t end = platMonotonicNs() + 2000000000ull;

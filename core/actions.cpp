@@ -29,11 +29,6 @@ void runDueActions(AppState* state, uint32_t now) {
     }
 }
 
-static void onFrameTimer(void* user) {
-    AppState* state = static_cast<AppState*>(user);
-    if (state->loop.running.load()) eventSet(state->loop.tickEvent);
-}
-
 void startFrameTimer(AppState* state, double rate) {
     killFrameTimer(state);
     if (!(rate > 0.0)) return;
@@ -44,12 +39,16 @@ void startFrameTimer(AppState* state, double rate) {
 
 void startFrameTimerPeriod(AppState* state, uint32_t periodMs) {
     killFrameTimer(state);
-    state->loop.frameTimer.store(timerStartPeriodic(periodMs, onFrameTimer, state));
+    // The tick event keeps the period itself: the main loop's wait ends at
+    // each tick, with no timer thread to wake first. No tick while the
+    // program does not run.
+    state->loop.frameTimer.store(
+        eventSetPeriod(state->loop.tickEvent, periodMs, &state->loop.running));
 }
 
 void killFrameTimer(AppState* state) {
     uint32_t id = state->loop.frameTimer.exchange(0);
-    if (id != 0) timerKill(id);
+    if (id != 0) eventSetPeriod(state->loop.tickEvent, 0);
 }
 
 void requestQuit(AppState* state, int32_t delayMs) {

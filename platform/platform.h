@@ -7,6 +7,7 @@
 // Every operation reports failure as a value; none throws.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,15 @@ void eventReset(PlatEvent* ev);
  *  Returns 1 when it was set (an auto-reset event is then cleared), 0 on
  *  timeout or a null event. */
 int eventWait(PlatEvent* ev, int timeoutMs);
+/** Makes the event set itself at the end of every periodMs on the monotonic
+ *  clock, as a periodic timer setting it would, but without a thread: the
+ *  waiter wakes at each period's end (ticks never drift; ticks missed while
+ *  nobody waited count as one). A tick counts only while `gate` (when not
+ *  null; it must outlive the period) holds a non-zero value. 0 stops it.
+ *  Returns a non-zero number naming this period, or 0 when stopped or for a
+ *  null event. */
+uint32_t eventSetPeriod(PlatEvent* ev, uint32_t periodMs,
+                        const std::atomic<int32_t>* gate = nullptr);
 
 // ---------------------------------------------------------------------------
 // Mutexes (recursive, with timed waits)

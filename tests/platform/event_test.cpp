@@ -86,3 +86,23 @@ TEST(Event, UnlimitedWaitEndsWhenAnotherThreadSets) {
 }
 
 }  // namespace
+
+// An event with a period sets itself at each period's end without a thread:
+// a waiter wakes at the ticks, a stopped period or a closed gate stays silent.
+TEST(EventPeriod, TicksWakeTheWaiterWhileTheGateIsOpen) {
+    PlatEvent* ev = eventCreate();
+    ASSERT_NE(ev, nullptr);
+    std::atomic<int32_t> gate{1};
+    EXPECT_NE(eventSetPeriod(ev, 20, &gate), 0u);
+    for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(eventWait(ev, 5000), 1) << tick;
+    gate.store(0);
+    EXPECT_EQ(eventWait(ev, 60), 0);
+    gate.store(1);
+    EXPECT_EQ(eventWait(ev, 5000), 1);
+    EXPECT_EQ(eventSetPeriod(ev, 0), 0u);
+    EXPECT_EQ(eventWait(ev, 60), 0);
+    eventSet(ev);  // an ordinary set still works
+    EXPECT_EQ(eventWait(ev, 0), 1);
+    EXPECT_EQ(eventSetPeriod(nullptr, 20), 0u);
+    eventFree(ev);
+}
