@@ -8,8 +8,8 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     echo "no X display: starting the player on a private Xvfb at $DISPLAY (it is not visible" \
          "here; Ctrl+Alt+S there saves the panel as qrb_snapshot.png in the program folder, for" \
-         "example: DISPLAY=$DISPLAY xdotool key ctrl+alt+s; end it with Ctrl+C, which saves the" \
-         "library and the settings)"
+         "example: DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY xdotool key ctrl+alt+s; end it with" \
+         "Ctrl+C, which saves the library and the settings)"
     exec "$0" "$@"' "$bin" "$@"
 fi
 exec "$bin" "$@"
