@@ -42,10 +42,13 @@ void push(AppState* state, int32_t kind, int32_t interval, uint8_t penUp) {
     inputQueuePushLocked(state, ev, kind | kEventFromPointer);
 }
 
+// The main loop notes lastFrameTime under renderMutex. Without waiting: a
+// frame being drawn right now needs no wake.
 void wakeForRedraw(AppState* state) {
-    if (static_cast<float>(nowMs(state)) - state->loop.lastFrameTime > kRedrawMs &&
-        state->loop.tickEvent != nullptr)
-        eventSet(state->loop.tickEvent);
+    if (state->loop.tickEvent == nullptr || !mutexLock(state->renderMutex, 0)) return;
+    const float last = state->loop.lastFrameTime;
+    mutexUnlock(state->renderMutex);
+    if (static_cast<float>(nowMs(state)) - last > kRedrawMs) eventSet(state->loop.tickEvent);
 }
 
 // Holds the desktop pointer at (x, y) pulled inside the margin and makes
