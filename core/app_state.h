@@ -142,6 +142,7 @@ struct ThreadSet {
     PlatEvent* queueEvent;
     InputQueue* queue;  // owned
     std::atomic<PlatMsgWindow*> messageWindow;
+    PlatEvent* hotkeysReady;  // set by the hotkey thread once its hotkeys are registered
     QuitSignals* quitSignals;
 };
 

@@ -134,6 +134,17 @@ void lostServer(Display*, void* data) {
     static_cast<X11Hook*>(data)->dead.store(true);
 }
 
+// A connection whose server went away cannot be closed: Xlib may still hold
+// its lock from the call that found the server gone, and closing waits for
+// it for ever. It is kept here, reachable, until the process ends.
+void keepLostConnection(Display* dpy) {
+    static std::atomic<Display*> lost[4];
+    for (std::atomic<Display*>& slot : lost) {
+        Display* none = nullptr;
+        if (slot.compare_exchange_strong(none, dpy)) return;
+    }
+}
+
 void wakeThread(X11Hook* hook) {
     const char c = 1;
     if (write(hook->wake[1], &c, 1) < 0) {
@@ -174,7 +185,7 @@ std::vector<unsigned int> lockVariants(const X11Hook* hook, unsigned int mask) {
 }
 
 void selectRawMotion(X11Hook* hook, bool on) {
-    if (hook->xiOpcode < 0) return;
+    if (hook->xiOpcode < 0 || hook->dead.load()) return;
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     if (on) XISetMask(bits, XI_RawMotion);
     XIEventMask mask = {XIAllDevices, sizeof bits, bits};
@@ -189,6 +200,7 @@ bool isRelative(X11Hook* hook, int deviceId) {
     }
     bool relative = false;
     int n = 0;
+    if (hook->dead.load()) return false;
     XIDeviceInfo* info = XIQueryDevice(hook->dpy, deviceId, &n);
     for (int i = 0; i < n; ++i) {
         for (int c = 0; c < info[i].num_classes; ++c) {
@@ -443,11 +455,21 @@ void* x11Create(const char** why) {
         XESetError(dpy, codes->extension, trapError);
     }
     XSetIOErrorExitHandler(dpy, lostServer, hook);
+    // Each step is taken only while the server is still there: an extension
+    // library asked on a lost connection does not return.
     int event = 0, error = 0, major = 2, minor = 2;
     if (XQueryExtension(dpy, "XInputExtension", &hook->xiOpcode, &event, &error) == 0 ||
-        XIQueryVersion(dpy, &major, &minor) != Success)
+        hook->dead.load() || XIQueryVersion(dpy, &major, &minor) != Success)
         hook->xiOpcode = -1;
-    hook->numLockMask = findNumLock(dpy);
+    if (!hook->dead.load()) hook->numLockMask = findNumLock(dpy);
+    if (hook->dead.load()) {
+        keepLostConnection(dpy);
+        close(hook->wake[0]);
+        close(hook->wake[1]);
+        delete hook;
+        *why = "the X server went away";
+        return nullptr;
+    }
     hook->thread = std::thread(eventThread, hook);
     return hook;
 }
@@ -469,8 +491,9 @@ void x11Destroy(void* state) {
         x11KeyboardGrab(hook, 0);
         x11PointerGrab(hook, 0);
         XCloseDisplay(hook->dpy);
+    } else {
+        keepLostConnection(hook->dpy);
     }
-    // A lost server's connection is left alone: Xlib cannot close it safely.
     close(hook->wake[0]);
     close(hook->wake[1]);
     delete hook;

@@ -79,6 +79,7 @@ void hotkeyThreadMain(void* arg) {
         std::fprintf(stderr,
                      "quorbel: cannot create the message window; a second launch "
                      "cannot reach this one\n");
+        eventSet(state->threads.hotkeysReady);
         return;
     }
     state->threads.messageWindow.store(window);
@@ -89,6 +90,7 @@ void hotkeyThreadMain(void* arg) {
         std::fprintf(stderr, "quorbel: %s: hotkeys, the console keyboard and cursor mode are off\n",
                      why);
     }
+    eventSet(state->threads.hotkeysReady);
     PlatMessage msg;
     while (state->loop.running.load()) {
         if (msgWindowGet(window, &msg) == 0) continue;  // quit: re-test running

@@ -8,6 +8,10 @@
 #include "input/input_queue.h"
 #include "platform/platform.h"
 
+// Long enough for an X server under load, short enough that a hung one does
+// not hold start-up for long.
+constexpr int kHotkeysReadyWaitMs = 3000;
+
 static void inputThreadMain(void* arg) {
     AppState* state = static_cast<AppState*>(arg);
     std::unique_ptr<InputSlot[]> copy(new (std::nothrow) InputSlot[kInputQueueSlots]);
@@ -31,8 +35,9 @@ int inputThreadsStart(AppState* state) {
     state->threads.queue = inputQueueNew();
     state->threads.queueMutex = mutexCreate();
     state->threads.queueEvent = eventCreate();
+    state->threads.hotkeysReady = eventCreate(true);
     if (state->threads.queue == nullptr || state->threads.queueMutex == nullptr ||
-        state->threads.queueEvent == nullptr) {
+        state->threads.queueEvent == nullptr || state->threads.hotkeysReady == nullptr) {
         inputThreadsStop(state);
         return 0;
     }
@@ -42,6 +47,10 @@ int inputThreadsStart(AppState* state) {
         inputThreadsStop(state);
         return 0;
     }
+    // Start-up goes on once the hotkeys work (or are known not to): a hotkey
+    // pressed right after start is not lost, and the hotkey thread's talk
+    // with the X server is over before anything else can happen to it.
+    eventWait(state->threads.hotkeysReady, kHotkeysReadyWaitMs);
     return 1;
 }
 
@@ -66,6 +75,8 @@ void inputThreadsStop(AppState* state) {
     }
     eventFree(state->threads.queueEvent);
     state->threads.queueEvent = nullptr;
+    eventFree(state->threads.hotkeysReady);
+    state->threads.hotkeysReady = nullptr;
     mutexFree(state->threads.queueMutex);
     state->threads.queueMutex = nullptr;
 }
