@@ -2,7 +2,9 @@
 
 #include "core/pages.h"
 #include "pages/browser_page.h"
+#include "pages/chapter_page.h"
 #include "pages/clock_page.h"
+#include "pages/codec_info_page.h"
 #include "pages/exit_page.h"
 #include "pages/launcher_page.h"
 #include "pages/media_control_page.h"
@@ -11,6 +13,7 @@
 #include "pages/playlists_page.h"
 #include "pages/secondary_control_page.h"
 #include "pages/shelf_page.h"
+#include "pages/subtitle_page.h"
 #include "pages/video_page.h"
 
 namespace {
@@ -41,10 +44,12 @@ const PageEntry kPageTable[kPageCount] = {
     {kPageClock, "Clock", clockPageOpen, clockPageClose, clockPageRender, clockPageInput,
      sizeof(ClockData)},
     {kPageImage, "Image", nullptr, nullptr, nullptr, nullptr, 0},
-    {kPageChapter, "Chapter", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageChapter, "Chapter", chapterPageOpen, chapterPageClose, chapterPageRender,
+     chapterPageInput, sizeof(ChapterData)},
     {kPageExit, "Exit ctrl", exitPageOpen, exitPageClose, exitPageRender, exitPageInput,
      sizeof(ExitData)},
-    {kPageSubtitle, "Subtitle", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageSubtitle, "Subtitle", subtitlePageOpen, subtitlePageClose, subtitlePageRender,
+     subtitlePageInput, sizeof(SubtitleData)},
     {kPageMeta, "Meta", metaPageOpen, metaPageClose, metaPageRender, metaPageInput,
      sizeof(MetaData)},
     {kPageConfig, "Config", nullptr, nullptr, nullptr, nullptr, 0},
@@ -55,7 +60,8 @@ const PageEntry kPageTable[kPageCount] = {
     {kPageAlbumShelf, "Album Shelf", albumShelfOpen, albumShelfClose, albumShelfRender,
      albumShelfInput, sizeof(ShelfPageData)},
     {kPageProgramGuide, "Program guide", nullptr, nullptr, nullptr, nullptr, 0},
-    {kPageCodecInfo, "Codec and ES info", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageCodecInfo, "Codec and ES info", codecInfoPageOpen, codecInfoPageClose,
+     codecInfoPageRender, codecInfoPageInput, sizeof(CodecInfoData)},
     {kPageLorenz, "Lorenz", nullptr, nullptr, nullptr, nullptr, 0},
     {kPageParticles, "Particles", nullptr, nullptr, nullptr, nullptr, 0},
     {kPageRide, "RC", nullptr, nullptr, nullptr, nullptr, 0},

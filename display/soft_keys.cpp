@@ -23,6 +23,27 @@ bool browserKey(AppState* state, PageId page, int keyCode) {
     if (keyCode == 8192) pressControl(state, page, kBrPageDown);
     return keyCode == 4096 || keyCode == 8192;
 }
+// The stream pages' columns: the left keys step (chapter titles, streams,
+// guide events), the right keys step the guide's programmes.
+bool streamPageKey(AppState* state, PageId page, int keyCode) {
+    struct Cell {
+        PageId page;
+        int key;
+        int control;
+    };
+    static const Cell kCells[] = {
+        {kPageCodecInfo, 256, 0},    {kPageCodecInfo, 512, 1},     {kPageProgramGuide, 256, 2},
+        {kPageProgramGuide, 512, 3}, {kPageProgramGuide, 4096, 0}, {kPageProgramGuide, 8192, 1},
+        {kPageChapter, 256, 0},      {kPageChapter, 512, 1},
+    };
+    for (const Cell& cell : kCells) {
+        if (cell.page == page && cell.key == keyCode) {
+            pressControl(state, page, cell.control);
+            return true;
+        }
+    }
+    return false;
+}
 }  // namespace
 
 // Soft keys act on what the user sees: with an overlay up, the overlay
@@ -37,7 +58,7 @@ int displaySoftKey(int keyCode, PixKeyCallbackRecord* record) {
     if (!mutexLock(state->renderMutex)) return 1;
 
     const bool transport = page == kPageVideo || page == kPagePrimaryControl;
-    if (browserKey(state, page, keyCode)) keyCode = 0;
+    if (browserKey(state, page, keyCode) || streamPageKey(state, page, keyCode)) keyCode = 0;
     switch (keyCode) {
         case 256:
             if (transport) scheduleAction(state, kActionPreviousTrack, 0);

@@ -2,6 +2,7 @@
 
 #include "media/media_open.h"
 #include "media/player_session.h"
+#include "media/stream_info.h"
 #include "media/track_steps.h"
 #include "media/vlc_ops.h"
 #include "platform/platform.h"
@@ -43,16 +44,6 @@ void actionRestartInPlace(AppState* state) {
 }
 
 }  // namespace
-
-void refreshStreamInfo(AppState* state) {
-    PlayerSession* player = state->player;
-    if (state->mediaMutex != nullptr && !mutexLock(state->mediaMutex)) return;
-    unsigned width = 0, height = 0;
-    vlcVideoGetSize(player, &width, &height);
-    player->sourceWidth.store(static_cast<int32_t>(width));
-    player->sourceHeight.store(static_cast<int32_t>(height));
-    if (state->mediaMutex != nullptr) mutexUnlock(state->mediaMutex);
-}
 
 void mediaInstallActions(AppState* state) {
     state->actions[kActionStreamInfo1].handler = refreshStreamInfo;

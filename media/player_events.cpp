@@ -154,6 +154,8 @@ void onStopped(AppState* state) {
     showControl(state, kPagePrimaryControl, kPrimaryPause, false);
     showControl(state, kPageSecondaryControl, kSecondaryPlay, true);
     showControl(state, kPageSecondaryControl, kSecondaryPause, false);
+    // No titles once stopped: the media controls drop their chapter marks.
+    streamInfoStopped(&state->player->info);
     // The chapter overlay has nothing left to show.
     if (currentOverlay(state) == kPageChapter) {
         closeConsole();

@@ -34,11 +34,18 @@ int extraArguments(char* text, size_t size, const char** argv) {
 
 PlayerSession* playerSessionNew() {
     PlayerSession* player = new (std::nothrow) PlayerSession();
-    if (player != nullptr) playerSessionReset(player);
+    if (player == nullptr) return nullptr;
+    playerSessionReset(player);
+    if (!streamInfoInit(&player->info)) {
+        playerSessionFree(player);
+        return nullptr;
+    }
     return player;
 }
 
 void playerSessionFree(PlayerSession* player) {
+    if (player == nullptr) return;
+    streamInfoFree(&player->info);
     delete player;
 }
 

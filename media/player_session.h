@@ -17,6 +17,7 @@
 #include <vlc/vlc.h>
 
 #include "core/play_state.h"
+#include "media/stream_info.h"
 
 struct AppState;
 struct PlatMutex;
@@ -47,6 +48,7 @@ struct PlayerSession {
     int32_t visualNotice;               // visualisation last reported as missing, 0 none
     std::atomic<int32_t> visualActive;  // the open audio track draws a visualisation
     AppState* eventUser;                // user data of the event subscriptions
+    StreamInfo info;  // titles, chapters, streams and audio tracks (refreshStreamInfo)
     PlatMutex* lock;  // guards the handles (recursive); made by playerStart, null for
                       // the metadata worker's records
 };

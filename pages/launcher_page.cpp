@@ -1,6 +1,7 @@
 #include "pages/launcher_page.h"
 
 #include "core/pages.h"
+#include "media/player_session.h"
 #include "platform/platform.h"
 #include "ui/controls.h"
 #include "ui/swatch.h"
@@ -47,14 +48,18 @@ const LauncherRow* rowOf(PageId page) {
 
 // Pages that show what the playing medium offers (subtitles, the guide,
 // chapters, stream information, the track's metadata) have their icon only
-// while there is something to show. That content is gathered by the
-// playback pages and the library; until they report some, there is none.
-bool hasContent(PageId page) {
+// while there is something to show.
+bool hasContent(AppState* state, PageId page) {
+    const PlayerSession* player = state->player;
     switch (page) {
         case kPageSubtitle:
-        case kPageProgramGuide:
+            return player->spuCount >= 1;
         case kPageChapter:
+            return player->info.chapters.chapterCount.load() >= 1 ||
+                   player->info.chapters.titleCount.load() >= 1;
         case kPageCodecInfo:
+            return player->info.codec.streamCount >= 1;
+        case kPageProgramGuide:
         case kPageMeta:
             return false;
         default:
@@ -139,7 +144,7 @@ void launcherPageRender(AppState* state, Frame* frame, void* data) {
         if (row.page == kPageVideo) continue;
         Control* c = &list->controls[row.page];
         const bool shown = row.enabled && c->normal != nullptr && pageIsOpen(state, row.page) &&
-                           hasContent(row.page);
+                           hasContent(state, row.page);
         showListControl(list, row.page, shown);
         if (!shown) continue;
         moveControl(c, x0 + kGridStep * (placed % kGridColumns),

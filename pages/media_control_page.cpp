@@ -253,6 +253,43 @@ void drawTime(AppState* state, Frame* frame, const Control* pill) {
     lDeleteFrame(text);
 }
 
+// 5. A mark on the position bar at every chapter of the playing title, the
+// span of the chapter playing now filled; that chapter becomes the current one.
+void drawChapterMarks(AppState* state, Frame* frame, const Control* bar) {
+    StreamInfo* info = &state->player->info;
+    ChapterState* chapters = &info->chapters;
+    const int64_t length = state->player->lengthSec.load();
+    if (chapters->titleCount.load() == 0 || chapters->chapterCount.load() == 0 || length <= 0)
+        return;
+    const int title = chapters->currentTitle.load();
+    if (title < 0 || title >= chapters->titleListCount) return;
+    const TitleInfo& t = chapters->titles[title];
+    const int x8 = controlX(bar), y8 = controlY(bar), w8 = controlWidth(bar);
+    const float playedSec = static_cast<float>(length) * state->player->position.load();
+    const uint32_t markColour = swatchColour(&state->ui, kPagePrimaryControl, 0);
+    int spanStart = 0, spanEnd = x8 + w8 - 5;
+    bool inSpan = false, spanClosed = false;
+    for (int i = 0; i < t.chapterCount; ++i) {
+        const int64_t sec = t.chapters[i].startUs / 1000000;
+        const int x = static_cast<int>(static_cast<float>(w8 - 12) / static_cast<float>(length) *
+                                           static_cast<float>(sec) +
+                                       static_cast<float>(x8 + 8));
+        lDrawLine(frame, x, y8 + 6, x, y8 + 11, markColour);
+        if (spanClosed) continue;
+        if (static_cast<float>(sec) < playedSec) {
+            chapters->currentChapter.store(i);
+            spanStart = x;
+            inSpan = true;
+        } else if (inSpan) {
+            spanEnd = x - 1;
+            spanClosed = true;
+        }
+    }
+    if (spanStart != 0 && spanStart < spanEnd)
+        lDrawRectangleFilled(frame, spanStart, y8 + 6, spanEnd, y8 + 11,
+                             swatchColour(&state->ui, kPagePrimaryControl, 1));
+}
+
 void drawList(AppState* state, Frame* frame, Control* from, int count) {
     if (count <= 0) return;
     if (controlsCursorShown(&state->ui) && currentOverlay(state) == kPageNone) {
@@ -454,8 +491,10 @@ void mediaControlRender(AppState* state, Frame* frame, void* data) {
     drawList(state, frame, controls, kMcVolumeFill);
     drawList(state, frame, controls + kMcKnob + 1, list->count - kMcKnob - 1);
 
-    // 6. The knob follows the play position.
     const Control* bar = &controls[kMcPosition];
+    if (bar->normal != nullptr) drawChapterMarks(state, frame, bar);
+
+    // 6. The knob follows the play position.
     Control* knob = &controls[kMcKnob];
     if (bar->normal != nullptr && knob->normal != nullptr) {
         const int x = static_cast<int>(
@@ -483,8 +522,9 @@ void mediaControlRender(AppState* state, Frame* frame, void* data) {
     showListControl(list, kMcMouseHook, mHookGetState() != 0);
     showListControl(list, kMcOpen, pageIsOpen(state, kPageBrowser));
     showListControl(list, kMcShelf, pageIsOpen(state, kPagePlaylistsShelf));
-    showListControl(list, kMcChapterNext, false);
-    showListControl(list, kMcChapterPrevious, false);
+    const bool chapters = state->player->info.chapters.chapterCount.load() >= 1;
+    showListControl(list, kMcChapterNext, chapters);
+    showListControl(list, kMcChapterPrevious, chapters);
 }
 
 int32_t mediaControlInput(InputEvent* event, int32_t kind, void* context) {

@@ -1,0 +1,309 @@
+#include "media/stream_info.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "core/app_state.h"
+#include "media/player_session.h"
+#include "media/vlc_ops.h"
+#include "platform/platform.h"
+
+namespace {
+constexpr size_t kTextCut = 2081;
+
+char* copyText(const char* text) {
+    if (text == nullptr) return nullptr;
+    const size_t length = strnlen(text, kTextCut);
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+// --- streams ------------------------------------------------------------------
+
+struct ItemBuilder {
+    StreamItem items[12];
+    int count = 0;
+    void add(const char* name, const char* value) {
+        if (value == nullptr || value[0] == '\0' || count >= 12) return;
+        items[count].name = copyText(name);
+        items[count].value = copyText(value);
+        ++count;
+    }
+    void addf(const char* name, const char* format, unsigned a, unsigned b = 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, format, a, b);
+        add(name, text);
+    }
+};
+
+const char* trackTypeName(libvlc_track_type_t type) {
+    switch (type) {
+        case libvlc_track_audio:
+            return "Audio";
+        case libvlc_track_video:
+            return "Video";
+        case libvlc_track_text:
+            return "Subtitle";
+        default:
+            return "Unknown";
+    }
+}
+
+void describeTrack(const libvlc_media_track_t* track, StreamCategory* out) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Stream %d", track->i_id);
+    out->name = copyText(name);
+    ItemBuilder b;
+    b.add("Type", trackTypeName(track->i_type));
+    char fourcc[5] = {};
+    std::memcpy(fourcc, &track->i_codec, 4);
+    for (char& c : fourcc) {
+        if (c != '\0' && (c < ' ' || c > '~')) c = '?';
+    }
+    char codec[160];
+    const char* described = libvlc_media_get_codec_description(track->i_type, track->i_codec);
+    if (described != nullptr && described[0] != '\0')
+        std::snprintf(codec, sizeof codec, "%s (%s)", described, fourcc);
+    else
+        std::snprintf(codec, sizeof codec, "%s", fourcc);
+    b.add("Codec", codec);
+    b.add("Language", track->psz_language);
+    b.add("Description", track->psz_description);
+    if (track->i_type == libvlc_track_video && track->video != nullptr) {
+        b.addf("Video resolution", "%ux%u", track->video->i_width, track->video->i_height);
+        if (track->video->i_frame_rate_den != 0) {
+            char rate[32];
+            std::snprintf(rate, sizeof rate, "%.3f",
+                          static_cast<double>(track->video->i_frame_rate_num) /
+                              track->video->i_frame_rate_den);
+            b.add("Frame rate", rate);
+        }
+    } else if (track->i_type == libvlc_track_audio && track->audio != nullptr) {
+        b.addf("Channels", "%u", track->audio->i_channels);
+        b.addf("Sample rate", "%u Hz", track->audio->i_rate);
+    } else if (track->i_type == libvlc_track_text && track->subtitle != nullptr) {
+        b.add("Encoding", track->subtitle->psz_encoding);
+    }
+    if (track->i_bitrate != 0) b.addf("Bitrate", "%u kb/s", track->i_bitrate / 1000);
+    out->items =
+        static_cast<StreamItem*>(std::calloc(static_cast<size_t>(b.count) + 1, sizeof(StreamItem)));
+    if (out->items == nullptr) {
+        for (int i = 0; i < b.count; ++i) {
+            std::free(b.items[i].name);
+            std::free(b.items[i].value);
+        }
+        return;
+    }
+    std::memcpy(out->items, b.items, sizeof(StreamItem) * static_cast<size_t>(b.count));
+    out->itemCount = b.count;
+}
+
+// Replaces the session's subtitle list with `list` (owned from now on).
+void setSpuList(PlayerSession* player, libvlc_track_description_t* list) {
+    if (player->spuList != nullptr) libvlc_track_description_list_release(player->spuList);
+    player->spuList = list;
+}
+
+void chapterCounts(PlayerSession* player, ChapterState* chapters) {
+    int titles = vlcPlayerGetTitleCount(player);
+    chapters->titleCount.store(titles < 0 ? 0 : titles);
+    const int current = vlcPlayerGetTitle(player);
+    chapters->currentTitle.store(current);
+    chapters->shownTitle.store(current + 1);
+    const int count = vlcPlayerGetChapterCountForTitle(player, current);
+    chapters->chapterCount.store(count > kMaxChapters || count < 0 ? 0 : count);
+    const int chapter = vlcPlayerGetChapter(player);
+    chapters->currentChapter.store(chapter >= kMaxChapters ? kMaxChapters - 1 : chapter);
+}
+}  // namespace
+
+int streamInfoInit(StreamInfo* info) {
+    info->lock = mutexCreate();
+    info->chapters.currentChapter.store(-1);
+    info->codec.audioPosition.store(-1);
+    return info->lock != nullptr ? 1 : 0;
+}
+
+void streamInfoFree(StreamInfo* info) {
+    freeTitles(info->chapters.titles, info->chapters.titleListCount);
+    info->chapters.titles = nullptr;
+    info->chapters.titleListCount = 0;
+    freeStreamInfo(info->codec.streams, info->codec.streamCount);
+    info->codec.streams = nullptr;
+    info->codec.streamCount = 0;
+    freeAudioTracks(info->codec.audio);
+    info->codec.audio = nullptr;
+    mutexFree(info->lock);
+    info->lock = nullptr;
+}
+
+void streamInfoStopped(StreamInfo* info) {
+    info->chapters.titleCount.store(0);
+}
+
+TitleInfo* readTitles(PlayerSession* player, int32_t* count) {
+    *count = 0;
+    PlayerLock lock(player);
+    if (player->mediaPlayer == nullptr || mediaOnCallbackThread()) return nullptr;
+    libvlc_title_description_t** titles = nullptr;
+    const int n = libvlc_media_player_get_full_title_descriptions(player->mediaPlayer, &titles);
+    if (n <= 0 || titles == nullptr) {
+        if (titles != nullptr) libvlc_title_descriptions_release(titles, 0);
+        return nullptr;
+    }
+    TitleInfo* list =
+        static_cast<TitleInfo*>(std::calloc(static_cast<size_t>(n), sizeof(TitleInfo)));
+    if (list != nullptr) {
+        for (int t = 0; t < n; ++t) {
+            TitleInfo& title = list[t];
+            title.name = copyText(titles[t]->psz_name);
+            title.lengthUs = titles[t]->i_duration * 1000;
+            libvlc_chapter_description_t** chapters = nullptr;
+            const int c = libvlc_media_player_get_full_chapter_descriptions(player->mediaPlayer, t,
+                                                                            &chapters);
+            if (c > 0 && chapters != nullptr) {
+                title.chapters = static_cast<ChapterMark*>(
+                    std::calloc(static_cast<size_t>(c), sizeof(ChapterMark)));
+                if (title.chapters != nullptr) {
+                    title.chapterCount = c;
+                    for (int i = 0; i < c; ++i) {
+                        title.chapters[i].name = copyText(chapters[i]->psz_name);
+                        title.chapters[i].startUs = chapters[i]->i_time_offset * 1000;
+                    }
+                }
+            }
+            if (chapters != nullptr) libvlc_chapter_descriptions_release(chapters, c > 0 ? c : 0);
+        }
+        *count = n;
+    }
+    libvlc_title_descriptions_release(titles, n);
+    return list;
+}
+
+void freeTitles(TitleInfo* list, int32_t count) {
+    if (list == nullptr) return;
+    for (int t = 0; t < count; ++t) {
+        std::free(list[t].name);
+        for (int i = 0; i < list[t].chapterCount; ++i) std::free(list[t].chapters[i].name);
+        std::free(list[t].chapters);
+    }
+    std::free(list);
+}
+
+StreamCategory* readStreamInfo(PlayerSession* player, int32_t* count) {
+    *count = 0;
+    PlayerLock lock(player);
+    if (player->media == nullptr) return nullptr;
+    libvlc_media_track_t** tracks = nullptr;
+    const unsigned n = libvlc_media_tracks_get(player->media, &tracks);
+    if (n == 0 || tracks == nullptr) return nullptr;
+    StreamCategory* list = static_cast<StreamCategory*>(std::calloc(n, sizeof(StreamCategory)));
+    if (list != nullptr) {
+        for (unsigned i = 0; i < n; ++i) describeTrack(tracks[i], &list[i]);
+        *count = static_cast<int32_t>(n);
+    }
+    libvlc_media_tracks_release(tracks, n);
+    return list;
+}
+
+void freeStreamInfo(StreamCategory* list, int32_t count) {
+    if (list == nullptr) return;
+    for (int c = 0; c < count; ++c) {
+        std::free(list[c].name);
+        for (int i = 0; i < list[c].itemCount; ++i) {
+            std::free(list[c].items[i].name);
+            std::free(list[c].items[i].value);
+        }
+        std::free(list[c].items);
+    }
+    std::free(list);
+}
+
+AudioTrackList* readAudioTracks(PlayerSession* player, int32_t* current) {
+    *current = -1;
+    PlayerLock lock(player);
+    if (player->media == nullptr || player->mediaPlayer == nullptr) return nullptr;
+    const int n = libvlc_audio_get_track_count(player->mediaPlayer);
+    if (n <= 0) return nullptr;
+    AudioTrackList* list = static_cast<AudioTrackList*>(std::calloc(1, sizeof(AudioTrackList)));
+    if (list == nullptr) return nullptr;
+    list->tracks =
+        static_cast<AudioTrack*>(std::calloc(static_cast<size_t>(n) + 1, sizeof(AudioTrack)));
+    if (list->tracks == nullptr) {
+        std::free(list);
+        return nullptr;
+    }
+    const int playing = libvlc_audio_get_track(player->mediaPlayer);
+    libvlc_track_description_t* descriptions =
+        libvlc_audio_get_track_description(player->mediaPlayer);
+    if (descriptions == nullptr) {
+        // Without names the list still counts the tracks.
+        list->count = n;
+        return list;
+    }
+    int taken = 0;
+    for (libvlc_track_description_t* d = descriptions; d != nullptr && taken < n; d = d->p_next) {
+        if (d->i_id == -1) continue;  // libvlc's "disable" entry
+        list->tracks[taken].name = copyText(d->psz_name);
+        list->tracks[taken].id = d->i_id;
+        if (d->i_id == playing) *current = taken;
+        ++taken;
+    }
+    libvlc_track_description_list_release(descriptions);
+    list->count = taken;
+    return list;
+}
+
+void freeAudioTracks(AudioTrackList* list) {
+    if (list == nullptr) return;
+    for (int i = 0; i < list->count; ++i) std::free(list->tracks[i].name);
+    std::free(list->tracks);
+    std::free(list);
+}
+
+void readSubtitles(PlayerSession* player) {
+    PlayerLock lock(player);
+    const int count = vlcVideoGetSpuCount(player);
+    player->spuCount = count < 0 ? 0 : count;
+    setSpuList(player, vlcVideoGetSpuDescription(player));
+    player->spuCurrent = player->spuCount > 0 ? vlcVideoGetSpu(player) : -1;
+}
+
+void refreshStreamInfo(AppState* state) {
+    PlayerSession* player = state->player;
+    if (!state->loop.running.load() || player->playState.load() == kPlayStopped) return;
+    if (state->mediaMutex != nullptr && !mutexLock(state->mediaMutex)) return;
+    vlcMediaParseAsync(player);
+    unsigned width = 0, height = 0;
+    vlcVideoGetSize(player, &width, &height);
+    player->sourceWidth.store(static_cast<int32_t>(width));
+    player->sourceHeight.store(static_cast<int32_t>(height));
+
+    StreamInfo* info = &player->info;
+    int32_t titleCount = 0, streamCount = 0, audioPosition = -1;
+    TitleInfo* titles = readTitles(player, &titleCount);
+    StreamCategory* streams = readStreamInfo(player, &streamCount);
+    AudioTrackList* audio = readAudioTracks(player, &audioPosition);
+
+    // The swap is short; readers on other threads see the old or the new lists.
+    mutexLock(info->lock);
+    readSubtitles(player);
+    chapterCounts(player, &info->chapters);
+    std::swap(info->chapters.titles, titles);
+    std::swap(info->chapters.titleListCount, titleCount);
+    std::swap(info->codec.streams, streams);
+    std::swap(info->codec.streamCount, streamCount);
+    std::swap(info->codec.audio, audio);
+    info->codec.audioPosition.store(audioPosition);
+    mutexUnlock(info->lock);
+
+    freeTitles(titles, titleCount);
+    freeStreamInfo(streams, streamCount);
+    freeAudioTracks(audio);
+    if (state->mediaMutex != nullptr) mutexUnlock(state->mediaMutex);
+}
