@@ -97,10 +97,10 @@ bool store(SettingsFile* file, const char* key, const std::string& value, const 
     bool fits = quoting == Quoting::kDone || settingsValueReadsBack(value);
     size_t quotes = 0;
     if (!fits && quoting == Quoting::kOnWrite && comment == nullptr) {
-        // The writer's quotes: one kind the value does not hold, no line feed.
-        fits = value.find('\n') == std::string::npos &&
-               (value.find('"') == std::string::npos || value.find('\'') == std::string::npos);
-        quotes = 2;
+        // Stored bare: the writer finds the form that reads back.
+        std::string written;
+        fits = settingsValueText(name, value, &written);
+        quotes = written.size() - value.size();
     }
     if (comment != nullptr) {
         const std::string note(comment);

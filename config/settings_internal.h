@@ -26,3 +26,9 @@ constexpr size_t kSettingsLineLimit = 1022;
 
 /** True when `value`, written unquoted after "key = ", reads back exactly. */
 bool settingsValueReadsBack(const std::string& value);
+
+/** The text the writer puts after "name = " for a value without comment:
+ *  the form (bare, in the quote it does not hold, or bare before an empty
+ *  comment) that the reader takes back as exactly `value`. False when there
+ *  is none. */
+bool settingsValueText(const std::string& name, const std::string& value, std::string* out);

@@ -52,19 +52,6 @@ bool keyLineHolds(const std::string& name, const std::string& text) {
     return text.find('\n') == std::string::npos && last != '\\' && !(name[0] == '[' && last == ']');
 }
 
-// The text to write after "name = " so that the loaded value comes back:
-// bare when it reads back so, else in the quote it does not hold. False
-// when no form of it reads back.
-bool valueText(const std::string& name, const std::string& value, std::string* out) {
-    for (const std::string& text : {value, '"' + value + '"', '\'' + value + '\''}) {
-        if (keyLineHolds(name, text) && valueRead(text) == value) {
-            *out = text;
-            return true;
-        }
-    }
-    return false;
-}
-
 bool hasBlankEdge(const std::string& s) {
     return !s.empty() && (std::isspace(static_cast<unsigned char>(s.front())) ||
                           std::isspace(static_cast<unsigned char>(s.back())));
@@ -100,7 +87,7 @@ bool keyLine(const SettingsFile* file, int i, size_t prefix, std::string* line) 
     const bool ours = file->commented.count(key) != 0;
     if (ours && keyLineHolds(name, raw)) {
         value = raw;
-    } else if (ours || !valueText(name, raw, &value)) {
+    } else if (ours || !settingsValueText(name, raw, &value)) {
         std::fprintf(stderr, "settings: value of %s cannot be written back; dropped\n", key);
         return false;
     }
@@ -272,6 +259,18 @@ bool replaceFile(const char* path, const std::string& text) {
     return true;
 }
 }  // namespace
+
+bool settingsValueText(const std::string& name, const std::string& value, std::string* out) {
+    // Bare; in either quote; bare with an empty comment after it, which
+    // keeps a '\\' at its end from continuing the line.
+    for (const std::string& text : {value, '"' + value + '"', '\'' + value + '\'', value + " ;"}) {
+        if (keyLineHolds(name, text) && valueRead(text) == value) {
+            *out = text;
+            return true;
+        }
+    }
+    return false;
+}
 
 std::string settingsDump(const SettingsFile* file) {
     if (file == nullptr) return std::string();

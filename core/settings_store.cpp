@@ -116,15 +116,17 @@ void settingsStore(const AppState* state, SettingsFile* file) {
     for (const SettingKey& key : kSettingKeys) storeOne(state, file, key);
     const BrowserSettings* browser = settingsBrowser(file);
     int n = 0;
+    bool allStored = true;
     for (const BrowserShortcut& shortcut : browser->shortcuts) {
         const std::string key = kShortcutKeyPrefix + std::to_string(++n);
         const std::string value = shortcut.path + kShortcutSeparator + shortcut.label;
-        settingsSetQuotableText(file, key.c_str(), value.c_str());
+        allStored = settingsSetQuotableText(file, key.c_str(), value.c_str()) && allStored;
     }
     // The file numbers the list from 1: an old entry after it would be read
-    // as one more shortcut next time.
+    // as one more shortcut next time. (When one could not be stored, the old
+    // entries stay: one of them may be the only copy of it.)
     BrowserShortcut stale;
-    for (int k = n + 1; k <= kShortcutsRead; ++k) {
+    for (int k = n + 1; allStored && k <= kShortcutsRead; ++k) {
         const std::string key = kShortcutKeyPrefix + std::to_string(k);
         if (settingsShortcutFromText(settingsGetString(file, key.c_str(), ""), &stale))
             settingsSetPlainText(file, key.c_str(), "");

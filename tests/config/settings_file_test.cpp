@@ -165,6 +165,10 @@ TEST_F(SettingsFileTest, EveryWrittenLineReadsBackUnderItsOwnKey) {
         // Neither quote can hold it, but it reads back bare.
         {"both quotes", "[general]\nk = ''x \"y\"\n", {{"general:k", "''x \"y\""}}},
         {"carriage return inside", "[general]\nk = a\rb\n", {{"general:k", "a\rb"}}},
+        // Bare it would continue the line; an empty comment after it holds it.
+        {"both quotes and a backslash at the end",
+         "[general]\nk = x\"''\\ ; a note\n",
+         {{"general:k", "x\"''\\"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

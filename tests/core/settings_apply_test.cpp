@@ -227,9 +227,10 @@ TEST_F(SettingsApplyTest, ShortcutsComeBackAsTheyWereAfterARestart) {
         "shortcut1 = /music\n"  // not a shortcut: the list starts at the next one
         "shortcut2 = /films<|>Films\n"
         "shortcut3 = \"/a;b<|>Semi colon\"\n"
-        "shortcut4 = /c\rr<|>Carriage return\n");
+        "shortcut4 = /c\rr<|>Carriage return\n"
+        "shortcut5 = \"\"x'y<|>Both quotes\n");  // neither quote holds it
     const std::vector<BrowserShortcut> first = settingsBrowser(file)->shortcuts;
-    ASSERT_EQ(first.size(), 3u);
+    ASSERT_EQ(first.size(), 4u);
     EXPECT_EQ(first[1].path, "/a;b");
     for (int restart = 0; restart < 2; ++restart) {
         finish();
