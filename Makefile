@@ -12,7 +12,10 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME ?= 60
 FUZZ_SMOKE_TIME ?= 5
 TSAN_BUILD ?= build-tsan
-TSAN_TESTS ?= tests-platform tests-input tests-media
+# The thread, message-window and playback tests: binary=gtest filter.
+TSAN_RUNS ?= tests-platform=* \
+  tests-input=InputQueueTest.*:InputThread.*:MessageWindow.*:HandOff*.* \
+  tests-media=*
 
 .PHONY: run test deps build build-test bench format clean fuzz fuzz-smoke tsan
 
@@ -47,11 +50,11 @@ fuzz-smoke:
 # report makes the run fail (TSan's exit code 66).
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORBEL_TSAN=ON -DQUORBEL_BENCH=OFF >/dev/null
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
-	@cd $(TSAN_BUILD)/tests && for t in $(TSAN_TESTS); do \
-	  echo "== $$t"; \
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(foreach r,$(TSAN_RUNS),$(firstword $(subst =, ,$(r))))
+	@set -f; cd $(TSAN_BUILD)/tests && for run in $(TSAN_RUNS); do \
+	  t=$${run%%=*}; filter=$${run#*=}; echo "== $$t $$filter"; \
 	  TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=0 exitcode=66 $(TSAN_OPTIONS)" \
-	  QUORBEL_STRESS_CYCLES=1000 ./$$t --gtest_brief=1 || exit 1; \
+	  QUORBEL_STRESS_CYCLES=1000 ./$$t --gtest_brief=1 --gtest_filter="$$filter" || exit 1; \
 	done
 
 bench: deps
