@@ -54,7 +54,8 @@ tsan: deps
 	@set -f; cd $(TSAN_BUILD)/tests && for run in $(TSAN_RUNS); do \
 	  t=$${run%%=*}; filter=$${run#*=}; echo "== $$t $$filter"; \
 	  TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=0 exitcode=66 $(TSAN_OPTIONS)" \
-	  QUORBEL_STRESS_CYCLES=1000 ./$$t --gtest_brief=1 --gtest_filter="$$filter" || exit 1; \
+	  QUORBEL_STRESS_CYCLES=1000 QUORBEL_TEST_VLC_ARGS=--avcodec-threads=1 \
+	  ./$$t --gtest_brief=1 --gtest_filter="$$filter" || exit 1; \
 	done
 
 bench: deps

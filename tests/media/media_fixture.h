@@ -28,7 +28,12 @@ class MediaFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // Tests play into ALSA's null device: silent, but with a volume.
-        setenv(kVlcArgsVariable, "--aout=alsa --alsa-audio-device=null --quiet", 1);
+        // QUORBEL_TEST_VLC_ARGS adds to that (make tsan: one decoding thread
+        // per codec, see tests/tsan.supp).
+        std::string args = "--aout=alsa --alsa-audio-device=null --quiet";
+        if (const char* extra = std::getenv("QUORBEL_TEST_VLC_ARGS"))
+            args += std::string(" ") + extra;
+        setenv(kVlcArgsVariable, args.c_str(), 1);
         // libvlc unloads its plugins with its last instance, and what they
         // keep for the whole process then reads as leaked. One instance held
         // for the whole run keeps them loaded.
