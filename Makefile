@@ -1,7 +1,8 @@
 # Quorbel: the two commands of the README, plus a few conveniences.
 #   make run    installs what is missing, builds, starts the player
-#   make test   installs what is missing, builds with ASan/UBSan, runs every test
-#               (and, when clang is there, each fuzz target for a few seconds)
+#   make test   installs what is missing, builds with ASan/UBSan, checks the layering,
+#               runs every test (and, when clang is there, each fuzz target for a few
+#               seconds)
 #   make fuzz   builds the fuzz targets with clang and runs each for FUZZ_TIME s
 #   make tsan   builds the tests with ThreadSanitizer and runs the thread tests
 
@@ -34,6 +35,7 @@ build-test: deps
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 
 test: build-test
+	bash scripts/check_layers.sh $(TEST_BUILD) $(JOBS)
 	cd $(TEST_BUILD) && ASAN_OPTIONS=$${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0} \
 	  UBSAN_OPTIONS=$${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
 	  ctest --output-on-failure -j $(JOBS) --timeout 300
