@@ -107,7 +107,18 @@ void onQuitSignal(void* user) {
     requestQuit(static_cast<AppState*>(user), 0);
 }
 
-void shutdown(AppState* state, bool libraryWhole) {
+// How far start-up got; teardown undoes the stages reached, last first.
+enum StartStage {
+    kStageState,           // the state exists
+    kStageDisplayLibrary,  // the display library is open
+    kStageDisplay,         // a panel or the virtual window shows frames
+    kStageLibrary,         // settings, image cache, player record and library exist
+    kStageRunning,         // pages open, threads started: the main loop may run
+};
+
+// The running program stops: nothing plays, no thread or timer is left and
+// the library is saved (unless it was only partly read).
+void stopRunning(AppState* state, bool libraryWhole) {
     killFrameTimer(state);
     if (kHookGetState()) kHookUninstall();
     if (libraryWhole)
@@ -119,25 +130,40 @@ void shutdown(AppState* state, bool libraryWhole) {
     inputThreadsStop(state);
     quitSignalsStop(state->threads.quitSignals);
     state->threads.quitSignals = nullptr;
-    displayStop(state);
+}
 
+void teardown(AppState* state, StartStage reached, bool libraryWhole) {
+    if (reached >= kStageRunning) stopRunning(state, libraryWhole);
+    if (reached >= kStageDisplay) displayStop(state);
     if (state->config != nullptr) {
-        browserPageStoreSettings(state, settingsBrowser(state->config));
-        settingsStore(state, state->config);
-        settingsWrite(state->config, kSettingsPath);
+        // Settings are written back only after a run that applied them.
+        if (reached >= kStageRunning) {
+            browserPageStoreSettings(state, settingsBrowser(state->config));
+            settingsStore(state, state->config);
+            settingsWrite(state->config, kSettingsPath);
+        }
         settingsFree(state->config);
         state->config = nullptr;
     }
-
-    // No other thread may be inside a page while pages close.
-    if (state->renderMutex != nullptr && mutexLock(state->renderMutex))
-        state->display.renderHeldAtShutdown = true;
-    pagesCloseAll(state);
-    // Pages (the metadata worker) use the libvlc instance until they close.
-    playerShutdown(state->player);
-    uiStop(&state->ui);
-    freeLibrary(state);
-    consoleStop(state);
+    if (reached >= kStageRunning) {
+        // No other thread may be inside a page while pages close.
+        if (state->renderMutex != nullptr && mutexLock(state->renderMutex))
+            state->display.renderHeldAtShutdown = true;
+        pagesCloseAll(state);
+        // Pages (the metadata worker) use the libvlc instance until they close.
+        playerShutdown(state->player);
+    }
+    if (reached >= kStageLibrary) {
+        uiStop(&state->ui);
+        freeLibrary(state);
+    }
+    if (reached >= kStageRunning) consoleStop(state);
+    if (reached >= kStageDisplayLibrary) displayCloseLibrary(state);
+    playerSessionFree(state->player);
+    state->player = nullptr;
+    inputQueueFree(state->threads.queue);
+    state->threads.queue = nullptr;
+    appStateFree(state);
 }
 }  // namespace
 
@@ -186,48 +212,44 @@ int appMain(int argc, char** argv) {
 
     AppState* state = appStateNew();
     if (state == nullptr) {
+        std::fprintf(stderr, "quorbel: out of memory\n");
         instanceLockRelease(instance);
         return 1;
     }
+    StartStage reached = kStageState;
+    const char* failure = nullptr;
     if (!displayOpenLibrary(state)) {
-        std::fprintf(stderr, "quorbel: cannot open the display library\n");
-        appStateFree(state);
+        failure = "cannot open the display library";
+    } else {
+        reached = kStageDisplayLibrary;
+        threadRaisePriority();
+        if (!displayStart(state))
+            failure =
+                "no display: no panel answered and the virtual panel window could not be "
+                "opened (start it under X, or with a panel attached)";
+    }
+    if (failure == nullptr) {
+        reached = kStageDisplay;
+        state->config = settingsLoad(kSettingsPath);
+        settingsReadSkinName(state, state->config);
+        std::srand(static_cast<unsigned>((platTickMs() % 4096) * 0.3000300030003));
+
+        state->library.tagStore = tagStoreNew();
+        state->library.playlists = playlistManagerNew();
+        if (state->library.tagStore != nullptr)
+            tagStoreSetArtFree(state->library.tagStore, freeArtwork);
+        state->player = playerSessionNew();
+        reached = kStageLibrary;
+        if (!uiStart(&state->ui) || state->player == nullptr ||
+            state->library.tagStore == nullptr || state->library.playlists == nullptr ||
+            (state->library.displayedPlaylist = libraryCreateRoot(state->library.playlists)) < 0)
+            failure = "out of memory for the skin or the library";
+    }
+    if (failure != nullptr) {
+        std::fprintf(stderr, "quorbel: %s\n", failure);
+        teardown(state, reached, false);
         instanceLockRelease(instance);
         return 1;
-    }
-    threadRaisePriority();
-    if (!displayStart(state)) {
-        std::fprintf(stderr,
-                     "quorbel: no display: no panel answered and the virtual panel window "
-                     "could not be opened (start it under X, or with a panel attached)\n");
-        displayCloseLibrary(state);
-        appStateFree(state);
-        instanceLockRelease(instance);
-        return 1;
-    }
-
-    state->config = settingsLoad(kSettingsPath);
-    settingsReadSkinName(state, state->config);
-    std::srand(static_cast<unsigned>((platTickMs() % 4096) * 0.3000300030003));
-
-    state->library.tagStore = tagStoreNew();
-    state->library.playlists = playlistManagerNew();
-    if (state->library.tagStore != nullptr)
-        tagStoreSetArtFree(state->library.tagStore, freeArtwork);
-    state->player = playerSessionNew();
-    if (!uiStart(&state->ui) || state->player == nullptr || state->library.tagStore == nullptr ||
-        state->library.playlists == nullptr ||
-        (state->library.displayedPlaylist = libraryCreateRoot(state->library.playlists)) < 0) {
-        std::fprintf(stderr, "quorbel: out of memory for the skin or the library\n");
-        freeLibrary(state);
-        playerSessionFree(state->player);
-        uiStop(&state->ui);
-        if (state->config != nullptr) settingsFree(state->config);
-        displayStop(state);
-        displayCloseLibrary(state);
-        appStateFree(state);
-        instanceLockRelease(instance);
-        return 0;
     }
 
     if (!playerStart(state->player))
@@ -239,6 +261,7 @@ int appMain(int argc, char** argv) {
     appInstallHandlers(state);
     state->loop.running.store(1);
     pagesOpenAll(state);
+    reached = kStageRunning;
     settingsApply(state, state->config);
     browserPageApplySettings(state, settingsBrowser(state->config));
     if (!inputThreadsStart(state))
@@ -264,11 +287,7 @@ int appMain(int argc, char** argv) {
 
     mainLoopRun(state);
 
-    shutdown(state, libraryWhole);
-    displayCloseLibrary(state);
-    playerSessionFree(state->player);
-    inputQueueFree(state->threads.queue);
-    appStateFree(state);
+    teardown(state, reached, libraryWhole);
     instanceLockRelease(instance);
     return 0;
 }

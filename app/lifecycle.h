@@ -3,5 +3,7 @@
 
 /** Runs the program: start-up, the main loop, shutdown. Returns the process
  *  exit code: 0 after a normal run or a hand-off to a running instance, 1
- *  when no display or state could be set up. */
+ *  when start-up failed (no state, no display library, no display, no
+ *  memory for the skin, the player record or the library); what was set up
+ *  is undone in reverse order either way. */
 int appMain(int argc, char** argv);

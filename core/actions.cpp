@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/page_policy.h"
 #include "core/pages.h"
 #include "hook/hook.h"
 #include "platform/platform.h"
@@ -59,7 +60,7 @@ void requestQuit(AppState* state, int32_t delayMs) {
 // --- handlers ---------------------------------------------------------------
 
 static void actionOverlayTimeout(AppState* state) {
-    if (state->loop.running.load() && currentPage(state) == kPagePrimaryControl &&
+    if (state->loop.running.load() && pageHasPolicy(currentPage(state), kPolicyAutoHides) &&
         !kHookGetState()) {
         showPage(state, kPageVideo);
     }

@@ -4,6 +4,7 @@
 
 #include "core/actions.h"
 #include "core/frame_background.h"
+#include "core/page_policy.h"
 #include "core/pages.h"
 #include "core/play_state.h"
 #include "hook/hook.h"
@@ -39,7 +40,8 @@ static bool idleAllowed(AppState* state) {
     const int32_t play =
         state->media.playState != nullptr ? state->media.playState(state) : int32_t{kPlayStopped};
     if (play == kPlayStopped || play == kPlayPaused) return true;
-    return state->visual == 0 && state->audioOnly == 1 && currentPage(state) == kPagePrimaryControl;
+    return state->visual == 0 && state->audioOnly == 1 &&
+           pageHasPolicy(currentPage(state), kPolicyIdleWhilePlaying);
 }
 
 static void checkIdle(AppState* state) {
@@ -84,8 +86,7 @@ void mainLoopRun(AppState* state) {
     while (state->loop.running.load()) mainLoopTurn(state, kTickWaitMs);
 }
 
-// Is (x, y) on a control of `page` that is enabled and takes drags? Only the
-// media control and browser pages have such controls.
+// Is (x, y) on a control of `page` that is enabled and takes drags?
 static bool onDragControl(AppState* state, PageId page, int x, int y);
 
 int32_t dispatchInput(InputEvent* event, int32_t kind, AppState* state) {
@@ -103,8 +104,9 @@ int32_t dispatchInput(InputEvent* event, int32_t kind, AppState* state) {
     }
 
     const PageId page = currentPage(state);
-    const bool passes = page == kPagePlaylist ||
-                        (k != kEventPress && page != kPagePrimaryControl && page != kPageBrowser) ||
+    const uint32_t policy = pagePolicy(page);
+    const bool passes = (policy & kPolicyTakesBounces) != 0 ||
+                        (k != kEventPress && (policy & kPolicyDragOnControls) == 0) ||
                         (k != kEventPress && onDragControl(state, page, event->x, event->y));
     if (!passes) {
         const bool bounce =

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/actions.h"
+#include "core/page_policy.h"
 #include "hook/hook.h"
 #include "platform/platform.h"
 
@@ -92,9 +93,9 @@ struct HistoryLock {
 
 void showPage(AppState* state, PageId page) {
     closeConsole();
-    if (page == kPagePrimaryControl) {
+    if (pageHasPolicy(page, kPolicyAutoHides)) {
         armOverlayTimeout(state);
-        if (currentPage(state) == kPagePrimaryControl) return;
+        if (currentPage(state) == page) return;
     }
     HistoryLock lock(state);
     std::memmove(&state->history[0], &state->history[1],
@@ -104,7 +105,7 @@ void showPage(AppState* state, PageId page) {
 
 void goBack(AppState* state) {
     closeConsole();
-    if (previousPage(state) == kPagePrimaryControl) armOverlayTimeout(state);
+    if (pageHasPolicy(previousPage(state), kPolicyAutoHides)) armOverlayTimeout(state);
     HistoryLock lock(state);
     // The oldest pair stays where it is, so going back past it keeps
     // returning to it.

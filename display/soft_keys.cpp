@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "core/actions.h"
+#include "core/page_policy.h"
 #include "core/pages.h"
 #include "display/display.h"
 #include "input/hotkey_thread.h"
@@ -57,7 +58,7 @@ int displaySoftKey(int keyCode, PixKeyCallbackRecord* record) {
     if (overlay != kPageNone) page = kPageNone;
     if (!mutexLock(state->renderMutex)) return 1;
 
-    const bool transport = page == kPageVideo || page == kPagePrimaryControl;
+    const bool transport = pageHasPolicy(page, kPolicyMediaPage);
     if (browserKey(state, page, keyCode) || streamPageKey(state, page, keyCode)) keyCode = 0;
     switch (keyCode) {
         case 256:

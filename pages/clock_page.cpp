@@ -82,8 +82,7 @@ int32_t clockPageInput(InputEvent* event, int32_t kind, void* context) {
     AppState* state = static_cast<AppState*>(context);
     if (kind != kEventPress || event->interval < kMinInterval) return 1;
     ClockData* clock = static_cast<ClockData*>(pageData(state, kPageClock));
-    if (clock == nullptr || event->gestureId <= clock->lastGesture) return 1;
-    clock->lastGesture = event->gestureId;
+    if (clock == nullptr || !gestureFirstPress(event, &clock->lastGesture)) return 1;
     goBack(state);
     return -1;
 }

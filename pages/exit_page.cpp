@@ -2,6 +2,7 @@
 
 #include "core/actions.h"
 #include "core/cursor_mode.h"
+#include "core/page_draw.h"
 #include "core/pages.h"
 #include "hook/hook.h"
 #include "ui/area_cache.h"
@@ -134,11 +135,7 @@ void exitPageRender(AppState* state, Frame* frame, void* data) {
 
     ControlList* list = controlListOf(&state->ui, kPageExit);
     if (list == nullptr) return;
-    if (controlsCursorShown(&state->ui)) {
-        drawControls(list->controls, list->count, frame, state->cursor.x, state->cursor.y);
-    } else {
-        drawControlsPlain(list->controls, list->count, frame);
-    }
+    drawPageControls(state, list->controls, list->count, frame, kHoverAlways);
 }
 
 int32_t exitPageInput(InputEvent* event, int32_t kind, void* context) {
@@ -146,8 +143,7 @@ int32_t exitPageInput(InputEvent* event, int32_t kind, void* context) {
     // The question holds every touch while it is up.
     if (kind != kEventPress || event->interval < kMinInterval) return 0;
     ExitData* exit = static_cast<ExitData*>(pageData(state, kPageExit));
-    if (exit == nullptr || event->gestureId <= exit->lastGesture) return 0;
-    exit->lastGesture = event->gestureId;
+    if (exit == nullptr || !gestureFirstPress(event, &exit->lastGesture)) return 0;
     dispatchToControls(controlListOf(&state->ui, kPageExit), &state->ui, event, kEventPress);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "pages/launcher_page.h"
 
+#include "core/page_draw.h"
 #include "core/pages.h"
 #include "media/player_session.h"
 #include "platform/platform.h"
@@ -152,19 +153,14 @@ void launcherPageRender(AppState* state, Frame* frame, void* data) {
         ++placed;
     }
 
-    if (controlsCursorShown(&state->ui) && currentOverlay(state) == kPageNone) {
-        drawControls(list->controls, list->count, frame, state->cursor.x, state->cursor.y);
-    } else {
-        drawControlsPlain(list->controls, list->count, frame);
-    }
+    drawPageControls(state, list->controls, list->count, frame, kHoverWithoutOverlay);
 }
 
 int32_t launcherPageInput(InputEvent* event, int32_t kind, void* context) {
     AppState* state = static_cast<AppState*>(context);
     if (kind != kEventPress || event->interval < kMinInterval) return 0;
     LauncherData* data = static_cast<LauncherData*>(pageData(state, kPageAccess));
-    if (data == nullptr || event->gestureId <= data->lastGesture) return 0;
-    data->lastGesture = event->gestureId;
+    if (data == nullptr || !gestureFirstPress(event, &data->lastGesture)) return 0;
     return -dispatchToControls(controlListOf(&state->ui, kPageAccess), &state->ui, event,
                                kEventPress);
 }

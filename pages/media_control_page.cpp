@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/cursor_mode.h"
+#include "core/page_draw.h"
 #include "core/pages.h"
 #include "hook/hook.h"
 #include "media/media_library.h"
@@ -292,11 +293,7 @@ void drawChapterMarks(AppState* state, Frame* frame, const Control* bar) {
 
 void drawList(AppState* state, Frame* frame, Control* from, int count) {
     if (count <= 0) return;
-    if (controlsCursorShown(&state->ui) && currentOverlay(state) == kPageNone) {
-        drawControls(from, count, frame, state->cursor.x, state->cursor.y);
-    } else {
-        drawControlsPlain(from, count, frame);
-    }
+    drawPageControls(state, from, count, frame, kHoverWithoutOverlay);
 }
 }  // namespace
 
@@ -533,12 +530,7 @@ int32_t mediaControlInput(InputEvent* event, int32_t kind, void* context) {
     showPage(state, kPagePrimaryControl);
     MediaControlData* mc = mcData(state);
     if (mc == nullptr) return 0;
-    if (kind == kEventPress) {
-        if (event->gestureId <= mc->lastGesture) return 0;
-        mc->lastGesture = event->gestureId;
-    } else if (event->gestureId != mc->lastGesture) {
-        return 0;
-    }
+    if (!gestureTake(event, kind == kEventPress, &mc->lastGesture)) return 0;
     dispatchToControls(controlListOf(&state->ui, kPagePrimaryControl), &state->ui, event, kind);
     return 0;
 }

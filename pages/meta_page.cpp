@@ -151,8 +151,7 @@ int32_t metaPageInput(InputEvent* event, int32_t kind, void* context) {
     AppState* state = static_cast<AppState*>(context);
     if (kind != kEventPress || event->interval < kMetaMinInterval) return -2;
     MetaData* data = metaData(state);
-    if (data == nullptr || event->gestureId <= data->lastGesture) return 0;
-    data->lastGesture = event->gestureId;
+    if (data == nullptr || !gestureFirstPress(event, &data->lastGesture)) return 0;
     if (dispatchToControls(controlListOf(&state->ui, kPageMeta), &state->ui, event, kEventPress))
         return 0;
     closePage(state);

@@ -97,12 +97,7 @@ int32_t playlistPageInput(InputEvent* event, int32_t kind, void* context) {
     {
         // Each gesture is taken once: a newer press, then its own samples.
         plpage::PageLock hold(page);
-        if (press) {
-            if (event->gestureId <= page->lastGesture) return 0;
-            page->lastGesture = event->gestureId;
-        } else if (event->gestureId != page->lastGesture) {
-            return 0;
-        }
+        if (!gestureTake(event, press, &page->lastGesture)) return 0;
     }
 
     PlaylistManager* manager = plpage::manager(state);

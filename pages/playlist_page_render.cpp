@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/page_draw.h"
 #include "core/pages.h"
 #include "hook/hook.h"
 #include "media/meta_worker.h"
@@ -416,11 +417,7 @@ void playlistPageRender(AppState* state, Frame* frame, void* data) {
     }
 
     if (list != nullptr) {
-        if (controlsCursorShown(&state->ui) && currentOverlay(state) == kPageNone) {
-            drawControls(list->controls, list->count, frame, state->cursor.x, state->cursor.y);
-        } else {
-            drawControlsPlain(list->controls, list->count, frame);
-        }
+        drawPageControls(state, list->controls, list->count, frame, kHoverWithoutOverlay);
     }
     if (!mHookGetState() && total >= 1) drawCaption(state, frame, page, playlist, total);
     if (haveManager) playlistManagerUnlock(manager);

@@ -1,5 +1,6 @@
 #include "pages/secondary_control_page.h"
 
+#include "core/page_draw.h"
 #include "core/pages.h"
 #include "media/media_library.h"
 #include "media/media_open.h"
@@ -209,11 +210,7 @@ void secondaryControlRender(AppState* state, Frame* frame, void* data) {
     shadeRect(frame, sc->x1, sc->y1, sc->x2, sc->y2, 3);
     ControlList* list = controlListOf(&state->ui, kPageSecondaryControl);
     if (list == nullptr) return;
-    if (controlsCursorShown(&state->ui)) {
-        drawControls(list->controls, list->count, frame, state->cursor.x, state->cursor.y);
-    } else {
-        drawControlsPlain(list->controls, list->count, frame);
-    }
+    drawPageControls(state, list->controls, list->count, frame, kHoverAlways);
 }
 
 int32_t secondaryControlInput(InputEvent* event, int32_t kind, void* context) {
@@ -221,8 +218,7 @@ int32_t secondaryControlInput(InputEvent* event, int32_t kind, void* context) {
     SecondaryControlData* sc = scData(state);
     if (sc == nullptr) return 1;
     if (kind != kEventPress) return event->gestureId == sc->lastGesture ? 1 : 0;
-    if (event->gestureId <= sc->lastGesture) return 0;
-    sc->lastGesture = event->gestureId;
+    if (!gestureFirstPress(event, &sc->lastGesture)) return 0;
     if (event->interval <= kScMinInterval) return 1;
     // A press on no button reaches the Playlist page below.
     return dispatchToControls(controlListOf(&state->ui, kPageSecondaryControl), &state->ui, event,

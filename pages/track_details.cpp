@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/page_draw.h"
 #include "core/pages.h"
 #include "media/media_library.h"
 #include "playlist/playlist.h"
@@ -99,11 +100,7 @@ void drawTrackDetails(AppState* state, Frame* frame, Playlist* playlist, const M
         // The close area in the middle is touchable but never drawn: the
         // list is drawn from control 1 on.
         Control* from = list->controls + 1;
-        if (controlsCursorShown(&state->ui)) {
-            drawControls(from, list->count - 1, frame, state->cursor.x, state->cursor.y);
-        } else {
-            drawControlsPlain(from, list->count - 1, frame);
-        }
+        drawPageControls(state, from, list->count - 1, frame, kHoverAlways);
     }
 
     const int index = trackDetailsEntry(playlist, data);

@@ -19,3 +19,18 @@ struct InputEvent {
     uint8_t penUp;       // 0 press, 1 drag or release
     uint32_t gestureId;  // stamped by dispatchInput
 };
+
+/** The first sight of a gesture's press: true when its gestureId is newer
+ *  than *lastTaken, which then records it. The overlay and the page behind
+ *  it may both be offered one press; each takes it once. */
+inline bool gestureFirstPress(const InputEvent* event, uint32_t* lastTaken) {
+    if (event->gestureId <= *lastTaken) return false;
+    *lastTaken = event->gestureId;
+    return true;
+}
+
+/** A press as gestureFirstPress; a drag or release only while it belongs to
+ *  the gesture whose press was taken last. */
+inline bool gestureTake(const InputEvent* event, bool press, uint32_t* lastTaken) {
+    return press ? gestureFirstPress(event, lastTaken) : event->gestureId == *lastTaken;
+}
