@@ -1,6 +1,8 @@
-// The keys of the settings file, in one table: where each one lives, how it
-// is read, its default and the comment written after it. Reading and writing
-// both go through it, so a name or a comment is spelt in one place only.
+// The keys of the settings file, in one table: where each value lives in the
+// running program, how it is read, its default, the rule that turns a read
+// number into the value the program uses, and the comment written after it.
+// Reading, applying the defaults, applying and storing are loops over it, so
+// a name, a default or a comment is spelt in one place only.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +37,17 @@ enum SettingId : int32_t {
     kSettingCount
 };
 
+// Where a value lives once read, and so which step reads it.
+enum class SettingHome {
+    kProgram,  // the program's state, set by settingsApply
+    kHotkeys,  // the hotkey letters, read by settingsReadHotkeys
+    kSkin,     // the skin name, read at start-up before the pages open
+    kBrowser,  // the settings file's own browser record
+};
+
+/** Turns a number read from the file into the value the program uses. */
+using SettingNormalise = int32_t (*)(int32_t value);
+
 struct SettingKey {
     SettingId id;
     const char* key;  // "section:key", lower case
@@ -42,6 +55,10 @@ struct SettingKey {
     double number;        // default of numbers
     const char* text;     // default of texts and names
     const char* comment;  // null: written without one
+    SettingHome home;
+    SettingNormalise normalise;  // integers; null: used as read
+    int32_t scale;               // the program holds the read value times this (0: 1)
+    bool keepsCurrent;           // a missing key keeps the program's value, not the default
 };
 
 /** Every key, in the order the file is written (and so, in a new file, the
@@ -53,6 +70,22 @@ extern const char* const kShortcutKeyPrefix;
 constexpr int kShortcutsRead = 10;
 /** Between a shortcut's path and its label. */
 extern const char* const kShortcutSeparator;
+
+/** The normalisers of the table. visual: 0..8, anything else 0 (the Config
+ *  page's visualisation buttons; 9 and others would be other controls).
+ *  fps: the update-rate buttons 0, 5, ... 40; larger values 5, negative 0.
+ *  flag: any non-zero value is 1. lowBit: bit 0 only. */
+int32_t settingVisualFrom(int32_t value);
+int32_t settingFpsFrom(int32_t value);
+int32_t settingFlagFrom(int32_t value);
+int32_t settingLowBitFrom(int32_t value);
+
+/** The key's normaliser applied to `value` (the value itself without one). */
+int32_t settingNormalised(const SettingKey& key, int32_t value);
+/** value times the key's scale, kept within int32_t. */
+int32_t settingScaled(const SettingKey& key, int32_t value);
+/** The program's value of an integer key's default (normalised and scaled). */
+int32_t settingDefaultInt(const SettingKey& key);
 
 /** The skin used when the file names none. */
 extern const char* const kDefaultSkinName;

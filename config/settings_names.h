@@ -1,11 +1,10 @@
-// The names the settings file uses for the browser's file filter and sort
-// order, both ways.
+// The browser's file filter and sort order read from and written as the
+// names of playlist/fs_names.h, with the spellings the file also accepts.
 #pragma once
 
 #include <cstdint>
 
-constexpr int32_t kFilterCount = 6;  // audio, video, playlists, image, media, all
-constexpr int32_t kSortCount = 11;   // unsorted, then name/modified/created/size/type a and d
+#include "playlist/fs_names.h"
 
 /** Filter index of a name, ignoring case ("playlist" too); anything else,
  *  null included, gives 0 (audio). */

@@ -8,6 +8,11 @@ struct AppState;
 struct BrowserShortcut;
 struct SettingsFile;
 
+/** Gives every value the program holds for the settings (home kProgram and
+ *  kHotkeys of the key table) its default: what a first start without a
+ *  settings file begins from. The Video page's open calls it. */
+void settingsSetDefaults(AppState* state);
+
 /** Start-up, once the pages are open: applies every setting (visual, aspect,
  *  frame-rate display, swap and random flags, frame rate, idle timeout and
  *  rate, overlay time) to `state` and reads the browser's filter, sort order

@@ -8,6 +8,7 @@
 #include "config/settings_names.h"
 #include "core/app_state.h"
 #include "core/settings_apply.h"
+#include "core/settings_slots.h"
 
 namespace {
 bool validUtf8(const char* text) {
@@ -35,61 +36,39 @@ char letterText(char letter, const SettingKey& key) {
     return letter != 0 ? letter : key.text[0];
 }
 
+// The text or number a key is written with, from its slot.
 void storeOne(const AppState* state, SettingsFile* file, const SettingKey& key) {
     const BrowserSettings* browser = settingsBrowser(file);
+    AppState* st = const_cast<AppState*>(state);  // the slots only read here
+    const SettingSlot& slot = settingSlot(key.id);
     int32_t number = 0;
     double real = 0;
     std::string text;
-    switch (key.id) {
-        case kSettingAspectRatio:
-            text = aspectModeName(state->aspectMode);
+    switch (key.type) {
+        case SettingType::kInt:
+        case SettingType::kPlainInt:
+            number = *slot.integer(st) / (key.scale != 0 ? key.scale : 1);
             break;
-        case kSettingVisual:
-            number = state->visual;
+        case SettingType::kReal:
+            real = *slot.real(st);
             break;
-        case kSettingShowFps:
-            number = state->showFps;
+        case SettingType::kAspect:
+            text = aspectModeName(*slot.integer(st));
             break;
-        case kSettingIdleTimeout:
-            number = state->timing.idleTimeoutMs / 1000;
+        case SettingType::kLetter:
+            text = letterText(*slot.letter(st), key);
             break;
-        case kSettingIdleFps:
-            real = state->timing.idleFps;
-            break;
-        case kSettingOverlayTime:
-            number = state->timing.overlayTimeMs;
-            break;
-        case kSettingRandom:
-            number = state->randomPlay;
-            break;
-        case kSettingSwapRedBlue:
-            number = state->swapRedBlue;
-            break;
-        case kSettingFps:
-            number = state->fps;
-            break;
-        case kSettingCursorKey:
-            text = letterText(state->hotkeys.cursorKey, key);
-            break;
-        case kSettingConsoleKey:
-            text = letterText(state->hotkeys.consoleKey, key);
-            break;
-        case kSettingSnapshotKey:
-            text = letterText(state->hotkeys.snapshotKey, key);
-            break;
-        case kSettingSkin:
-            // A name that is not UTF-8 could not be read back as the same skin.
+        case SettingType::kText:
+            // A skin name that is not UTF-8 could not be read back as the same skin.
             if (state->ui.skinName == nullptr || !validUtf8(state->ui.skinName)) return;
             text = state->ui.skinName;
             break;
-        case kSettingFilterBy:
+        case SettingType::kFilter:
             text = settingsFilterName(browser->filter);
             break;
-        case kSettingSortBy:
+        case SettingType::kSort:
             text = settingsSortName(browser->sort);
             break;
-        case kSettingCount:
-            return;
     }
     switch (key.type) {
         case SettingType::kInt:

@@ -10,14 +10,11 @@
 #include "config/settings_names.h"
 #include "core/app_state.h"
 #include "core/settings_apply.h"
+#include "core/settings_slots.h"
 
 namespace {
 const char* keyOf(SettingId id) {
     return kSettingKeys[id].key;
-}
-
-int32_t intOf(const SettingsFile* file, SettingId id) {
-    return settingsGetInt(file, keyOf(id), static_cast<int32_t>(kSettingKeys[id].number));
 }
 
 std::string textOf(const SettingsFile* file, SettingId id) {
@@ -30,28 +27,6 @@ size_t characterCount(const std::string& text) {
     for (const char c : text)
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
     return n;
-}
-
-// The Config page's visualisation buttons know 0..8; 9 and anything outside
-// would be other controls' ids there, so they mean "none".
-int32_t visualFrom(int32_t value) {
-    return value >= 0 && value <= 8 ? value : 0;
-}
-
-// The update-rate buttons: ids 42.. stand for 0, 5, 10, ... 40 frames per
-// second; larger values select the 5 fps button. Negative values have no
-// button and count as 0.
-int32_t fpsFrom(int32_t value) {
-    if (value < 0) value = 0;
-    const int32_t id = value / 5 + 42;
-    return id <= 50 ? id * 5 - 210 : 5;
-}
-
-int32_t idleTimeoutFrom(int32_t seconds) {
-    const int64_t ms = static_cast<int64_t>(seconds) * 1000;
-    if (ms > INT32_MAX) return INT32_MAX;
-    if (ms < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(ms);
 }
 
 void readBrowser(SettingsFile* file) {
@@ -68,10 +43,38 @@ void readBrowser(SettingsFile* file) {
     }
 }
 
-char letterOf(const SettingsFile* file, SettingId id, char current) {
-    const char fallback = current != 0 ? current : kSettingKeys[id].text[0];
-    const std::string text = settingsGetString(file, keyOf(id), "");
+char letterOf(const SettingsFile* file, const SettingKey& key, char current) {
+    const char fallback = current != 0 && key.keepsCurrent ? current : key.text[0];
+    const std::string text = settingsGetString(file, key.key, "");
     return text.empty() ? fallback : text[0];
+}
+
+// One key of home kProgram read into its slot.
+void applyOne(AppState* state, const SettingsFile* file, const SettingKey& key) {
+    const SettingSlot& slot = settingSlot(key.id);
+    switch (key.type) {
+        case SettingType::kInt:
+        case SettingType::kPlainInt: {
+            int32_t* value = slot.integer(state);
+            const int32_t scale = key.scale != 0 ? key.scale : 1;
+            const int32_t fallback =
+                key.keepsCurrent ? *value / scale : static_cast<int32_t>(key.number);
+            *value =
+                settingScaled(key, settingNormalised(key, settingsGetInt(file, key.key, fallback)));
+            break;
+        }
+        case SettingType::kReal:
+            *slot.real(state) = settingsGetDouble(file, key.key, key.number);
+            break;
+        case SettingType::kAspect: {
+            const AspectMode aspect =
+                parseAspectName(settingsGetString(file, key.key, key.text).c_str());
+            *slot.integer(state) = aspect >= kAspectModeCount ? kAspectAuto : aspect;
+            break;
+        }
+        default:
+            break;
+    }
 }
 }  // namespace
 
@@ -85,23 +88,35 @@ bool settingsShortcutFromText(const std::string& text, BrowserShortcut* shortcut
     return true;
 }
 
+void settingsSetDefaults(AppState* state) {
+    for (const SettingKey& key : kSettingKeys) {
+        if (key.home != SettingHome::kProgram && key.home != SettingHome::kHotkeys) continue;
+        const SettingSlot& slot = settingSlot(key.id);
+        switch (key.type) {
+            case SettingType::kInt:
+            case SettingType::kPlainInt:
+                *slot.integer(state) = settingDefaultInt(key);
+                break;
+            case SettingType::kReal:
+                *slot.real(state) = key.number;
+                break;
+            case SettingType::kAspect:
+                *slot.integer(state) = parseAspectName(key.text);
+                break;
+            case SettingType::kLetter:
+                *slot.letter(state) = key.text[0];
+                break;
+            default:
+                break;
+        }
+    }
+}
+
 bool settingsApplyValues(AppState* state, SettingsFile* file) {
     if (state == nullptr) return false;
-    state->visual = visualFrom(intOf(file, kSettingVisual));
-    const AspectMode aspect = parseAspectName(textOf(file, kSettingAspectRatio).c_str());
-    state->aspectMode = aspect >= kAspectModeCount ? kAspectAuto : aspect;
-    state->showFps = intOf(file, kSettingShowFps) != 0 ? 1 : 0;
-    state->swapRedBlue = intOf(file, kSettingSwapRedBlue) & 1;
-
     const int32_t oldFps = state->fps;
-    state->fps = fpsFrom(intOf(file, kSettingFps));
-
-    state->randomPlay = intOf(file, kSettingRandom);
-    state->timing.idleTimeoutMs = idleTimeoutFrom(
-        settingsGetInt(file, keyOf(kSettingIdleTimeout), state->timing.idleTimeoutMs / 1000));
-    state->timing.idleFps =
-        settingsGetDouble(file, keyOf(kSettingIdleFps), kSettingKeys[kSettingIdleFps].number);
-    state->timing.overlayTimeMs = intOf(file, kSettingOverlayTime);
+    for (const SettingKey& key : kSettingKeys)
+        if (key.home == SettingHome::kProgram) applyOne(state, file, key);
     readBrowser(file);
     return state->fps != oldFps;
 }
@@ -116,7 +131,9 @@ bool settingsReadSkinName(AppState* state, SettingsFile* file) {
 
 void settingsReadHotkeys(AppState* state, SettingsFile* file) {
     if (state == nullptr) return;
-    state->hotkeys.cursorKey = letterOf(file, kSettingCursorKey, state->hotkeys.cursorKey);
-    state->hotkeys.consoleKey = letterOf(file, kSettingConsoleKey, state->hotkeys.consoleKey);
-    state->hotkeys.snapshotKey = letterOf(file, kSettingSnapshotKey, state->hotkeys.snapshotKey);
+    for (const SettingKey& key : kSettingKeys) {
+        if (key.home != SettingHome::kHotkeys) continue;
+        char* letter = settingSlot(key.id).letter(state);
+        *letter = letterOf(file, key, *letter);
+    }
 }

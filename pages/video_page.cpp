@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/pages.h"
+#include "core/settings_apply.h"
 #include "media/player_session.h"
 #include "pages/media_control_page.h"
 #include "platform/platform.h"
@@ -12,12 +13,7 @@
 int32_t videoPageOpen(AppState* state, Frame* frame, void* data) {
     (void)frame;
     (void)data;
-    state->hotkeys.cursorKey = 'A';
-    state->hotkeys.consoleKey = 'L';
-    state->hotkeys.snapshotKey = 'S';
-    state->timing.idleFps = 0.1;
-    state->timing.idleTimeoutMs = 120000;
-    state->timing.overlayTimeMs = 6000;
+    settingsSetDefaults(state);
     state->renderMutex = mutexCreate();
     state->mediaMutex = mutexCreate();
     state->ui.statusNotices = noticeListNew(16, 2);

@@ -49,7 +49,7 @@ constexpr FsExtTable kTables[] = {
 
 const char* const kFsFilterWords[kFilterCount] = {"audio", "video", "playlists",
                                                   "image", "media", "all"};
-const char* const kFsSortWords[kSortCount] = {"none",      "namea",    "named",    "modifieda",
+const char* const kFsSortWords[kSortCount] = {"unsorted",  "namea",    "named",    "modifieda",
                                               "modifiedd", "createda", "createdd", "sizea",
                                               "sized",     "typea",    "typed"};
 

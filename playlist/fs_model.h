@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/fs.h"
+#include "playlist/fs_names.h"
 
 struct Playlist;
 struct FsEntry;
@@ -64,35 +65,6 @@ struct FsExtTable {
     const char* const* exts;  // each begins with "."
     int count;
 };
-
-enum FsFilterId {
-    kFilterAudio = 0,
-    kFilterVideo = 1,
-    kFilterPlaylists = 2,
-    kFilterImage = 3,
-    kFilterMedia = 4,
-    kFilterAll = 5,
-    kFilterCount = 6,
-};
-
-enum FsSortId {
-    kSortNone = 0,
-    kSortNameA,
-    kSortNameD,
-    kSortModifiedA,
-    kSortModifiedD,
-    kSortCreatedA,
-    kSortCreatedD,
-    kSortSizeA,
-    kSortSizeD,
-    kSortTypeA,
-    kSortTypeD,
-    kSortCount,
-};
-
-/** The setting words of the filters and sorts, indexed by id. */
-extern const char* const kFsFilterWords[kFilterCount];
-extern const char* const kFsSortWords[kSortCount];
 
 /** Sorts the dirs and files of one node (not its subdirectories). */
 using FsSortFn = void (*)(FsNode* node);

@@ -8,6 +8,7 @@
 #include "core/actions.h"
 #include "core/app_state.h"
 #include "core/pages.h"
+#include "core/settings_apply.h"
 #include "input/input_queue.h"
 #include "media/player_session.h"
 #include "platform/platform.h"
@@ -20,8 +21,7 @@ protected:
         state->loop.tickEvent = eventCreate();
         state->video.frameReadyEvent = eventCreate();
         state->renderMutex = mutexCreate();
-        state->timing.overlayTimeMs = 6000;
-        state->timing.idleTimeoutMs = 120000;
+        settingsSetDefaults(state);
         state->player = playerSessionNew();
         playerSessionReset(state->player);
         resetHistory(state);

@@ -10,9 +10,11 @@
 
 #include "config/config_test_util.h"
 #include "config/settings_file.h"
+#include "config/settings_keys.h"
 #include "config/settings_names.h"
 #include "core/app_state.h"
 #include "core/settings_apply.h"
+#include "core/settings_slots.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -21,12 +23,7 @@ class SettingsApplyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // What the video page's open sets before the settings are applied.
-        state->timing.idleTimeoutMs = 120000;
-        state->timing.idleFps = 0.1;
-        state->timing.overlayTimeMs = 6000;
-        state->hotkeys.cursorKey = 'A';
-        state->hotkeys.consoleKey = 'L';
-        state->hotkeys.snapshotKey = 'S';
+        settingsSetDefaults(state.get());
     }
     void TearDown() override {
         settingsFree(file);
@@ -69,6 +66,29 @@ TEST_F(SettingsApplyTest, FirstStartRunsOnDefaultsAndLeavesACompleteCommentedFil
     EXPECT_EQ(settingsBrowser(file)->filter, 0);
     EXPECT_EQ(settingsBrowser(file)->sort, 1);
     EXPECT_EQ(finish(), readText(QUORBEL_TEST_DATA "/config/default.cfg"));
+}
+
+// Every value the program keeps has a slot of its key's type, and the
+// defaults applied before any file is read are the table's.
+TEST_F(SettingsApplyTest, EveryProgramKeyHasASlotAndStartsAtItsDefault) {
+    for (const SettingKey& key : kSettingKeys) {
+        SCOPED_TRACE(key.key);
+        const SettingSlot& slot = settingSlot(key.id);
+        const bool program = key.home == SettingHome::kProgram || key.home == SettingHome::kHotkeys;
+        EXPECT_EQ(slot.id == key.id, program);
+        if (!program) continue;
+        const bool integer = key.type == SettingType::kInt || key.type == SettingType::kPlainInt ||
+                             key.type == SettingType::kAspect;
+        EXPECT_EQ(slot.integer != nullptr, integer);
+        EXPECT_EQ(slot.real != nullptr, key.type == SettingType::kReal);
+        EXPECT_EQ(slot.letter != nullptr, key.type == SettingType::kLetter);
+    }
+    EXPECT_EQ(state->timing.idleTimeoutMs, 120000);
+    EXPECT_DOUBLE_EQ(state->timing.idleFps, 0.1);
+    EXPECT_EQ(state->timing.overlayTimeMs, 6000);
+    EXPECT_EQ(state->fps, 25);
+    EXPECT_EQ(state->hotkeys.consoleKey, 'L');
+    EXPECT_EQ(state->aspectMode, 0);
 }
 
 TEST_F(SettingsApplyTest, SectionsWhereValuesAreExpectedGiveTheDefaults) {
