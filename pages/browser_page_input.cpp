@@ -12,12 +12,7 @@ int32_t browserPageInput(InputEvent* event, int32_t kind, void* context) {
     if (page == nullptr || page->model == nullptr || event == nullptr) return 0;
     const int k = kind & 0xFFF;
     // Each gesture is taken once: a newer press, then its own samples.
-    if (k == kEventPress) {
-        if (event->gestureId <= page->lastGesture) return 0;
-        page->lastGesture = event->gestureId;
-    } else if (event->gestureId != page->lastGesture) {
-        return 0;
-    }
+    if (!gestureTake(event, k == kEventPress, &page->lastGesture)) return 0;
     if (dispatchToControls(controlListOf(&state->ui, kPageBrowser), &state->ui, event, k) != 0)
         return 0;
     // Only the press opens a row; its release must not open it a second time.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/page_draw.h"
 #include "core/pages.h"
 #include "pages/browser_page.h"
 #include "pages/browser_page_internal.h"
@@ -252,13 +253,8 @@ void drawButtons(AppState* state, Frame* frame) {
     Control* before = list->controls;
     Control* after = list->controls + kBrThumb + 1;
     const int afterCount = list->count - kBrThumb - 1;
-    if (controlsCursorShown(&state->ui) && currentOverlay(state) == kPageNone) {
-        drawControls(before, kBrThumb, frame, state->cursor.x, state->cursor.y);
-        drawControls(after, afterCount, frame, state->cursor.x, state->cursor.y);
-    } else {
-        drawControlsPlain(before, kBrThumb, frame);
-        drawControlsPlain(after, afterCount, frame);
-    }
+    drawPageControls(state, before, kBrThumb, frame, kHoverWithoutOverlay);
+    drawPageControls(state, after, afterCount, frame, kHoverWithoutOverlay);
 }
 
 // Appends U+FFFD.
