@@ -117,3 +117,44 @@ TEST_F(Navigation, AllPagesRegisterInTableOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+int gHeard = 0;
+void hear(AppState*, const Notification& note, void* context) {
+    gHeard += note.index * (context != nullptr ? 10 : 1);
+}
+
+// Subscribers hear the notes of their kind until they leave; the list has
+// room for kNotifySubscriberCount; navigation requests are carried out by
+// the core before anyone hears of them.
+TEST_F(Navigation, NotesReachTheirSubscribersAndNavigationRequestsAreCarriedOut) {
+    gHeard = 0;
+    int marker = 0;
+    ASSERT_TRUE(notifySubscribe(state, kNotifyPlayingTrack, hear, nullptr));
+    ASSERT_TRUE(notifySubscribe(state, kNotifyPlayingTrack, hear, &marker));
+    ASSERT_TRUE(notifySubscribe(state, kNotifyTrackDetails, hear, nullptr));
+    notifyPlayingTrack(state, nullptr, 2);
+    EXPECT_EQ(gHeard, 2 + 20);
+    notifyUnsubscribe(state, kNotifyPlayingTrack, hear, &marker);
+    notifyPlayingTrack(state, nullptr, 1);
+    EXPECT_EQ(gHeard, 22 + 1);
+    notifyUnsubscribe(state, kNotifyPlayingTrack, hear, nullptr);
+    notifyUnsubscribe(state, kNotifyTrackDetails, hear, nullptr);
+    notifyPlayingTrack(state, nullptr, 5);
+    EXPECT_EQ(gHeard, 23);
+
+    for (int i = 0; i < kNotifySubscriberCount; ++i)
+        EXPECT_TRUE(notifySubscribe(state, kNotifyTrackDetails, hear, nullptr)) << i;
+    EXPECT_FALSE(notifySubscribe(state, kNotifyTrackDetails, hear, nullptr));
+    for (int i = 0; i < kNotifySubscriberCount; ++i)
+        notifyUnsubscribe(state, kNotifyTrackDetails, hear, nullptr);
+
+    notifyShowPage(state, kPageClock);
+    EXPECT_EQ(currentPage(state), kPageClock);
+    setOverlay(state, kPageMeta);
+    notifyCloseOverlay(state);
+    EXPECT_EQ(currentOverlay(state), kPageNone);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // tags and artwork, the four arrows and the ways the page closes.
 #include <cstring>
 
+#include "core/notify.h"
 #include "media/vlc_ops.h"
 #include "pages/meta_page.h"
 #include "pages/track_details.h"
@@ -67,6 +68,20 @@ TEST_F(MetaPage, TheTrackDisplayDrawsThePlayingEntryWithoutFrameOrButtons) {
     Frame* frame = state->display.mainFrame;
     lDrawRectangleFilled(frame, 0, 0, frame->width - 1, frame->height - 1, 0xFF202830);
     drawPlayingTrackDetails(state, frame);
+    EXPECT_EQ(metaPageEntry(state), 1);
+    EXPECT_TRUE(matchesPageReference(frame, "track_display"));
+}
+
+// While no video picture shows, the player asks for the details through the
+// notification list; the open Meta page answers with the same picture.
+TEST_F(MetaPage, ThePlayersTrackDetailsNoteReachesTheOpenPage) {
+    fill();
+    state->library.playingPlaylist = 0;
+    mediaSetPlayingIndex(root(), 1);
+    metaPageSetEntry(state, 0);
+    Frame* frame = state->display.mainFrame;
+    lDrawRectangleFilled(frame, 0, 0, frame->width - 1, frame->height - 1, 0xFF202830);
+    notifyTrackDetails(state, frame);
     EXPECT_EQ(metaPageEntry(state), 1);
     EXPECT_TRUE(matchesPageReference(frame, "track_display"));
 }
