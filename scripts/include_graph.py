@@ -22,7 +22,8 @@ LAYERS = [
     ["ui", "playlist", "config"],
     ["core"],
     ["media"],
-    ["pages", "input", "display", "console", "scenes", "trigger"],
+    ["pages", "input", "display", "scenes", "trigger"],
+    ["console"],
     ["app"],
 ]
 LEVEL = {name: level for level, names in enumerate(LAYERS) for name in names}

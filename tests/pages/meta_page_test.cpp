@@ -60,30 +60,25 @@ TEST_F(MetaPage, DrawsTheLabelsValuesAndArtworkOfTheShownEntryInAFrame) {
     EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "meta_page"));
 }
 
+// The audio display, drawn directly and as the player asks for it through
+// the notification list while no video picture shows (the open Meta page
+// answers): the same picture either way.
 TEST_F(MetaPage, TheTrackDisplayDrawsThePlayingEntryWithoutFrameOrButtons) {
     fill();
     state->library.playingPlaylist = 0;
     mediaSetPlayingIndex(root(), 1);
-    metaPageSetEntry(state, 0);
     Frame* frame = state->display.mainFrame;
-    lDrawRectangleFilled(frame, 0, 0, frame->width - 1, frame->height - 1, 0xFF202830);
-    drawPlayingTrackDetails(state, frame);
-    EXPECT_EQ(metaPageEntry(state), 1);
-    EXPECT_TRUE(matchesPageReference(frame, "track_display"));
-}
-
-// While no video picture shows, the player asks for the details through the
-// notification list; the open Meta page answers with the same picture.
-TEST_F(MetaPage, ThePlayersTrackDetailsNoteReachesTheOpenPage) {
-    fill();
-    state->library.playingPlaylist = 0;
-    mediaSetPlayingIndex(root(), 1);
-    metaPageSetEntry(state, 0);
-    Frame* frame = state->display.mainFrame;
-    lDrawRectangleFilled(frame, 0, 0, frame->width - 1, frame->height - 1, 0xFF202830);
-    notifyTrackDetails(state, frame);
-    EXPECT_EQ(metaPageEntry(state), 1);
-    EXPECT_TRUE(matchesPageReference(frame, "track_display"));
+    for (bool throughNote : {false, true}) {
+        SCOPED_TRACE(throughNote ? "notifyTrackDetails" : "drawPlayingTrackDetails");
+        metaPageSetEntry(state, 0);
+        lDrawRectangleFilled(frame, 0, 0, frame->width - 1, frame->height - 1, 0xFF202830);
+        if (throughNote)
+            notifyTrackDetails(state, frame);
+        else
+            drawPlayingTrackDetails(state, frame);
+        EXPECT_EQ(metaPageEntry(state), 1);
+        EXPECT_TRUE(matchesPageReference(frame, "track_display"));
+    }
 }
 
 TEST_F(MetaPage, AnEntryWithoutTagsShowsOnlyTheFrame) {
