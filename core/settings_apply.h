@@ -9,8 +9,9 @@ struct BrowserShortcut;
 struct SettingsFile;
 
 /** Gives every value the program holds for the settings (home kProgram and
- *  kHotkeys of the key table) its default: what a first start without a
- *  settings file begins from. The Video page's open calls it. */
+ *  kHotkeys of the key table) its default, except the frame rate, which
+ *  stays as it is until settingsApply: what the program runs on before the
+ *  settings file is applied. The Video page's open calls it. */
 void settingsSetDefaults(AppState* state);
 
 /** Start-up, once the pages are open: applies every setting (visual, aspect,

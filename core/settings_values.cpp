@@ -91,6 +91,9 @@ bool settingsShortcutFromText(const std::string& text, BrowserShortcut* shortcut
 void settingsSetDefaults(AppState* state) {
     for (const SettingKey& key : kSettingKeys) {
         if (key.home != SettingHome::kProgram && key.home != SettingHome::kHotkeys) continue;
+        // The frame rate stays 0 (no frame timer) until settingsApply sets it,
+        // so that applying sees the change and starts the timer.
+        if (key.id == kSettingFps) continue;
         const SettingSlot& slot = settingSlot(key.id);
         switch (key.type) {
             case SettingType::kInt:

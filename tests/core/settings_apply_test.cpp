@@ -86,7 +86,7 @@ TEST_F(SettingsApplyTest, EveryProgramKeyHasASlotAndStartsAtItsDefault) {
     EXPECT_EQ(state->timing.idleTimeoutMs, 120000);
     EXPECT_DOUBLE_EQ(state->timing.idleFps, 0.1);
     EXPECT_EQ(state->timing.overlayTimeMs, 6000);
-    EXPECT_EQ(state->fps, 25);
+    EXPECT_EQ(state->fps, 0);  // no frame timer until the settings are applied
     EXPECT_EQ(state->hotkeys.consoleKey, 'L');
     EXPECT_EQ(state->aspectMode, 0);
 }
