@@ -122,12 +122,7 @@ int32_t playlistsPageInput(InputEvent* event, int32_t kind, void* context) {
     const bool press = (kind & 0xFFF) == kEventPress;
     {
         plpage::PageLock hold(page);
-        if (press) {
-            if (event->gestureId <= page->lastGesture) return 0;
-            page->lastGesture = event->gestureId;
-        } else if (event->gestureId != page->lastGesture) {
-            return 0;
-        }
+        if (!gestureTake(event, press, &page->lastGesture)) return 0;
     }
     if (!playlistManagerLock(manager)) return 0;
     PlaylistGestureWords* words = playlistGestureWords(manager->view);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/page_draw.h"
 #include "pages/playlist_page.h"
 #include "pages/playlist_page_internal.h"
 #include "pages/playlists_page.h"
@@ -236,10 +237,6 @@ void playlistsPageRender(AppState* state, Frame* frame, void* data) {
 
     ControlList* list = controlListOf(&state->ui, kPagePlaylists);
     if (list != nullptr) {
-        if (controlsCursorShown(&state->ui)) {
-            drawControls(list->controls, list->count, frame, state->cursor.x, state->cursor.y);
-        } else {
-            drawControlsPlain(list->controls, list->count, frame);
-        }
+        drawPageControls(state, list->controls, list->count, frame, kHoverAlways);
     }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/page_draw.h"
 #include "core/pages.h"
 #include "pages/media_control_page.h"
 #include "pages/shelf_page_internal.h"
@@ -167,11 +168,7 @@ void updateSlider(ShelfPageData* shelf, Frame* frame, ControlList* list, int ban
 
 void drawControlList(AppState* state, ControlList* list, Frame* frame) {
     if (list == nullptr) return;
-    if (controlsCursorShown(&state->ui)) {
-        drawControls(list->controls, list->count, frame, state->cursor.x, state->cursor.y);
-    } else {
-        drawControlsPlain(list->controls, list->count, frame);
-    }
+    drawPageControls(state, list->controls, list->count, frame, kHoverAlways);
 }
 
 int32_t input(ShelfPageData* shelf, InputEvent* event, int32_t kind, OpenFn openMiddle) {
@@ -184,12 +181,7 @@ int32_t input(ShelfPageData* shelf, InputEvent* event, int32_t kind, OpenFn open
     {
         // Each gesture is taken once: a newer press, then its own samples.
         HitLock hold(shelf);
-        if (press) {
-            if (event->gestureId <= shelf->lastGesture) return 0;
-            shelf->lastGesture = event->gestureId;
-        } else if (event->gestureId != shelf->lastGesture) {
-            return 0;
-        }
+        if (!gestureTake(event, press, &shelf->lastGesture)) return 0;
         for (int n = 0; press && n < shelf->hitCount; ++n) {
             const ShelfHit& h = shelf->hits[n];
             if (event->x >= h.x && event->x < h.x + h.w && event->y >= h.y &&
