@@ -157,8 +157,10 @@ TEST_F(Scheduler, TheToolkitArmsTheHighlightEndOnceOnTheCoreClock) {
     const ActionSlot& slot = state->actions[kActionHighlightEnd];
     EXPECT_EQ(slot.pendingCount.load(), 1);
     EXPECT_EQ(slot.dueTime.load(), due);
+    const uint32_t before = nowMs(state);
     const uint32_t now = host.nowMs(host.context);
-    EXPECT_LE(now - nowMs(state), 1u);
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, nowMs(state));
     state->loop.running.store(1);
     EXPECT_TRUE(host.running(host.context));
     state->loop.running.store(0);
