@@ -1,4 +1,5 @@
 #include "pages/stream_pages.h"
+#include "core/page_draw.h"
 
 #include "media/player_session.h"
 #include "ui/controls.h"
@@ -23,19 +24,13 @@ ControlList* streamPageControls(AppState* state, PageId page, int size, const St
 
 void streamPageDrawControls(AppState* state, Frame* frame, ControlList* list) {
     if (list == nullptr) return;
-    if (controlsCursorShown(&state->ui)) {
-        drawControls(list->controls, list->count, frame, state->cursor.x, state->cursor.y);
-    } else {
-        drawControlsPlain(list->controls, list->count, frame);
-    }
+    drawPageControls(state, list->controls, list->count, frame, kHoverAlways);
 }
 
 bool streamPageTakePress(const InputEvent* event, int32_t kind, int minInterval,
                          uint32_t* lastGesture) {
     if (kind != kEventPress || event->interval < minInterval) return false;
-    if (event->gestureId <= *lastGesture) return false;
-    *lastGesture = event->gestureId;
-    return true;
+    return gestureFirstPress(event, lastGesture);
 }
 
 StreamInfo* streamInfoOf(AppState* state) {

@@ -119,12 +119,7 @@ int32_t subtitlePageInput(InputEvent* event, int32_t kind, void* context) {
     AppState* state = static_cast<AppState*>(context);
     SubtitleData* d = static_cast<SubtitleData*>(pageData(state, kPageSubtitle));
     if (d == nullptr) return -1;
-    if (kind == kEventPress) {
-        if (event->gestureId <= d->lastGesture) return -1;
-        d->lastGesture = event->gestureId;
-    } else if (event->gestureId != d->lastGesture) {
-        return -1;
-    }
+    if (!gestureTake(event, kind == kEventPress, &d->lastGesture)) return -1;
     return dispatchToControls(controlListOf(&state->ui, kPageSubtitle), &state->ui, event, kind)
                ? 0
                : -1;
