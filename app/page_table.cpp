@@ -5,6 +5,7 @@
 #include "pages/chapter_page.h"
 #include "pages/clock_page.h"
 #include "pages/codec_info_page.h"
+#include "pages/config_page.h"
 #include "pages/exit_page.h"
 #include "pages/launcher_page.h"
 #include "pages/media_control_page.h"
@@ -52,7 +53,8 @@ const PageEntry kPageTable[kPageCount] = {
      subtitlePageInput, sizeof(SubtitleData)},
     {kPageMeta, "Meta", metaPageOpen, metaPageClose, metaPageRender, metaPageInput,
      sizeof(MetaData)},
-    {kPageConfig, "Config", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageConfig, "Config", configPageOpen, configPageClose, configPageRender, configPageInput,
+     sizeof(ConfigPageData)},
     {kPagePlaylists, "Playlists", playlistsPageOpen, playlistsPageClose, playlistsPageRender,
      playlistsPageInput, sizeof(PlaylistPageData)},
     {kPagePlaylistsShelf, "Playlists Shelf", playlistsShelfOpen, playlistsShelfClose,

@@ -12,6 +12,7 @@
 #include "hook/hook.h"
 #include "media/player_session.h"
 #include "media/vlc_ops.h"
+#include "pages/config_page.h"
 #include "pages/playlist_page.h"
 #include "platform/platform.h"
 #include "ui/image_cache.h"
@@ -69,17 +70,16 @@ QRB_COMMAND(cmdVisual) {
         n = 0;
     else if (!parseDecimal(word, &n) || n < 0 || n > kVisualLast)
         return;
-    state->visual = static_cast<int32_t>(n);
-    // A new visualisation takes effect when the track is opened again.
-    if (state->player->playState.load() != kPlayStopped)
-        scheduleAction(state, kActionRestartInPlace, 0);
+    // Through the Config page's buttons: the track is opened again in place,
+    // so the new visualisation takes effect.
+    configChooseVisual(state, static_cast<int32_t>(n) + kCfgVisualFirst);
 }
 
 QRB_COMMAND(cmdAspect) {
     (void)arg1, (void)arg2;
     const int mode = aspectOfWord(firstWord(args, length));
     if (mode < 0) return;
-    state->aspectMode = mode;
+    configSelectAspect(state, mode);
     postStatus(&state->ui, "%s", kAspectMessages[mode]);
 }
 
@@ -87,10 +87,10 @@ QRB_COMMAND(cmdRgbSwap) {
     (void)arg1, (void)arg2;
     const std::string word = firstWord(args, length);
     if (word == "on") {
-        state->swapRedBlue = 1;
+        configSetSwapRedBlue(state, true);
         postStatus(&state->ui, "Video R/B swap enabled");
     } else if (word == "off") {
-        state->swapRedBlue = 0;
+        configSetSwapRedBlue(state, false);
         postStatus(&state->ui, "Video R/B swap disabled");
     }
 }
@@ -100,9 +100,9 @@ QRB_COMMAND(cmdFps) {
     const std::string word = firstWord(args, length);
     long n = 0;
     if (word == "on") {
-        state->showFps = 1;
+        configSetFrameRateDisplay(state, true);
     } else if (word == "off") {
-        state->showFps = 0;
+        configSetFrameRateDisplay(state, false);
     } else if (parseDecimal(word, &n) && n >= 1 && n <= kFpsLast) {
         state->fps = static_cast<int32_t>(n);
         startFrameTimer(state, state->fps);

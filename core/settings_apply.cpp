@@ -5,6 +5,10 @@
 
 void settingsApply(AppState* state, SettingsFile* file) {
     if (state == nullptr) return;
-    if (settingsApplyValues(state, file) && state->loop.running.load() != 0)
-        startFrameTimer(state, state->fps);
+    const bool fpsChanged = settingsApplyValues(state, file);
+    if (state->loop.running.load() == 0) return;
+    if (fpsChanged) startFrameTimer(state, state->fps);
+    // A chosen visualisation takes effect when the running medium is opened
+    // again in place, as the Config page's visualisation button does it.
+    if (state->visual != 0) scheduleAction(state, kActionRestartInPlace, 0);
 }

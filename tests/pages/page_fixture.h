@@ -46,6 +46,7 @@ protected:
     void TearDown() override {
         if (state == nullptr) return;
         state->loop.running.store(0);
+        killFrameTimer(state);  // a page may have restarted it
         pagesCloseAll(state);
         uiStop(&state->ui);
         lDeleteFrame(state->display.mainFrame);

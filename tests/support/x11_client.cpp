@@ -1,5 +1,6 @@
 #include "support/x11_client.h"
 
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <poll.h>
@@ -103,4 +104,24 @@ std::string X11Client::nextKeyPress(unsigned int* modifiers, int timeoutMs) {
         poll(&fd, 1, 50);
     }
     return "";
+}
+
+bool X11Client::windowOrigin(const char* name, int* x, int* y) {
+    Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(dpy, root, &root, &parent, &children, &count) == 0) return false;
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        // The name's raw bytes: toolkits store it as UTF-8, which
+        // XFetchName does not return.
+        XTextProperty title{};
+        if (XGetWMName(dpy, children[i], &title) != 0 && title.value != nullptr) {
+            Window child = 0;
+            found = std::string(reinterpret_cast<char*>(title.value), title.nitems) == name &&
+                    XTranslateCoordinates(dpy, children[i], root, 0, 0, x, y, &child) != 0;
+            XFree(title.value);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
 }

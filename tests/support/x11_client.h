@@ -30,4 +30,7 @@ struct X11Client {
      *  letters) and sets *modifiers, or "" on timeout. */
     std::string nextKeyPress(unsigned int* modifiers, int timeoutMs);
     bool keyboardIsFree();
+    /** The screen position of the top-left of the first top-level window
+     *  named `name`; false when there is none. */
+    bool windowOrigin(const char* name, int* x, int* y);
 };
