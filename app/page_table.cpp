@@ -7,6 +7,7 @@
 #include "pages/codec_info_page.h"
 #include "pages/config_page.h"
 #include "pages/exit_page.h"
+#include "pages/image_viewer_page.h"
 #include "pages/launcher_page.h"
 #include "pages/media_control_page.h"
 #include "pages/meta_page.h"
@@ -44,7 +45,8 @@ const PageEntry kPageTable[kPageCount] = {
      secondaryControlRender, secondaryControlInput, sizeof(SecondaryControlData)},
     {kPageClock, "Clock", clockPageOpen, clockPageClose, clockPageRender, clockPageInput,
      sizeof(ClockData)},
-    {kPageImage, "Image", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageImage, "Image", imageViewerOpen, imageViewerClose, imageViewerRender, imageViewerInput,
+     sizeof(ImageViewerData)},
     {kPageChapter, "Chapter", chapterPageOpen, chapterPageClose, chapterPageRender,
      chapterPageInput, sizeof(ChapterData)},
     {kPageExit, "Exit ctrl", exitPageOpen, exitPageClose, exitPageRender, exitPageInput,

@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "input/hotkey_thread.h"
 #include "pages/browser_page.h"
+#include "pages/image_viewer_page.h"
 #include "platform/platform.h"
 #include "ui/controls.h"
 
@@ -45,6 +46,28 @@ bool streamPageKey(AppState* state, PageId page, int keyCode) {
     }
     return false;
 }
+
+// The image viewer's column: previous, next, rotate, and the last key
+// closes it.
+bool imageKey(AppState* state, PageId page, PageId overlay, int keyCode) {
+    if (page != kPageImage && overlay != kPageImage) return false;
+    switch (keyCode) {
+        case 256:
+            pressControl(state, kPageImage, kIvPrevious);
+            return true;
+        case 512:
+            pressControl(state, kPageImage, kIvNext);
+            return true;
+        case 4096:
+            pressControl(state, kPageImage, kIvRotate);
+            return true;
+        case 8192:
+            imageViewerLeave(state);
+            return true;
+        default:
+            return false;
+    }
+}
 }  // namespace
 
 // Soft keys act on what the user sees: with an overlay up, the overlay
@@ -59,7 +82,9 @@ int displaySoftKey(int keyCode, PixKeyCallbackRecord* record) {
     if (!mutexLock(state->renderMutex)) return 1;
 
     const bool transport = pageHasPolicy(page, kPolicyMediaPage);
-    if (browserKey(state, page, keyCode) || streamPageKey(state, page, keyCode)) keyCode = 0;
+    if (browserKey(state, page, keyCode) || imageKey(state, page, overlay, keyCode) ||
+        streamPageKey(state, page, keyCode))
+        keyCode = 0;
     switch (keyCode) {
         case 256:
             if (transport) scheduleAction(state, kActionPreviousTrack, 0);

@@ -13,6 +13,7 @@
 #include "media/media_open.h"
 #include "media/media_path.h"
 #include "pages/browser_page_internal.h"
+#include "pages/image_viewer_page.h"
 #include "pages/playlist_page.h"
 #include "playlist/fs_model.h"
 #include "playlist/library.h"
@@ -218,12 +219,13 @@ void loadSelected(AppState* state, BrowserPageData* page) {
 void viewSelected(AppState* state, BrowserPageData* page) {
     // The viewer lists the images of the selected file's folder itself.
     if (!pageIsOpen(state, kPageImage)) return;
+    std::string path;
     {
         RenderHold hold(state);
         if (page->model->selected == nullptr) return;
+        path = entryPath(page->model->selected);
     }
-    showPage(state, kPageVideo);
-    setOverlay(state, kPageImage);
+    imageViewerShowFile(state, path.c_str());
 }
 
 }  // namespace brpage

@@ -107,10 +107,13 @@ TEST_F(Commands, PageCommandsOpenOnlyBuiltPages) {
         const char* line;
         PageId page, overlay;
     } cases[] = {
-        {"#pl", kPagePlaylist, kPageNone},  {"#clock", kPagePlaylist, kPageClock},
-        {"#meta", kPageMeta, kPageNone},    {"#close", kPageVideo, kPageNone},
-        {"#config", kPageVideo, kPageNone},  // not built: nothing visible
-        {"#tetris", kPageVideo, kPageNone}, {"#lorenz", kPageVideo, kPageNone},
+        {"#pl", kPagePlaylist, kPageNone},
+        {"#clock", kPagePlaylist, kPageClock},
+        {"#meta", kPageMeta, kPageNone},
+        {"#close", kPageVideo, kPageNone},
+        {"#config", kPageConfig, kPageNone},
+        {"#tetris", kPageConfig, kPageNone},  // not built: nothing visible
+        {"#lorenz", kPageConfig, kPageNone},
         {"#open", kPageBrowser, kPageNone},  // without a path: the browser
     };
     for (const Case& c : cases) {

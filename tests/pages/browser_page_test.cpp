@@ -278,6 +278,19 @@ TEST_F(BrowserPageTest, ANameThatIsNotUtf8StillOpens) {
     EXPECT_EQ(entryPath(model->selected), "media/Caf\xE9/song.mp3");
 }
 
+TEST_F(BrowserPageTest, TheViewButtonShowsTheImageOverTheVideoPage) {
+    useTree();
+    file("a.mp3");
+    file("c.png");
+    open("media");
+    tapRow("c.png");
+    ASSERT_EQ(action(), kBrView);
+    press(kBrView);
+    EXPECT_EQ(currentPage(state), kPageVideo);
+    EXPECT_EQ(currentOverlay(state), kPageImage);
+    EXPECT_EQ(model->filterId, 3) << "the browser now lists images only";
+}
+
 TEST_F(BrowserPageTest, TheActionButtonFollowsTheSelection) {
     useTree();
     file("a.mp3");
@@ -291,9 +304,9 @@ TEST_F(BrowserPageTest, TheActionButtonFollowsTheSelection) {
         const char* row;  // tapped; null: the parent button
         int action;
     } steps[] = {
-        {"a.mp3", kBrPlay},  {"a.mp3", -1},  // tapped again: unselected
-        {"b.m3u8", kBrLoad}, {"c.png", -1},  // images go to the viewer, which is not there
-        {"a.mp3", kBrPlay},  {"VIDEO_TS", kBrDvd}, {nullptr, -1},
+        {"a.mp3", kBrPlay},   {"a.mp3", -1},  // tapped again: unselected
+        {"b.m3u8", kBrLoad},  {"c.png", kBrView}, {"a.mp3", kBrPlay},
+        {"VIDEO_TS", kBrDvd}, {nullptr, -1},
     };
     for (const auto& s : steps) {
         if (s.row != nullptr)
