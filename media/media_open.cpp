@@ -105,6 +105,8 @@ int playerOpen(AppState* state, PlayerSession* player, const char* path, const c
         player->visualActive.store(visual == kVisualOn ? 1 : 0);
         if (vlcPlayerNew(player) != nullptr) {
             if (sink) videoSinkInstall(state, player);
+            player->bannerShown.store(false);
+            player->streamsSeen.store(0);
             playerAttachEvents(player, state);
             reportVisual(state, player, visual);
             opened = true;

@@ -66,6 +66,10 @@ void onParsed(MetaJob* job, TrackTagStore* store, bool succeeded) {
                     // gives only libvlc's stand-in title, the file name: the
                     // entry keeps the title it was queued with.
                     if (!succeeded) break;
+                    // So does a file without a title tag, whose title libvlc
+                    // also reports as its file name: it fills only an entry
+                    // that has no title yet (an #EXTINF title stays).
+                    job->titleTagged.store(std::strcmp(value, metaFileName(job->path)) != 0);
                     char* title = textDup(value);
                     char* old = job->title.exchange(title);
                     std::free(old);
@@ -184,6 +188,7 @@ void metaJobFree(MetaJob* job) {
 void metaJobApplyTitle(MetaJob* job) {
     char* title = job->title.exchange(nullptr);
     if (title == nullptr) return;
-    metaSetTrackTitle(job->owner, job->playlist, job->index, job->hash, title, true);
+    metaSetTrackTitle(job->owner, job->playlist, job->index, job->hash, title,
+                      job->titleTagged.load());
     std::free(title);
 }

@@ -29,6 +29,9 @@ struct MetaJob {
     std::atomic<bool> done;          // the worker finished its artwork
     std::atomic<uint64_t> artReady;  // nonzero: artwork known, load it
     std::atomic<char*> title;        // libvlc's title, for the playlist entry
+    // The title is a real tag of the file, not libvlc's stand-in (the file
+    // name): only a real one replaces the title the entry already has.
+    std::atomic<bool> titleTagged;
 };
 
 /** The program's tag store and library (null while they do not exist). */

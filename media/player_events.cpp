@@ -34,12 +34,13 @@ constexpr int kNowPlayingNoticeMs = 7000;
 constexpr int kTitleNoticeMs = 5000;
 
 // The 16 player events from MediaChanged to TitleChanged, then
-// LengthChanged; SnapshotTaken (272) is left out.
+// LengthChanged and ESAdded; SnapshotTaken (272) is left out.
 template <typename Fn>
 void forEachPlayerEvent(Fn fn) {
     for (int type = libvlc_MediaPlayerMediaChanged; type <= libvlc_MediaPlayerTitleChanged; ++type)
         fn(static_cast<libvlc_event_type_t>(type));
     fn(libvlc_MediaPlayerLengthChanged);
+    fn(libvlc_MediaPlayerESAdded);
 }
 
 void schedule(AppState* state, ActionId id, int delayMs) {
@@ -124,8 +125,9 @@ void onMetaChanged(AppState* state, PlayerSession* player, libvlc_meta_t meta) {
     schedule(state, kActionStreamInfo3, 1000);
 }
 
-void onParsedChanged(AppState* state) {
+void onParsedChanged(AppState* state, PlayerSession* player) {
     schedule(state, kActionStreamInfo2, 50);
+    if (player->bannerShown.exchange(true)) return;
     char path[kTextMax];
     int index = 0;
     if (!mediaPlayingTrack(state, path, sizeof path, &index)) return;
@@ -210,7 +212,7 @@ void onMediaEvent(const libvlc_event_t* event, void* user) {
             onMetaChanged(state, player, event->u.media_meta_changed.meta_type);
             break;
         case libvlc_MediaParsedChanged:
-            onParsedChanged(state);
+            onParsedChanged(state, player);
             break;
         case libvlc_MediaStateChanged:
             // The event carries the player's new state; asking the player
@@ -229,7 +231,17 @@ void onMediaEvent(const libvlc_event_t* event, void* user) {
         case libvlc_MediaPlayerStopped:
             onStopped(state);
             break;
+        case libvlc_MediaPlayerESAdded:
+        case libvlc_MediaSubItemAdded:
+            player->streamsSeen.fetch_add(1);
+            break;
         case libvlc_MediaPlayerEndReached:
+            // libvlc "plays" some files it cannot read (a text file named
+            // .mp4) to their end without a single stream: that is an error.
+            if (player->streamsSeen.load() == 0) {
+                onError(state, player);
+                break;
+            }
             if (player->playState.load() == kPlayEnded) schedule(state, kActionTrackEnded, 0);
             markEnd(player);
             break;

@@ -69,6 +69,8 @@ void playerSessionReset(PlayerSession* player) {
     player->videoHeight = 240;
     player->sourceWidth.store(0);
     player->sourceHeight.store(0);
+    player->bannerShown.store(false);
+    player->streamsSeen.store(0);
     player->framePixelFormat = 6;
     player->refusedCalls.store(0);
     player->visualNotice = 0;

@@ -47,10 +47,15 @@ struct PlayerSession {
     std::atomic<int32_t> refusedCalls;  // libvlc calls refused on a libvlc thread
     int32_t visualNotice;               // visualisation last reported as missing, 0 none
     std::atomic<int32_t> visualActive;  // the open audio track draws a visualisation
-    AppState* eventUser;                // user data of the event subscriptions
-    StreamInfo info;  // titles, chapters, streams and audio tracks (refreshStreamInfo)
-    PlatMutex* lock;  // guards the handles (recursive); made by playerStart, null for
-                      // the metadata worker's records
+    // Of the current medium, reset when it is opened: libvlc 3 says "parsed"
+    // twice per medium, and its banner is shown once; a medium that ends
+    // without any stream (or sub-item) was not playable at all.
+    std::atomic<bool> bannerShown;
+    std::atomic<int32_t> streamsSeen;
+    AppState* eventUser;  // user data of the event subscriptions
+    StreamInfo info;      // titles, chapters, streams and audio tracks (refreshStreamInfo)
+    PlatMutex* lock;      // guards the handles (recursive); made by playerStart, null for
+                          // the metadata worker's records
 };
 
 /** A new session with the start-up defaults (playerSessionReset), or null

@@ -129,6 +129,7 @@ TEST_F(EventsTest, NowPlayingChangesPostABannerOnce) {
 
 TEST_F(EventsTest, TheEndMovesOnOnlyAfterTheMediumEnded) {
     PlayerSession* p = state->player;
+    send(libvlc_MediaPlayerESAdded, p->mediaPlayer);  // it plays a stream
     p->playState.store(kPlayPlaying);
     send(libvlc_MediaPlayerEndReached, p->mediaPlayer);  // not ended yet: only marks it
     EXPECT_EQ(armed(kActionTrackEnded), 0);
@@ -150,6 +151,35 @@ TEST_F(EventsTest, AnErrorIsReportedWithTheTrackAndEndsIt) {
     EXPECT_TRUE(posted(("error playing 1:'" + track + "'").c_str()));
     EXPECT_EQ(state->player->playState.load(), kPlayEnded);
     EXPECT_EQ(armed(kActionTrackEnded), 1);
+}
+
+TEST_F(EventsTest, AMediumThatEndsWithoutAnyStreamIsAnError) {
+    // As libvlc "plays" a text file named .mp4: straight to its end.
+    PlayerSession* p = state->player;
+    p->playState.store(kPlayPlaying);
+    send(libvlc_MediaPlayerEndReached, p->mediaPlayer);
+    EXPECT_TRUE(posted(("error playing 1:'" + track + "'").c_str()));
+    EXPECT_EQ(p->playState.load(), kPlayEnded);
+    EXPECT_EQ(armed(kActionTrackEnded), 1);
+    // A medium that became a list of others (a playlist location) is none.
+    disarmAll();
+    for (int i = 0; i < state->ui.statusNotices->lineCount; ++i)
+        state->ui.statusNotices->lines[i].text[0] = '\0';
+    send(libvlc_MediaSubItemAdded, p->media);
+    p->playState.store(kPlayEnded);
+    send(libvlc_MediaPlayerEndReached, p->mediaPlayer);
+    EXPECT_FALSE(posted("error playing"));
+    EXPECT_EQ(armed(kActionTrackEnded), 1);
+}
+
+TEST_F(EventsTest, TheTrackBannerShowsOncePerMedium) {
+    ASSERT_TRUE(playlistSetTitle(playlist, 0, "Tone", true));
+    // libvlc 3 sends "parsed" twice for each medium.
+    send(libvlc_MediaParsedChanged, state->player->media);
+    send(libvlc_MediaParsedChanged, state->player->media);
+    EXPECT_EQ(bannerCount(), 1);
+    EXPECT_EQ(newestBanner(), "Tone");
+    EXPECT_EQ(armed(kActionStreamInfo2), 2) << "the stream information is read each time";
 }
 
 TEST_F(EventsTest, ForeignEventsAndEventsAfterQuitChangeNothing) {

@@ -70,6 +70,9 @@ protected:
             "  -id3v2_version 3 -disposition:v attached_pic -metadata title='Wide Song'"
             "  -metadata artist='Wes Artist' -metadata album='Wide Album' wide.mp3;"
             " tone 660 -c:a libvorbis -metadata title='Lone Song' lone/plain.ogg;"
+            " tone 770 -c:a libmp3lame -b:a 32k lone/untagged.mp3; cp lone/untagged.mp3 "
+            "lone/bare.mp3;"
+            " cp lone/untagged.mp3 lone/probe.mp3;"
             " echo notes > lone/notes.txt";
         ASSERT_EQ(std::system(script.c_str()), 0) << "ffmpeg and ImageMagick make the test media";
     }
@@ -201,6 +204,28 @@ TEST_F(MetaWorkerTest, PathsThatAreNotMediaGetTheirFileNameAsTitle) {
     // A media file is asked for; the title libvlc reads replaces ours.
     EXPECT_EQ(requestMetaRange(state, worker, playlist, 2, 99), 1);
     EXPECT_TRUE(waitUntil([&] { return title(2) == "Lone Song"; }));
+}
+
+TEST_F(MetaWorkerTest, AFileWithoutATitleTagKeepsTheTitleItWasQueuedWith) {
+    // libvlc reports the file name as the title of a file without a title
+    // tag: it must not replace a title from the playlist file.
+    const std::string untagged = media("lone/untagged.mp3"), bare = media("lone/bare.mp3");
+    add(untagged);
+    add(bare);
+    ASSERT_TRUE(playlistSetTitle(playlist, 0, "Some Title", true));
+    EXPECT_EQ(requestMetaRange(state, worker, playlist, 0, 1), 2);
+    ASSERT_TRUE(waitUntil([&] {
+        return tagIsRetrieved(state->library.tagStore, pathHash(untagged.c_str())) &&
+               tagIsRetrieved(state->library.tagStore, pathHash(bare.c_str()));
+    })) << "the parses never ended";
+    // The worker hands titles on in request order: once a later request has
+    // its title, the two before have theirs too.
+    const std::string probe = media("lone/probe.mp3");
+    add(probe);
+    EXPECT_EQ(requestMetaRange(state, worker, playlist, 2, 2), 1);
+    ASSERT_TRUE(waitUntil([&] { return title(2) == "probe.mp3"; })) << title(2);
+    EXPECT_EQ(title(0), "Some Title");
+    EXPECT_EQ(title(1), "bare.mp3") << "an entry without a title gets the file name";
 }
 
 TEST_F(MetaWorkerTest, AStreamThatDoesNotAnswerKeepsTheTitleItWasQueuedWith) {

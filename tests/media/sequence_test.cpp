@@ -122,6 +122,21 @@ TEST_F(SequenceTest, APlaybackErrorIsReportedAndThePlaylistMovesOn) {
     EXPECT_EQ(playing(), 1);
 }
 
+TEST_F(SequenceTest, AFileLibvlcPlaysWithoutAnyStreamIsReportedAsAnError) {
+    // A text file named as a video: libvlc "plays" it to its end at once.
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::ofstream(dir.file("notes.mp4")) << "a shopping list\n";
+    add({dir.file("notes.mp4"), mediaFile("tone.wav")});
+    start(0);
+    ASSERT_TRUE(waitEnds(1, 5000));
+    EXPECT_TRUE(posted(("error playing 1:'" + dir.file("notes.mp4") + "'").c_str()));
+    // As after any video, nothing else starts.
+    pump(300);
+    EXPECT_EQ(playing(), 0);
+    EXPECT_EQ(state->player->playState.load(), kPlayStopped);
+}
+
 TEST_F(SequenceTest, PreviousAndNextWrapAroundThePlayingPlaylist) {
     add({mediaFile("tone.wav"), mediaFile("quad320.mp4"), mediaFile("tone.flac")});
     mediaSetPlayingIndex(playlist, 2);
