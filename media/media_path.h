@@ -5,8 +5,10 @@
 
 #include <cstddef>
 
-constexpr size_t kMediaPathMax = 2081;   // paths and option texts, with the terminator
-constexpr size_t kOptionItemMax = 1036;  // one option item, with the terminator
+#include "playlist/text.h"
+
+constexpr size_t kMediaPathMax = kPathMax;  // paths and option texts, with the terminator
+constexpr size_t kOptionItemMax = 1036;     // one option item, with the terminator
 
 /** Removes the option blocks from `path` (a writable text of at most
  *  kMediaPathMax bytes): every block, "<" through ">" (an unterminated one to

@@ -165,7 +165,7 @@ int artFromPlayer(AppState* state, const char* path, const char* location) {
     const uint32_t hash = pathHash(path);
     if (hash == 0 || !isExistingFileUrl(location)) return 0;
     Playlist* playlist = mediaPlayingPlaylist(state);
-    char playingPath[kTextMax] = "";
+    char playingPath[kPathMax] = "";
     const int index = mediaPlayingIndex(playlist);
     if (playlist != nullptr) playlistGetPath(playlist, index, playingPath, sizeof playingPath);
     const char* linkPath = playingPath[0] != '\0' ? playingPath : path;

@@ -239,7 +239,7 @@ int requestMetaRange(AppState* state, MetaWorker* worker, Playlist* playlist, in
     last = std::min(last, playlistGetCount(playlist) - 1);
     first = std::max(first, 0);
     int queued = 0;
-    char path[kTextMax];
+    char path[kPathMax];
     for (int i = first; i <= last; ++i) {
         if (playlistGetPath(playlist, i, path, sizeof path)[0] == '\0') continue;
         const QueueResult r = endsWithExtension(path, kMediaExtensions)

@@ -79,7 +79,7 @@ uint64_t expiryAfter(AppState* state, int ms) {
 
 void onDurationChanged(AppState* state, PlayerSession* player, int64_t durationMs) {
     player->lengthSec.store(durationMs / 1000);
-    char path[kTextMax];
+    char path[kPathMax];
     int index = 0;
     TrackTagStore* store = mediaTagStore(state);
     if (player->lengthSec.load() != 0 && store != nullptr &&
@@ -95,7 +95,7 @@ void onMetaChanged(AppState* state, PlayerSession* player, libvlc_meta_t meta) {
     char value[kTextMax];
     if (!vlcMediaGetMeta(player, meta, value, sizeof value)) return;
     TrackTagStore* store = mediaTagStore(state);
-    char path[kTextMax];
+    char path[kPathMax];
     int index = 0;
     const bool known = mediaPlayingTrack(state, path, sizeof path, &index);
     if (meta == libvlc_meta_ArtworkURL) {
@@ -128,7 +128,7 @@ void onMetaChanged(AppState* state, PlayerSession* player, libvlc_meta_t meta) {
 void onParsedChanged(AppState* state, PlayerSession* player) {
     schedule(state, kActionStreamInfo2, 50);
     if (player->bannerShown.exchange(true)) return;
-    char path[kTextMax];
+    char path[kPathMax];
     int index = 0;
     if (!mediaPlayingTrack(state, path, sizeof path, &index)) return;
     char title[kTextMax];
@@ -139,7 +139,7 @@ void onParsedChanged(AppState* state, PlayerSession* player) {
 }
 
 void onError(AppState* state, PlayerSession* player) {
-    char path[kTextMax];
+    char path[kPathMax];
     int index = 0;
     if (mediaPlayingTrack(state, path, sizeof path, &index))
         postStatus(&state->ui, "error playing %i:'%s'", index + 1, path);

@@ -43,7 +43,7 @@ private:
 
 int playEntry(AppState* state, Playlist* playlist, int index) {
     if (playlist == nullptr || index < 0) return 0;
-    char path[kTextMax];
+    char path[kPathMax];
     if (playlistGetPath(playlist, index, path, sizeof path)[0] == '\0') return 0;
     // Pictures, discs and every location count as video; the Browser then
     // lists videos, else audio files.
@@ -98,7 +98,7 @@ void restartInPlace(AppState* state) {
     PlayerSession* player = state->player;
     MediaChange change(state);  // the whole reopening is one media change
     PlayerLock lock(player);
-    char path[kTextMax];
+    char path[kPathMax];
     int index = 0;
     if (!mediaPlayingTrack(state, path, sizeof path, &index)) return;
     const int volume = player->volume.load();

@@ -33,8 +33,11 @@ int addDirectory(BrowserModel* model, const std::string& path, Playlist* playlis
     playlistLock(playlist);  // the folder's tracks stay together
     for (FsEntry* f : node->files) {
         std::string full = fsJoin(path, f->name);
-        // A cut path would name another file: leave such files out.
-        if (fsCharCount(full) > static_cast<size_t>(kFsPathMax)) continue;
+        // A cut path would name another file: leave such files out, and say so.
+        if (fsCharCount(full) > static_cast<size_t>(kFsPathMax)) {
+            playlistLoadRefused(load, full.c_str());
+            continue;
+        }
         if (!playlistLoadTakeTrack(load)) break;
         int index = playlistAdd(playlist, full.c_str());
         if (index < 0) continue;

@@ -61,7 +61,7 @@ bool appendTrack(std::string* out, TrackTagStore* store, const TrackEntry* e) {
     out->append("\r\n");
     // A relative path starting with "#" would read back as a comment.
     if (path[0] == '#') out->append("./");
-    out->append(path, textCutLength(path, strlen(path), kTextMax - 1));
+    out->append(path, textCutLength(path, strlen(path), kPathMax - 1));
     out->append("\r\n");
     return true;
 }

@@ -91,7 +91,7 @@ void playlistUnlock(Playlist* playlist) {
 int playlistAdd(Playlist* playlist, const char* path) {
     if (!playlist || !path || !*path) return -1;
     size_t n = strlen(path);
-    if (n >= kTextMax) return -1;
+    if (n >= kPathMax) return -1;
     Guard g(playlist->lock);
     auto* e = reinterpret_cast<TrackEntry*>(
         arenaTake(&playlist->arena, sizeof(TrackEntry) + n + 1, alignof(TrackEntry)));

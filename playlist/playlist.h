@@ -58,8 +58,8 @@ bool playlistLock(Playlist* playlist);
 void playlistUnlock(Playlist* playlist);
 
 /** Appends a track (path copied, no title or options). Returns its index;
- *  -1 when out of memory or the path is null, empty or longer than 2080
- *  bytes (it could not be read back whole). */
+ *  -1 when out of memory or the path is null, empty or longer than
+ *  kPathMax - 1 bytes (the system would refuse it too). */
 int playlistAdd(Playlist* playlist, const char* path);
 /** Number of tracks; 0 for a null playlist. */
 int playlistGetCount(Playlist* playlist);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "playlist/text.h"
+
 void playlistLoadInit(PlaylistLoad* load, PlaylistLoadCancelFn cancelled, void* user) {
     load->maxFiles = kLoadMaxFiles;
     load->maxTracks = kLoadMaxTracks;
@@ -16,6 +18,8 @@ void playlistLoadInit(PlaylistLoad* load, PlaylistLoadCancelFn cancelled, void* 
     load->tracksAdded = 0;
     load->foldersWalked = 0;
     load->repeats = 0;
+    load->refused = 0;
+    load->firstRefused.clear();
     load->cut = 0;
     load->visited.clear();
 }
@@ -60,6 +64,11 @@ bool playlistLoadTakeTrack(PlaylistLoad* load) {
     return true;
 }
 
+void playlistLoadRefused(PlaylistLoad* load, const char* path) {
+    if (load->refused++ == 0) load->firstRefused = path != nullptr ? path : "";
+    load->cut |= kLoadCutRefused;
+}
+
 bool playlistLoadCutText(const PlaylistLoad* load, char* text, size_t size) {
     if (size == 0) return false;
     text[0] = '\0';
@@ -77,6 +86,15 @@ bool playlistLoadCutText(const PlaylistLoad* load, char* text, size_t size) {
     if (load->cut & kLoadCutFiles) add("%d playlist files (the limit)", load->maxFiles);
     if (load->cut & kLoadCutFolders) add("%d folders (the limit)", load->maxFolders);
     if (load->cut & kLoadCutRepeats) add("%d repeated files or folders left out", load->repeats);
+    if (load->cut & kLoadCutRefused) {
+        add("%d tracks refused", load->refused);
+        // The start of the first one, cut on a character boundary.
+        const std::string& first = load->firstRefused;
+        size_t shown = first.size() < 60 ? first.size() : 60;
+        while (shown > 0 && shown < first.size() && (first[shown] & 0xC0) == 0x80) --shown;
+        message += " (paths too long: '" + first.substr(0, shown) +
+                   (shown < first.size() ? "...'" : "'") + ")";
+    }
     std::snprintf(text, size, "%s", message.c_str());
     return true;
 }

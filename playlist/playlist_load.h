@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <set>
+#include <string>
 #include <utility>
 
 struct BrowserModel;
@@ -45,6 +46,7 @@ enum : unsigned {
     kLoadCutFolders = 1u << 2,  // the folder limit was reached
     kLoadCutQuit = 1u << 3,     // the cancel check said stop; nothing more is done
     kLoadCutRepeats = 1u << 4,  // a file or folder named again was read only once
+    kLoadCutRefused = 1u << 5,  // a track was refused (a path the system would refuse)
 };
 
 /** Asked between files, folders and runs of lines; true stops the load. */
@@ -62,6 +64,8 @@ struct PlaylistLoad {
     int tracksAdded;
     int foldersWalked;
     int repeats;  // files and folders named again, left out
+    int refused;  // tracks the playlist did not take
+    std::string firstRefused;
     unsigned cut;
     std::set<std::pair<dev_t, ino_t>> visited;  // every file and folder read
 };
@@ -98,3 +102,6 @@ bool playlistLoadGoesOn(PlaylistLoad* load);
 bool playlistLoadEnter(PlaylistLoad* load, const char* path, unsigned kind);
 /** Asks for room for one more track: false once the track limit is reached. */
 bool playlistLoadTakeTrack(PlaylistLoad* load);
+/** Notes a track left out because its path is longer than the system
+ *  takes: counted, and the first one named in the message. */
+void playlistLoadRefused(PlaylistLoad* load, const char* path);

@@ -5,9 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
-/** Size of the caller buffers names, paths, titles and options are read back
- *  into (8 x 260 + 1); the longest text they hold is one byte less. */
+/** Size of the caller buffers names, titles and options are read back into
+ *  (8 x 260 + 1); the longest text they hold is one byte less. */
 constexpr size_t kTextMax = 2081;
+/** Size of a buffer that holds any track path: the system's own limit
+ *  (PATH_MAX, with the terminator). A longer path is refused, never cut. */
+constexpr size_t kPathMax = 4096;
 
 /** ASCII lower case of one byte; other bytes unchanged. */
 inline unsigned char textFold(unsigned char c) {

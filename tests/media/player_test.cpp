@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "media/media_path.h"
 #include "media/video_sink.h"
 #include "media/vlc_ops.h"
 #include "media_fixture.h"
@@ -188,7 +189,7 @@ TEST_F(PlayerTest, UnplayableMediaEndsWithoutACrash) {
         EXPECT_EQ(state->player->playState.load(), kPlayStopped);
     }
     // A path that cannot be held whole is refused before libvlc sees it.
-    EXPECT_EQ(open(std::string(3000, 'a') + ".mp3", 1), 0);
+    EXPECT_EQ(open(std::string(kMediaPathMax, 'a') + ".mp3", 1), 0);
     EXPECT_TRUE(posted("libvlc could not open '"));
     EXPECT_EQ(state->player->mediaReady.load(), 0);
 }

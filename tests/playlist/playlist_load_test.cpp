@@ -119,6 +119,31 @@ TEST_F(PlaylistLoadTest, EachLimitCutsTheLoadAndSaysSo) {
     }
 }
 
+TEST_F(PlaylistLoadTest, LongPathsAreKeptAndTooLongOnesNamedInTheMessage) {
+    // Linux paths reach 4095 bytes; 2081 and more were once dropped unsaid.
+    const std::string fits = "/" + std::string(2100, 'a') + "/" + std::string(1900, 'b') + ".mp3";
+    const std::string most = "/" + std::string(kPathMax - 2, 'c');
+    const std::string over = "/" + std::string(kPathMax - 1, 'd');
+    ASSERT_EQ(most.size(), kPathMax - 1);
+    writeFile(tmp.file("long.m3u8"), "#EXTINF:215,Some Artist - Long One\n" + fits + "\n" + over +
+                                         "\n" + most + "\n" + over + "\n");
+    EXPECT_EQ(loadFile("long.m3u8"), 2);
+    char path[kPathMax];
+    EXPECT_EQ(playlistGetPath(root, 0, path, sizeof path), fits);
+    EXPECT_EQ(playlistGetPath(root, 1, path, sizeof path), most);
+    EXPECT_EQ(cutText(), "load cut short: 2 tracks refused (paths too long: '/" +
+                             std::string(59, 'd') + "...')");
+    // Saved and read back whole.
+    const std::string saved = tmp.file("saved.m3u8");
+    ASSERT_EQ(m3uSave(store, root, saved.c_str()), 2);
+    Playlist* back = playlistManagerCreate(manager, "back");
+    PlaylistLoad again;
+    playlistLoadInit(&again);
+    EXPECT_EQ(playlistLoadFile(&again, manager, back, store, saved.c_str()), 2);
+    EXPECT_EQ(playlistGetPath(back, 0, path, sizeof path), fits);
+    EXPECT_EQ(playlistGetPath(back, 1, path, sizeof path), most);
+}
+
 TEST_F(PlaylistLoadTest, ACancelStopsEveryKindOfWork) {
     struct Counter {
         int asked = 0;

@@ -55,7 +55,12 @@ TEST(Playlist, AddGetAndTitleRules) {
     EXPECT_EQ(playlistAdd(p, "/a.mp3"), 0);
     EXPECT_EQ(playlistAdd(p, "/b.mp3"), 1);
     EXPECT_EQ(playlistAdd(p, ""), -1);
-    EXPECT_EQ(playlistAdd(p, std::string(kTextMax, 'x').c_str()), -1);  // could not be read back
+    // What the system refuses as a path is refused; shorter ones are whole.
+    EXPECT_EQ(playlistAdd(p, std::string(kPathMax, 'x').c_str()), -1);
+    EXPECT_EQ(playlistAdd(p, ("/" + std::string(kPathMax - 2, 'y')).c_str()), 2);
+    char whole[kPathMax];
+    EXPECT_EQ(std::string(playlistGetPath(p, 2, whole, sizeof whole)).size(), kPathMax - 1);
+    playlistRemove(p, 2);
     EXPECT_EQ(playlistGetCount(p), 2);
     EXPECT_EQ(playlistGetTrack(p, 1)->hash, pathHash("/b.mp3"));
     EXPECT_EQ(playlistGetTrack(p, 2), nullptr);
