@@ -106,6 +106,14 @@ bool isLocator(const char* line) {
     return strstr(line, "://") != nullptr;
 }
 
+// A name ending in a media file extension (".mp3", ".mkv", ...). Only the
+// short extension is looked at, so the test costs no copy of the line.
+bool namesMediaFile(const char* line) {
+    const char* dot = strrchr(line, '.');
+    if (!dot || strchr(dot, '/') || strlen(dot) > 7) return false;
+    return matchesExtensions(dot, fsFilterTable(kFilterMedia)) == 1;
+}
+
 bool needsFolder(const std::string& folder, const char* line) {
     return !folder.empty() && line[0] != '/' && !isLocator(line);
 }
@@ -244,9 +252,11 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
             path = resolved.c_str();
         }
         if (file->expandLocal && manager && !isLocator(line)) {
-            // A line an #EXTINF describes is a track: only other lines are
-            // looked up as folders, which keeps big libraries fast to load.
-            if (!described && fsIsDirectory(path)) {
+            // Every line that names a folder is expanded, also one right
+            // after an #EXTINF. A described line named like a media file is
+            // taken as the track it almost always is without asking the
+            // file system, which keeps big libraries fast to load.
+            if (!(described && namesMediaFile(line)) && fsIsDirectory(path)) {
                 hold.release();
                 added += addFolder(manager, load, *info, line, path);
                 info->art[0] = info->album[0] = '\0';
@@ -260,6 +270,12 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
             }
         }
         if (current) {
+            if (strlen(path) >= kPathMax) {
+                playlistLoadRefused(load, path);
+                info->title[0] = info->artist[0] = info->length[0] = '\0';
+                info->art[0] = info->album[0] = '\0';
+                continue;
+            }
             if (!playlistLoadTakeTrack(load)) break;
             hold.take(current);
             int index = playlistAdd(current, path);

@@ -234,6 +234,27 @@ TEST_F(M3uTest, RelativeLinesResolveAgainstTheFilesFolder) {
     EXPECT_EQ(playlistManagerGetTotal(lib.manager), 4);
 }
 
+TEST_F(M3uTest, AFolderLineIsExpandedAlsoRightAfterAnExtinf) {
+    // Two folders, one named like a media file: a described line that reads
+    // as a file name is taken as a track without a look at the disk.
+    for (const char* folder : {"album", "odd.mp3"}) {
+        mkdir(tmp.file(folder).c_str(), 0755);
+        writeFile(tmp.file(std::string(folder) + "/a.ogg"), "");
+        writeFile(tmp.file(std::string(folder) + "/b.wav"), "");
+    }
+    writeFile(tmp.file("c.m3u8"), "#EXTINF:0,My Album\n" + tmp.file("album") +
+                                      "\n#EXTINF:0,Odd\n" + tmp.file("odd.mp3") +
+                                      "\n#EXTINF:3,Song\n/m/a.mp3\n");
+    Library lib;
+    EXPECT_EQ(lib.load(tmp.file("c.m3u8")), 4);
+    Playlist* album = playlistManagerFind(lib.manager, tmp.file("album").c_str());
+    ASSERT_NE(album, nullptr);
+    EXPECT_EQ(playlistGetCount(album), 2);
+    ASSERT_EQ(playlistGetCount(lib.root), 2);
+    EXPECT_EQ(std::string(playlistGetTrack(lib.root, 0)->path), tmp.file("odd.mp3"));
+    EXPECT_EQ(title(lib.root, 1), "Song") << "the info of the next track is its own";
+}
+
 TEST_F(M3uTest, FilesThatNameThemselvesEnd) {
     writeFile(tmp.file("a.m3u8"), "#EXTALB:Self\na.m3u8\nb.m3u8\n/t/a.mp3\n");
     writeFile(tmp.file("b.m3u8"), "a.m3u8\n/t/b.mp3\n");
@@ -258,7 +279,7 @@ TEST_F(M3uTest, BadInputNeverBreaksTheReader) {
         {"binary junk", junk, -1},
         {"NUL ends a line", std::string("/m/a.mp3\0junk\n\0\n/m/b.mp3", 25), 2},
         {"1 MB title", longLine, 1},
-        {"path too long to read back", "/" + std::string(3000, 'p') + "\n", 0},
+        {"path too long for the system", "/" + std::string(kPathMax, 'p') + "\n", 0},
         {"invalid UTF-8", "\xFF\xFE/\xC3\n#EXTINF:\xC3,\xFF - \xFE\n/m/\x80.mp3\n", 2},
         {"info line without parts", "#EXTINF:\n#EXTINF\n/m/a.mp3\n", 1},
         {"only separators", "\r\n\r\r\n\n\r", 0},
