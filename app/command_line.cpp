@@ -120,6 +120,7 @@ int makePlaying(Job* job, int start, uint32_t hash) {
     }
     job->state->library.playingPlaylist = job->targetSlot;
     job->state->library.displayedPlaylist = job->targetSlot;
+    if (job->manager->view != nullptr) job->manager->view->selected = job->targetSlot;
     return index;
 }
 

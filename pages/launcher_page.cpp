@@ -4,6 +4,8 @@
 #include "core/pages.h"
 #include "media/player_session.h"
 #include "platform/platform.h"
+#include "playlist/playlist.h"
+#include "playlist/playlist_manager.h"
 #include "ui/controls.h"
 #include "ui/swatch.h"
 
@@ -47,12 +49,28 @@ const LauncherRow* rowOf(PageId page) {
     return nullptr;
 }
 
+// The Meta page shows a track of the last playlist of the library, of the
+// viewed one or of the playing one: it has something to show while one of
+// them holds a track.
+bool metaHasTrack(AppState* state) {
+    PlaylistManager* manager = state->library.playlists;
+    if (manager == nullptr || !playlistManagerLock(manager)) return false;
+    const int last = playlistManagerPrev(manager, playlistManagerCapacity(manager));
+    bool found = false;
+    for (int slot : {last, state->library.displayedPlaylist, state->library.playingPlaylist})
+        found = found || (slot >= 0 && playlistGetCount(playlistManagerGet(manager, slot)) > 0);
+    playlistManagerUnlock(manager);
+    return found;
+}
+
 // Pages that show what the playing medium offers (subtitles, the guide,
 // chapters, stream information, the track's metadata) have their icon only
 // while there is something to show.
 bool hasContent(AppState* state, PageId page) {
     const PlayerSession* player = state->player;
     switch (page) {
+        case kPageMeta:
+            return metaHasTrack(state);
         case kPageSubtitle:
             return player->spuCount >= 1;
         case kPageChapter:
@@ -61,7 +79,6 @@ bool hasContent(AppState* state, PageId page) {
         case kPageCodecInfo:
             return player->info.codec.streamCount >= 1;
         case kPageProgramGuide:
-        case kPageMeta:
             return false;
         default:
             return true;

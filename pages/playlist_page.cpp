@@ -245,6 +245,14 @@ Playlist* playlistPageDisplayed(AppState* state) {
 
 void playlistPageReset(AppState* state, Playlist* playlist, int index) {
     if (playlist == nullptr) return;
+    // The library's selection follows the playlist shown, so that the next
+    // and previous buttons step from it.
+    PlaylistManager* manager = plpage::manager(state);
+    if (manager != nullptr && playlistManagerLock(manager)) {
+        const int slot = playlistManagerIndexOf(manager, playlist);
+        if (slot >= 0 && manager->view != nullptr) manager->view->selected = slot;
+        playlistManagerUnlock(manager);
+    }
     PlaylistPageData* page = playlistPageData(state);
     if (playlistLock(playlist)) {
         PlaylistViewState* view = playlist->view;

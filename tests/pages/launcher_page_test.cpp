@@ -1,5 +1,7 @@
 #include "pages/launcher_page.h"
 #include "page_fixture.h"
+#include "playlist/playlist.h"
+#include "playlist/playlist_manager.h"
 #include "ui/controls.h"
 
 namespace {
@@ -120,6 +122,46 @@ TEST_F(FullLauncher, FourteenIconsInThreeRowsInTableOrder) {
     EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "launcher"));
     renderTurn();  // the icons are copied from what was kept
     EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "launcher"));
+}
+
+TEST_F(FullLauncher, TheMetaIconShowsWhileThePlaylistsItReadsHoldATrack) {
+    PlaylistManager* manager = playlistManagerNew();
+    ASSERT_NE(manager, nullptr);
+    state->library.playlists = manager;
+    Playlist* first = playlistManagerCreate(manager, "first");
+    Playlist* middle = playlistManagerCreate(manager, "middle");
+    Playlist* last = playlistManagerCreate(manager, "last");
+    struct Case {
+        const char* name;
+        Playlist* filled;  // the one playlist holding a track
+        int displayed, playing;
+        bool shown;
+    } cases[] = {
+        {"no track anywhere", nullptr, 0, -1, false},
+        {"the last playlist", last, 0, -1, true},
+        {"the viewed one", middle, 1, -1, true},
+        {"the playing one", first, 2, 0, true},
+        {"only a playlist it does not read", first, 1, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Playlist* p : {first, middle, last}) playlistClear(p);
+        if (c.filled != nullptr) playlistAdd(c.filled, "/m/a.mp3");
+        state->library.displayedPlaylist = c.displayed;
+        state->library.playingPlaylist = c.playing;
+        showPage(state, kPageAccess);
+        renderTurn();
+        const std::vector<Spot> shown = shownIcons(state);
+        ASSERT_GE(shown.size(), 9u);
+        EXPECT_EQ(shown.size(), c.shown ? 13u : 12u);
+        // In table order right after the secondary media control.
+        EXPECT_EQ(shown[8].page, c.shown ? kPageMeta : kPageLorenz);
+        if (c.shown) {
+            EXPECT_EQ(shown[8].x, 196);
+        }
+    }
+    state->library.playlists = nullptr;
+    playlistManagerFree(manager);
 }
 
 TEST_F(FullLauncher, ModesSwitchOrOverlay) {

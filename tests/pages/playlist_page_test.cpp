@@ -193,6 +193,20 @@ TEST_F(PlaylistPageTest, PreviousAndNextWrapAroundThePlaylists) {
     }
 }
 
+TEST_F(PlaylistPageTest, NextStepsFromThePlaylistThePageWasPointedAt) {
+    playlistManagerCreate(state->library.playlists, "two");
+    Playlist* three = playlistManagerCreate(state->library.playlists, "three");
+    playlistManagerCreate(state->library.playlists, "four");
+    // As start-up or the command line show a playlist other than the first.
+    state->library.displayedPlaylist = 2;
+    playlistPageReset(state, three, 0);
+    EXPECT_EQ(state->library.playlists->view->selected, 2);
+    render();
+    const Control* next = &controlListOf(&state->ui, kPagePlaylist)->controls[kPlNext];
+    send(kEventPress, controlX(next) + 3, controlY(next) + 3, 0);
+    EXPECT_EQ(state->library.displayedPlaylist, 3) << "not the first playlist again";
+}
+
 TEST_F(PlaylistPageTest, CloseGoesBackAndTheOverlayButtonOpensTheControls) {
     showPage(state, kPageAccess);
     showPage(state, kPagePlaylist);
