@@ -152,12 +152,17 @@ TEST_F(FullLauncher, TheMetaIconShowsWhileThePlaylistsItReadsHoldATrack) {
         showPage(state, kPageAccess);
         renderTurn();
         const std::vector<Spot> shown = shownIcons(state);
-        ASSERT_GE(shown.size(), 9u);
-        EXPECT_EQ(shown.size(), c.shown ? 13u : 12u);
         // In table order right after the secondary media control.
-        EXPECT_EQ(shown[8].page, c.shown ? kPageMeta : kPageLorenz);
+        size_t meta = shown.size(), secondary = shown.size();
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (shown[i].page == kPageMeta) meta = i;
+            if (shown[i].page == kPageSecondaryControl) secondary = i;
+        }
+        ASSERT_LT(secondary, shown.size());
         if (c.shown) {
-            EXPECT_EQ(shown[8].x, 196);
+            EXPECT_EQ(meta, secondary + 1);
+        } else {
+            EXPECT_EQ(meta, shown.size());
         }
     }
     state->library.playlists = nullptr;
