@@ -107,6 +107,7 @@ struct SdlDevice {
     // the connection to the X server broke: from then on the window and SDL
     // are left alone.
     std::atomic<bool> lost{false};
+    bool lossReported = false;  // the close callback was told (presenter thread)
 };
 
 int zoomFromEnvironment() {
@@ -154,9 +155,11 @@ int displayConnection(SDL_Window* window) {
     return -1;
 }
 
-void closeRequested(SdlDevice* dev) {
+// Returns false when nobody listens yet.
+bool closeRequested(SdlDevice* dev) {
     auto callback = reinterpret_cast<PixCloseCallback>(dev->callbacks->close.load());
     if (callback) callback(reinterpret_cast<void*>(dev->callbacks->user.load()));
+    return callback != nullptr;
 }
 
 // Xlib's default handlers end the process at once when the X server goes
@@ -170,7 +173,7 @@ void onXConnectionLost(Display* /*display*/, void* user) {
     SdlDevice* dev = static_cast<SdlDevice*>(user);
     if (dev->lost.exchange(true)) return;
     pixLog("DDRAW: the X server went away; the virtual panel window is gone");
-    closeRequested(dev);
+    dev->lossReported = closeRequested(dev);
 }
 
 // On X11, a lost server makes the device dead instead of ending the process.
@@ -315,10 +318,17 @@ void sdlWait(void* state) {
     // Presenting reads X replies, which may queue events on the way: they are
     // handled before sleeping, so poll() only waits for new ones.
     handleEvents(dev);
-    // A dead connection only hangs up: from then on the wake-ups alone count.
-    if (dev->lost.load()) dev->displayFd = -1;
+    // A dead connection only hangs up: from then on the wake-ups alone
+    // count. A loss before the program connected its close callback is told
+    // as soon as it has.
+    int timeoutMs = -1;
+    if (dev->lost.load()) {
+        dev->displayFd = -1;
+        if (!dev->lossReported) dev->lossReported = closeRequested(dev);
+        if (!dev->lossReported) timeoutMs = 50;
+    }
     pollfd fds[2] = {{dev->wakeFd, POLLIN, 0}, {dev->displayFd, POLLIN, 0}};
-    if (poll(fds, dev->displayFd >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
+    if (poll(fds, dev->displayFd >= 0 ? 2 : 1, timeoutMs) < 0 && errno != EINTR) {
         pixLog("DDRAW: waiting for events failed: %s", strerror(errno));
     }
     if (fds[0].revents & POLLIN) {

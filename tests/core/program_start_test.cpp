@@ -124,6 +124,7 @@ TEST_F(ProgramStart, OptionsAreReadBeforeTheItem) {
         TestProcess proc;
         ASSERT_TRUE(start(&proc, env(false), "options.log", c.args));
         EXPECT_EQ(testProcessWait(&proc, 10000), c.code) << c.args[0];
+        if (proc.pid > 0) testProcessStop(&proc, SIGKILL, 1000);
         const std::string out = testProcessOutput(proc);
         EXPECT_NE(out.find(c.says), std::string::npos) << c.args[0] << ":\n" << out;
         EXPECT_EQ(out.find("running on"), std::string::npos) << c.args[0] << ":\n" << out;
@@ -205,6 +206,12 @@ TEST_F(ProgramStart, TheXServerGoingAwaySavesTheLibraryAndTheSettings) {
     TestProcess proc;
     ASSERT_TRUE(start(&proc, e, "xloss.log"));
     ASSERT_TRUE(testWaitFor(20000, started, &proc)) << testProcessOutput(proc);
+    // A second launch is answered once the hotkey thread is past opening
+    // its own connection (Xlib ends a process whose server goes away in the
+    // middle of opening a display).
+    TestProcess second;
+    ASSERT_TRUE(start(&second, e, "second.log"));
+    ASSERT_EQ(testProcessWait(&second, 10000), 0) << testProcessOutput(second);
     testXServerStop(&server);
     EXPECT_EQ(testProcessWait(&proc, 15000), 0) << testProcessOutput(proc);
     if (proc.pid > 0) testProcessStop(&proc, SIGKILL, 1000);
