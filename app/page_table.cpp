@@ -17,6 +17,7 @@
 #include "pages/shelf_page.h"
 #include "pages/subtitle_page.h"
 #include "pages/video_page.h"
+#include "scenes/scene_pages.h"
 
 namespace {
 // The pages in registration order. A page whose callbacks are null is known
@@ -66,9 +67,12 @@ const PageEntry kPageTable[kPageCount] = {
     {kPageProgramGuide, "Program guide", nullptr, nullptr, nullptr, nullptr, 0},
     {kPageCodecInfo, "Codec and ES info", codecInfoPageOpen, codecInfoPageClose,
      codecInfoPageRender, codecInfoPageInput, sizeof(CodecInfoData)},
-    {kPageLorenz, "Lorenz", nullptr, nullptr, nullptr, nullptr, 0},
-    {kPageParticles, "Particles", nullptr, nullptr, nullptr, nullptr, 0},
-    {kPageRide, "RC", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageLorenz, "Lorenz", lorenzPageOpen, lorenzPageClose, lorenzPageRender, lorenzPageInput,
+     sizeof(LorenzPageData)},
+    {kPageParticles, "Particles", particlesPageOpen, particlesPageClose, particlesPageRender,
+     particlesPageInput, sizeof(ParticlesPageData)},
+    {kPageRide, "RC", ridePageOpen, ridePageClose, ridePageRender, ridePageInput,
+     sizeof(RidePageData)},
     {kPageTetris, "Tetris", nullptr, nullptr, nullptr, nullptr, 0},
 };
 }  // namespace

@@ -242,6 +242,7 @@ struct AppState {
     // Pages, history, actions
     PageRecord pages[kPageCount];
     HistoryPair history[kHistoryLength];
+    PageId currentScene;  // the 3D scene page that set itself up last, 0 at start
     ActionSlot actions[kActionCount];
 
     SettingsFile* config;  // the settings dictionary

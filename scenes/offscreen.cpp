@@ -1,0 +1,124 @@
+#include "scenes/offscreen.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "scenes/offscreen_internal.h"
+
+namespace {
+constexpr int kStarted = 2;
+
+// The one renderer of the process (the main thread's).
+struct Offscreen {
+    int32_t flags;
+    int32_t state;  // kStarted while started, 0 after offscreenStop
+    const OffscreenBackend* backend;  // the one whose context is current, or null
+    bool windowShown;
+    uint8_t* readBuffer;
+    size_t readBufferSize;
+    bool toldNoContext;
+    uint32_t contextId;  // counts the contexts made
+};
+Offscreen gRenderer;
+
+const OffscreenBackend* const kBackends[] = {&kOffscreenGlfw, &kOffscreenEgl};
+
+const OffscreenBackend* createContext(int width, int height) {
+    for (const OffscreenBackend* backend : kBackends) {
+        if (backend->create(width, height)) return backend;
+    }
+    if (!gRenderer.toldNoContext) {
+        std::fprintf(stderr, "scenes: no OpenGL context (no X display and no EGL device); "
+                             "the 3D pages stay empty\n");
+        gRenderer.toldNoContext = true;
+    }
+    return nullptr;
+}
+}  // namespace
+
+size_t offscreenReadBufferSize(int width, int height) {
+    if (width <= 0 || height <= 0) return 0;
+    const size_t row = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+    return row * static_cast<size_t>(height);
+}
+
+void offscreenCopyConverted(const uint8_t* rgb, int width, int height, Frame* frame) {
+    if (rgb == nullptr || frame == nullptr || frame->pixels == nullptr) return;
+    const size_t row = offscreenReadBufferSize(width, 1);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = rgb + row * static_cast<size_t>(y);
+        uint32_t* out = reinterpret_cast<uint32_t*>(frame->pixels) +
+                        static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width);
+        for (int x = 0; x < width; ++x, in += 3)
+            out[x] = 0xFF000000u | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+    }
+}
+
+int offscreenStart(Frame* frame, int32_t flags) {
+    if (gRenderer.state == kStarted) offscreenStop();
+    gRenderer.flags = flags;
+    gRenderer.windowShown = false;
+    const int width = frame != nullptr ? frame->width : 0;
+    const int height = frame != nullptr ? frame->height : 0;
+    if ((flags & kOffscreenCreateContext) != 0 && width > 0 && height > 0)
+        gRenderer.backend = createContext(width, height);
+    if (gRenderer.backend != nullptr) ++gRenderer.contextId;
+    gRenderer.state = kStarted;
+    gRenderer.readBufferSize = offscreenReadBufferSize(width, height);
+    gRenderer.readBuffer = gRenderer.readBufferSize > 0
+                               ? static_cast<uint8_t*>(std::malloc(gRenderer.readBufferSize))
+                               : nullptr;
+    return gRenderer.readBuffer != nullptr ? 1 : 0;
+}
+
+int offscreenPresent(Frame* frame, int32_t flags) {
+    if (gRenderer.state != kStarted) return 0;
+    if (gRenderer.backend != nullptr && frame != nullptr && frame->pixels != nullptr) {
+        const int width = frame->width;
+        const int height = frame->height;
+        gRenderer.backend->selectReadBuffer();
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        if ((flags & kOffscreenDirect) != 0) {
+            // Frame rows are exactly four bytes a pixel apart, so OpenGL can
+            // write them in place; it hands the bottom row over first.
+            glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, frame->pixels);
+        } else if (gRenderer.readBuffer != nullptr &&
+                   offscreenReadBufferSize(width, height) <= gRenderer.readBufferSize) {
+            glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, gRenderer.readBuffer);
+            offscreenCopyConverted(gRenderer.readBuffer, width, height, frame);
+        }
+    }
+    if ((flags & kOffscreenCreateContext) != 0 && gRenderer.backend != nullptr) {
+        const bool show = (flags & kOffscreenShowWindow) != 0 && !gRenderer.windowShown;
+        if (show) gRenderer.windowShown = true;
+        if ((flags & kOffscreenPumpMessages) != 0 || show || gRenderer.windowShown)
+            gRenderer.backend->pump(show, gRenderer.windowShown);
+    }
+    return 1;
+}
+
+void offscreenStop() {
+    if (gRenderer.state != kStarted) return;
+    gRenderer.state = 0;
+    if (gRenderer.backend != nullptr) gRenderer.backend->destroy();
+    gRenderer.backend = nullptr;
+    gRenderer.windowShown = false;
+    std::free(gRenderer.readBuffer);
+    gRenderer.readBuffer = nullptr;
+    gRenderer.readBufferSize = 0;
+}
+
+bool offscreenHasContext() {
+    return gRenderer.state == kStarted && gRenderer.backend != nullptr;
+}
+
+uint32_t offscreenContextId() {
+    return offscreenHasContext() ? gRenderer.contextId : 0;
+}
+
+const char* offscreenBackendName() {
+    return offscreenHasContext() ? gRenderer.backend->name : nullptr;
+}

@@ -1,0 +1,57 @@
+// The off-screen OpenGL renderer of the 3D scene pages. The panel is no
+// OpenGL surface, so a scene draws into a hidden context the size of its page
+// frame and copies every finished picture into that frame. One scene runs at
+// a time, so the renderer is one process-wide instance: start, present, stop.
+// Every call comes from the main thread, which renders all pages.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pixlane/pixlane.h"
+
+enum : int32_t {
+    kOffscreenCreateContext = 1,  // offscreenStart: make the hidden context
+    kOffscreenDirect = 2,         // offscreenPresent: read BGRA straight into the frame
+    kOffscreenPumpMessages = 4,   // offscreenPresent: handle the hidden window's events
+    kOffscreenShowWindow = 8,     // offscreenPresent: show the window, then swap
+};
+
+/** Starts the renderer for `frame`'s size. With kOffscreenCreateContext makes
+ *  an OpenGL context (a hidden window under X, else a surfaceless EGL context
+ *  with a frame-buffer object) current on the calling thread. Returns 1 when
+ *  the read-back buffer could be allocated, else 0; whether a context came up
+ *  is offscreenHasContext(). */
+int offscreenStart(Frame* frame, int32_t flags);
+
+/** Copies the current picture into `frame`: kOffscreenDirect reads it as
+ *  BGRA rows straight into the frame (bottom row first, so it lands mirrored
+ *  top to bottom); otherwise it is read as RGB and written upright and
+ *  opaque. Returns 0 when not started, else 1. */
+int offscreenPresent(Frame* frame, int32_t flags);
+
+/** Releases the context, the window and the read-back buffer. Does nothing
+ *  unless started. */
+void offscreenStop();
+
+/** Whether a started renderer has a current OpenGL context. */
+bool offscreenHasContext();
+
+/** A number for the current context, new with every context made; 0 when
+ *  there is none. What a scene made in a context (lists, textures) goes
+ *  with that context: a scene whose context was replaced by another
+ *  scene's has nothing left to delete. */
+uint32_t offscreenContextId();
+
+/** The name of the backend whose context is current ("glx window",
+ *  "egl surfaceless") or null. */
+const char* offscreenBackendName();
+
+/** Bytes of the RGB read-back buffer for a frame of that size: rows padded
+ *  to a multiple of four bytes, as OpenGL packs them by default. */
+size_t offscreenReadBufferSize(int width, int height);
+
+/** The converted copy: `rgb` holds `height` rows of `width` RGB pixels,
+ *  bottom row first, each row padded to four bytes; the frame receives the
+ *  picture upright as opaque ARGB. */
+void offscreenCopyConverted(const uint8_t* rgb, int width, int height, Frame* frame);

@@ -1,0 +1,63 @@
+// The hidden window backend: a GLFW window that is never shown carries a
+// double-buffered RGBA context with a 16-bit depth buffer; pictures are read
+// from its back buffer.
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "scenes/offscreen_internal.h"
+
+namespace {
+GLFWwindow* gWindow = nullptr;
+
+void reportGlfwError(int code, const char* text) {
+    std::fprintf(stderr, "scenes: GLFW error %d: %s\n", code, text != nullptr ? text : "");
+}
+
+bool glfwCreate(int width, int height) {
+    // Without an X display GLFW cannot start: leave it to the next backend
+    // rather than print GLFW's complaint.
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') return false;
+    glfwSetErrorCallback(reportGlfwError);
+    if (glfwInit() != GLFW_TRUE) return false;
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
+    glfwWindowHint(GLFW_RED_BITS, 8);
+    glfwWindowHint(GLFW_GREEN_BITS, 8);
+    glfwWindowHint(GLFW_BLUE_BITS, 8);
+    glfwWindowHint(GLFW_DEPTH_BITS, 16);
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+    gWindow = glfwCreateWindow(width, height, "qrbopengl", nullptr, nullptr);
+    if (gWindow == nullptr) {
+        glfwTerminate();
+        return false;
+    }
+    glfwMakeContextCurrent(gWindow);
+    return true;
+}
+
+void glfwSelectReadBuffer() {
+    glReadBuffer(GL_BACK);
+}
+
+void glfwPump(bool show, bool swap) {
+    if (gWindow == nullptr) return;
+    if (show) glfwShowWindow(gWindow);
+    glfwPollEvents();
+    if (swap) glfwSwapBuffers(gWindow);
+}
+
+void glfwDestroy() {
+    if (gWindow == nullptr) return;
+    glfwMakeContextCurrent(nullptr);
+    glfwDestroyWindow(gWindow);
+    gWindow = nullptr;
+    glfwTerminate();
+}
+}  // namespace
+
+const OffscreenBackend kOffscreenGlfw = {"glx window", glfwCreate, glfwSelectReadBuffer, glfwPump,
+                                         glfwDestroy};

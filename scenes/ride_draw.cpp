@@ -1,0 +1,323 @@
+// OpenGL drawing of the track ride: the track, its ties and supports in one
+// display list per start; ground, ceiling and train drawn every frame.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <initializer_list>
+
+#include "scenes/ride.h"
+#include "scenes/scene_random.h"
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kAdaptiveLimit = 4000;
+constexpr int kSegmentMax = 96;
+
+struct Material {
+    GLfloat diffuse[4], specular[4], shininess;
+};
+const Material kSteel = {{0.6f, 0.6f, 0.6f, 1}, {0.774f, 0.774f, 0.774f, 1}, 76.8f};
+const Material kRed = {{1, 0.4f, 0.4f, 1}, {1, 1, 1, 0}, 12.8f};
+const Material kWhite = {{1, 1, 1, 1}, {1, 1, 1, 0}, 102.4f};
+const Material kSupport = {{0.5f, 0.5f, 1, 1}, {0.5f, 0.5f, 1, 1}, 5.0f};
+
+void useMaterial(const Material& m) {
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, m.diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, m.diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, m.specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m.shininess);
+}
+
+void corner(const TrackPoint& p, int section) {
+    glNormal3fv(p.sectionNormal[section]);
+    glVertex3fv(p.section[section]);
+}
+
+// One side of a tube, from corner a to corner b, in quads whose length
+// follows the track's stress: straight stretches take long quads.
+void tubeSide(const Track& track, int a, int b) {
+    const int c = track.count;
+    glBegin(GL_QUADS);
+    int i = 0;
+    while (i < c) {
+        int j = i + 1;
+        int f = track.points[trackWrap(&track, j)].stress + 1;
+        while (f <= kAdaptiveLimit && j % kSegmentMax != 0 && j < c) {
+            ++j;
+            f = track.points[trackWrap(&track, j)].stress + 2 * f;
+        }
+        const TrackPoint& from = track.points[i];
+        const TrackPoint& to = track.points[j >= c ? 0 : j];  // the last quad closes the tube
+        corner(from, a);
+        corner(to, a);
+        corner(to, b);
+        corner(from, b);
+        i = j;
+    }
+    glEnd();
+}
+
+void tube(const Track& track, const int corners[4]) {
+    for (int side = 0; side < 4; ++side) tubeSide(track, corners[side], corners[(side + 1) % 4]);
+}
+
+void tie(const Track& track, int k) {
+    const TrackPoint& a = track.points[k];
+    const TrackPoint& b = track.points[trackWrap(&track, k + 5)];
+    glBegin(GL_QUADS);
+    for (int rail : {24, 25}) {
+        corner(a, rail);
+        corner(a, 26);
+        corner(b, 26);
+        corner(b, rail);
+    }
+    glEnd();
+}
+
+void support(const TrackPoint& p) {
+    const float x = p.position[0], z = p.position[2];
+    const float top = p.section[26][1] - 0.1f, bottom = -4.0f;
+    const float wb = 0.7f, wt = 0.2f;
+    struct Face {
+        float nx, nz;
+        float ax, az, bx, bz;  // corner offsets as multiples of the half-width
+    };
+    const Face faces[4] = {
+        {-1, 0, -1, 1, -1, -1}, {0, 1, 1, 1, -1, 1}, {0, -1, -1, -1, 1, -1}, {1, 0, 1, -1, 1, 1}};
+    glBegin(GL_QUADS);
+    for (const Face& f : faces) {
+        glNormal3f(f.nx, 0, f.nz);
+        glVertex3f(x + f.ax * wb, bottom, z + f.az * wb);
+        glVertex3f(x + f.bx * wb, bottom, z + f.bz * wb);
+        glVertex3f(x + f.bx * wt, top, z + f.bz * wt);
+        glVertex3f(x + f.ax * wt, top, z + f.az * wt);
+    }
+    glEnd();
+}
+
+void compileGeometry(RideScene* scene) {
+    const Track& track = scene->track;
+    const int c = track.count;
+    scene->geometryList = glGenLists(1);
+    glNewList(scene->geometryList, GL_COMPILE);
+    const int left[4] = {0, 2, 4, 6}, right[4] = {8, 10, 12, 14}, spine[4] = {16, 18, 20, 22};
+    useMaterial(kSteel);
+    tube(track, left);
+    tube(track, right);
+    useMaterial(kRed);
+    tube(track, spine);
+    for (int k = 32; k < c - 2; k += 32) {
+        if (k % 160 == 0) continue;
+        tie(track, k);
+    }
+    useMaterial(kWhite);
+    for (int k = 0; k < c - 2; k += 160) tie(track, k);
+    useMaterial(kSupport);
+    for (int k = 0; k < c; k += 90) {
+        if (track.points[k].up[1] >= 0.2f) support(track.points[k]);
+    }
+    glEndList();
+}
+
+void wheel(GLUquadric* quadric) {
+    glPushMatrix();
+    glTranslatef(0, 0, 0.7f);
+    gluDisk(quadric, 0.6, 0.8, 128, 1);
+    gluCylinder(quadric, 0.8, 0.8, 0.1, 128, 1);
+    for (int spoke = 0; spoke < 12; ++spoke) {
+        const double a = spoke * kPi / 6;
+        glBegin(GL_LINES);
+        glVertex3f(0, 0, 0);
+        glVertex3f(static_cast<float>(0.6 * std::cos(a)), static_cast<float>(0.6 * std::sin(a)), 0);
+        glEnd();
+    }
+    glPopMatrix();
+}
+
+void compileWheels(RideScene* scene) {
+    scene->wheelList = glGenLists(1);
+    GLUquadric* quadric = gluNewQuadric();
+    glNewList(scene->wheelList, GL_COMPILE);
+    if (quadric != nullptr) {
+        wheel(quadric);
+        glPushMatrix();
+        glRotatef(180, 0, 1, 0);
+        wheel(quadric);
+        glPopMatrix();
+        glPushMatrix();
+        glTranslatef(0, 0, -0.8f);
+        gluCylinder(quadric, 0.08, 0.08, 1.6, 12, 1);
+        glPopMatrix();
+    }
+    glEndList();
+    if (quadric != nullptr) gluDeleteQuadric(quadric);
+}
+
+void makeGround(RideScene* scene, uint32_t seed) {
+    for (int i = 0; i < 32 * 32; ++i) {
+        uint8_t* t = scene->groundTexels + i * 3;
+        t[0] = static_cast<uint8_t>(50 + sceneRand(&seed) % 78);
+        t[1] = static_cast<uint8_t>(50 + sceneRand(&seed) % 78);
+        t[2] = static_cast<uint8_t>(sceneRand(&seed) % 128);
+    }
+}
+
+void panel(float x0, float y0, float z0, float x1, float y1, float z1, float nx, float ny,
+           float nz) {
+    glNormal3f(nx, ny, nz);
+    glVertex3f(x0, y0, z0);
+    glVertex3f(x1, y0, z0);
+    glVertex3f(x1, y1, z1);
+    glVertex3f(x0, y1, z1);
+}
+
+void chassis(const RideScene* scene, float q, bool body) {
+    const Track& track = scene->track;
+    const int i = trackWrap(&track, static_cast<int>(q));
+    const TrackPoint& p = track.points[i];
+    const float toDegrees = static_cast<float>(180.0 / kPi);
+    glPushMatrix();
+    glTranslatef(p.position[0], p.position[1], p.position[2]);
+    glRotatef(p.carAngles[2] * toDegrees, 0, 0, 1);
+    glRotatef(-p.carAngles[1] * toDegrees, 0, 1, 0);
+    glRotatef(p.carAngles[0] * toDegrees, 1, 0, 0);
+    glTranslatef(static_cast<float>(-kTrackStep * (q - static_cast<int>(q))), 0.8f, 0);
+    glPushMatrix();
+    glRotatef(-q, 0, 0, 1);
+    glCallList(scene->wheelList);
+    glPopMatrix();
+    glTranslatef(0, -0.8f, 0);
+    useMaterial(kWhite);
+    glBegin(GL_QUADS);
+    panel(-1.2f, 1.1f, 0.9f, 1.2f, 1.1f, -0.9f, 0, 1, 0);  // the platform
+    if (body) {
+        useMaterial(kRed);
+        panel(-1.2f, 1.1f, 0.9f, 1.2f, 1.8f, 0.9f, 0, 0, 1);
+        panel(1.2f, 1.1f, -0.9f, -1.2f, 1.8f, -0.9f, 0, 0, -1);
+        glNormal3f(1, 0, 0);
+        glVertex3f(1.2f, 1.1f, 0.9f);
+        glVertex3f(1.2f, 1.1f, -0.9f);
+        glVertex3f(1.4f, 2.0f, -0.9f);
+        glVertex3f(1.4f, 2.0f, 0.9f);
+        glNormal3f(-1, 0, 0);
+        glVertex3f(-1.2f, 1.1f, -0.9f);
+        glVertex3f(-1.2f, 1.1f, 0.9f);
+        glVertex3f(-1.2f, 1.9f, 0.9f);
+        glVertex3f(-1.2f, 1.9f, -0.9f);
+    }
+    glEnd();
+    glPopMatrix();
+}
+
+void camera(const RideScene* scene) {
+    const Track& track = scene->track;
+    const Ride& r = scene->ride;
+    const int c = track.count;
+    const int i = trackWrap(&track, static_cast<int>(r.position));
+    int j = static_cast<int>(r.position + 10);
+    if (j >= c) j -= c;
+    j = trackWrap(&track, j);
+    const TrackPoint& from = track.points[i];
+    const TrackPoint& to = track.points[j];
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-0.1, 0.1, -0.1, 0.1, 0.1, 550);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0, 0.4f, 0);
+    glTranslatef(0, 0, -6.5f - std::sin(r.swayB) - 2 * std::sin(r.swayA));
+    glRotatef(45 - 35 * std::cos(r.swayB), 1, 0, 0);
+    glRotatef(-100 * std::sin(r.swayB), 0, 1, 0);
+    glTranslatef(static_cast<float>(-kTrackStep * (r.position - i)), 0, 0);
+    gluLookAt(from.position[0], from.position[1], from.position[2], to.position[0], to.position[1],
+              to.position[2], from.up[0], from.up[1], from.up[2]);
+}
+}  // namespace
+
+void rideGlStart(RideScene* scene, int width, int height, uint32_t seed) {
+    scene->width = width;
+    scene->height = height > 0 ? height : 1;
+    compileGeometry(scene);
+    camera(scene);
+    glViewport(0, 0, width, scene->height);
+    glShadeModel(GL_SMOOTH);
+    glFrontFace(GL_CCW);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(1, 1, 1, 1);
+    const GLfloat direction[4] = {1, 1, 1, 0}, ambient[4] = {0.2f, 0.2f, 0.2f, 1},
+                  diffuse[4] = {0.8f, 0.8f, 0.8f, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, direction);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    const GLfloat fogColour[4] = {1, 1, 1, 1};
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, 0.01f);
+    glFogf(GL_FOG_END, 90.0f);
+    glFogfv(GL_FOG_COLOR, fogColour);
+    glEnable(GL_FOG);
+    makeGround(scene, seed);
+    glGenTextures(1, &scene->groundTexture);
+    glBindTexture(GL_TEXTURE_2D, scene->groundTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    compileWheels(scene);
+}
+
+void rideGlDraw(RideScene* scene) {
+    const Track& track = scene->track;
+    const Ride& r = scene->ride;
+    const int c = track.count;
+    camera(scene);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glCallList(scene->geometryList);
+
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, scene->groundTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 32, 32, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 scene->groundTexels);
+    useMaterial(kWhite);
+    glBegin(GL_QUADS);
+    glNormal3f(0, 1, 0);
+    glTexCoord2f(0, 0);
+    glVertex3f(-120, -4.1f, -120);
+    glTexCoord2f(0, 1);
+    glVertex3f(-120, -4.1f, 120);
+    glTexCoord2f(1, 1);
+    glVertex3f(120, -4.1f, 120);
+    glTexCoord2f(1, 0);
+    glVertex3f(120, -4.1f, -120);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+
+    const TrackPoint& here = track.points[trackWrap(&track, static_cast<int>(r.position))];
+    const float cx = here.position[0], cz = here.position[2], cy = here.position[1] + 21;
+    useMaterial(kSupport);
+    glBegin(GL_QUADS);
+    glNormal3f(0, -1, 0);
+    glVertex3f(cx - 400, cy, cz - 400);
+    glVertex3f(cx + 400, cy, cz - 400);
+    glVertex3f(cx + 400, cy, cz + 400);
+    glVertex3f(cx - 400, cy, cz + 400);
+    glEnd();
+
+    auto ahead = [c](float q) { return q >= c ? q - c : q; };
+    chassis(scene, r.position, true);
+    chassis(scene, ahead(static_cast<float>(static_cast<int>(r.position + 40))), true);
+    chassis(scene, ahead(static_cast<float>(static_cast<int>(r.position + 20))), true);
+    float behind = static_cast<float>(static_cast<int>(r.position - 20));
+    if (behind < 0) behind += c;
+    chassis(scene, behind, false);
+    glFlush();
+}
+
+void rideGlStop(RideScene* scene) {
+    if (scene->geometryList != 0) glDeleteLists(scene->geometryList, 1);
+    if (scene->wheelList != 0) glDeleteLists(scene->wheelList, 1);
+    if (scene->groundTexture != 0) glDeleteTextures(1, &scene->groundTexture);
+    scene->geometryList = scene->wheelList = scene->groundTexture = 0;
+}

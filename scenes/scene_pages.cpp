@@ -1,0 +1,279 @@
+#include "scenes/scene_pages.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "core/pages.h"
+#include "platform/platform.h"
+#include "scenes/offscreen.h"
+#include "ui/notices.h"
+
+namespace {
+constexpr int kMinInterval = 80;
+constexpr const char* kTrackFile = "qrbskin/data/rc.def";
+
+// What differs between the three pages; the page logic is shared.
+struct SceneOps {
+    PageId id;
+    void (*start)(AppState* state, Frame* frame, void* data);
+    void (*step)(AppState* state, Frame* frame, void* data);
+    void (*stop)(void* data);
+};
+
+// An empty scene page is black.
+void clearFrame(Frame* frame) {
+    if (frame == nullptr || frame->pixels == nullptr) return;
+    uint32_t* pixels = reinterpret_cast<uint32_t*>(frame->pixels);
+    const size_t count = static_cast<size_t>(frame->width) * static_cast<size_t>(frame->height);
+    for (size_t i = 0; i < count; ++i) pixels[i] = 0xFF000000u;
+}
+
+uint32_t startSeed(ScenePage* page) {
+    return page->seed != 0 ? page->seed : static_cast<uint32_t>(std::time(nullptr));
+}
+
+// A scene page without an OpenGL context shows a black page, says so once,
+// and can still be left with a tap.
+bool haveContext(AppState* state, Frame* frame, ScenePage* page) {
+    if (offscreenHasContext()) return true;
+    clearFrame(frame);
+    if (!page->noContextTold) {
+        postStatus(&state->ui, "no OpenGL here: the 3D pages stay empty");
+        page->noContextTold = true;
+    }
+    return false;
+}
+
+// --- Lorenz
+
+void lorenzStart(AppState* state, Frame* frame, void* data) {
+    (void)state;
+    LorenzPageData* d = static_cast<LorenzPageData*>(data);
+    LorenzScene* s = &d->scene;
+    s->stepsPerFrame = kLorenzStepsPerFrame;
+    s->spring = 0.002f;
+    offscreenStart(frame, kOffscreenCreateContext);
+    lorenzSeed(s, startSeed(&d->page));
+    s->context = offscreenContextId();
+    if (s->context != 0) lorenzGlStart(s, frame->width, frame->height);
+    lorenzWarmUp(s);
+    lorenzCameraReset(s);
+    if (offscreenHasContext()) lorenzGlDraw(s);
+}
+
+void lorenzFrame(AppState* state, Frame* frame, void* data) {
+    LorenzPageData* d = static_cast<LorenzPageData*>(data);
+    LorenzScene* s = &d->scene;
+    for (int i = 0; i < s->stepsPerFrame; ++i) lorenzStepAll(s);
+    lorenzCameraUpdate(s);
+    if (!haveContext(state, frame, &d->page)) return;
+    lorenzGlDraw(s);
+    offscreenPresent(frame, kOffscreenDirect);
+}
+
+// Whether the renderer's context is still the one the scene started in; when
+// another scene took the renderer over, this one's lists went with the old one.
+bool ownsContext(uint32_t context) {
+    return context != 0 && offscreenContextId() == context;
+}
+
+void lorenzStop(void* data) {
+    LorenzScene* s = &static_cast<LorenzPageData*>(data)->scene;
+    if (ownsContext(s->context)) {
+        lorenzGlStop(s);
+        offscreenStop();
+    }
+    lorenzGlForget(s);
+}
+
+// --- Particles
+
+double monotonicSeconds() {
+    return static_cast<double>(platMonotonicNs()) * 1e-9;
+}
+
+double particlesClock(const ParticlesPageData* d) {
+    return d->clock != nullptr ? d->clock() : monotonicSeconds();
+}
+
+void particlesStart(AppState* state, Frame* frame, void* data) {
+    (void)state;
+    ParticlesPageData* d = static_cast<ParticlesPageData*>(data);
+    offscreenStart(frame, kOffscreenCreateContext);
+    d->scene.context = offscreenContextId();
+    if (d->scene.context != 0) particlesGlStart(&d->scene, frame->width, frame->height);
+    particlesReset(&d->scene, startSeed(&d->page));
+    d->scene.clockOrigin = particlesClock(d);
+}
+
+void particlesFrame(AppState* state, Frame* frame, void* data) {
+    ParticlesPageData* d = static_cast<ParticlesPageData*>(data);
+    ParticleScene* s = &d->scene;
+    const double t = particlesClock(d) - s->clockOrigin;
+    const double dt = t - s->previousTime;
+    s->previousTime = t;
+    particlesAdvance(s, t, dt);
+    if (!haveContext(state, frame, &d->page)) return;
+    particlesGlDraw(s, t);
+    offscreenPresent(frame, 0);
+}
+
+void particlesStop(void* data) {
+    ParticleScene* s = &static_cast<ParticlesPageData*>(data)->scene;
+    if (ownsContext(s->context)) {
+        particlesGlStop(s);
+        offscreenStop();
+    }
+    s->context = 0;
+}
+
+// --- RC
+
+// Reads the track on the first start that finds the file. A missing or empty
+// file leaves the page empty with a notice; the program goes on.
+bool rideTrackReady(AppState* state, RidePageData* d) {
+    RideScene* s = &d->scene;
+    if (s->trackRead) return true;
+    if (s->track.points == nullptr && !trackInit(&s->track)) return false;
+    const char* path = d->trackPath != nullptr ? d->trackPath : kTrackFile;
+    const TrackLoad load = trackLoadFile(&s->track, path);
+    if (load == kTrackLoaded) {
+        s->trackRead = true;
+        if (s->track.cut > 0) {
+            std::fprintf(stderr, "rc.def: the track is longer than %d points; %d left out\n",
+                         kTrackMaxPoints, s->track.cut);
+            postStatus(&state->ui, "track cut at %d points", kTrackMaxPoints);
+        }
+        return true;
+    }
+    if (!d->trackTold) {
+        if (load == kTrackMissing) {
+            std::fprintf(stderr, "Failed to open file 'rc.def'.\n");
+            postStatus(&state->ui, "no track: '%s' is missing", path);
+        } else {
+            std::fprintf(stderr, "rc.def: '%s' lays no track\n", path);
+            postStatus(&state->ui, "no track: '%s' lays none", path);
+        }
+        d->trackTold = true;
+    }
+    return false;
+}
+
+void rideStart(AppState* state, Frame* frame, void* data) {
+    RidePageData* d = static_cast<RidePageData*>(data);
+    RideScene* s = &d->scene;
+    rideReset(&s->ride);
+    if (!rideTrackReady(state, d)) return;
+    offscreenStart(frame, kOffscreenCreateContext);
+    s->context = offscreenContextId();
+    if (s->context != 0) rideGlStart(s, frame->width, frame->height, startSeed(&d->page));
+}
+
+void rideFrame(AppState* state, Frame* frame, void* data) {
+    RidePageData* d = static_cast<RidePageData*>(data);
+    RideScene* s = &d->scene;
+    if (!s->trackRead) {
+        clearFrame(frame);
+        return;
+    }
+    rideStep(&s->ride, &s->track);
+    if (!haveContext(state, frame, &d->page)) return;
+    rideGlDraw(s);
+    offscreenPresent(frame, 0);
+}
+
+void rideStop(void* data) {
+    RideScene* s = &static_cast<RidePageData*>(data)->scene;
+    if (ownsContext(s->context)) {
+        rideGlStop(s);
+        offscreenStop();
+    }
+    s->context = 0;
+}
+
+const SceneOps kLorenzOps = {kPageLorenz, lorenzStart, lorenzFrame, lorenzStop};
+const SceneOps kParticlesOps = {kPageParticles, particlesStart, particlesFrame, particlesStop};
+const SceneOps kRideOps = {kPageRide, rideStart, rideFrame, rideStop};
+
+// --- The page callbacks the three share
+
+ScenePage* scenePage(void* data) {
+    return static_cast<ScenePage*>(data);
+}
+
+int32_t sceneOpen(void* data) {
+    scenePage(data)->sceneRunning = 0;
+    return 1;
+}
+
+int32_t sceneClose(const SceneOps& ops, void* data) {
+    if (scenePage(data)->sceneRunning != 0) ops.stop(data);
+    scenePage(data)->sceneRunning = 0;
+    return 1;
+}
+
+void sceneRender(const SceneOps& ops, AppState* state, Frame* frame, void* data) {
+    ScenePage* page = scenePage(data);
+    if (state->currentScene != ops.id) {
+        state->currentScene = ops.id;
+        if (page->sceneRunning != 0) ops.stop(data);
+        ops.start(state, frame, data);
+        page->sceneRunning = 1;
+    }
+    markActivity(state);
+    ops.step(state, frame, data);
+}
+
+int32_t sceneInput(PageId id, InputEvent* event, int32_t kind, void* context) {
+    AppState* state = static_cast<AppState*>(context);
+    if (kind != kEventPress || event->interval < kMinInterval) return 0;
+    ScenePage* page = static_cast<ScenePage*>(pageData(state, id));
+    if (page == nullptr || event->gestureId <= page->lastGesture) return 0;
+    page->lastGesture = event->gestureId;
+    goBack(state);
+    return 0;
+}
+}  // namespace
+
+int32_t lorenzPageOpen(AppState*, Frame*, void* data) {
+    return sceneOpen(data);
+}
+int32_t lorenzPageClose(AppState*, Frame*, void* data) {
+    return sceneClose(kLorenzOps, data);
+}
+void lorenzPageRender(AppState* state, Frame* frame, void* data) {
+    sceneRender(kLorenzOps, state, frame, data);
+}
+int32_t lorenzPageInput(InputEvent* event, int32_t kind, void* context) {
+    return sceneInput(kPageLorenz, event, kind, context);
+}
+
+int32_t particlesPageOpen(AppState*, Frame*, void* data) {
+    return sceneOpen(data);
+}
+int32_t particlesPageClose(AppState*, Frame*, void* data) {
+    return sceneClose(kParticlesOps, data);
+}
+void particlesPageRender(AppState* state, Frame* frame, void* data) {
+    sceneRender(kParticlesOps, state, frame, data);
+}
+int32_t particlesPageInput(InputEvent* event, int32_t kind, void* context) {
+    return sceneInput(kPageParticles, event, kind, context);
+}
+
+int32_t ridePageOpen(AppState*, Frame*, void* data) {
+    return sceneOpen(data);
+}
+int32_t ridePageClose(AppState*, Frame*, void* data) {
+    const int32_t result = sceneClose(kRideOps, data);
+    trackFree(&static_cast<RidePageData*>(data)->scene.track);
+    static_cast<RidePageData*>(data)->scene.trackRead = false;
+    return result;
+}
+void ridePageRender(AppState* state, Frame* frame, void* data) {
+    sceneRender(kRideOps, state, frame, data);
+}
+int32_t ridePageInput(InputEvent* event, int32_t kind, void* context) {
+    return sceneInput(kPageRide, event, kind, context);
+}

@@ -1,0 +1,51 @@
+// The three 3D scene pages, Lorenz, Particles and RC. Each draws one picture
+// per render with the off-screen renderer and keeps the panel awake; a tap
+// goes back. Leaving a scene for an ordinary page and coming back goes on
+// where it was; another scene page in between starts it afresh.
+#pragma once
+
+#include "core/app_state.h"
+#include "scenes/lorenz.h"
+#include "scenes/particles.h"
+#include "scenes/ride.h"
+
+struct ScenePage {
+    int32_t sceneRunning;  // 1 while this page's scene is set up
+    uint32_t lastGesture;  // gestureId of the last press taken
+    uint32_t seed;         // random numbers of the next start; 0: from the clock
+    bool noContextTold;    // the "no 3D" notice was posted
+};
+
+struct LorenzPageData {
+    ScenePage page;
+    LorenzScene scene;
+};
+
+struct ParticlesPageData {
+    ScenePage page;
+    ParticleScene scene;
+    /** The scene clock in seconds; null: the monotonic clock. */
+    double (*clock)();
+};
+
+struct RidePageData {
+    ScenePage page;
+    RideScene scene;
+    const char* trackPath;  // null: "qrbskin/data/rc.def" under the program folder
+    bool trackTold;         // the missing or empty track was reported
+};
+
+int32_t lorenzPageOpen(AppState* state, Frame* frame, void* data);
+int32_t lorenzPageClose(AppState* state, Frame* frame, void* data);
+void lorenzPageRender(AppState* state, Frame* frame, void* data);
+int32_t lorenzPageInput(InputEvent* event, int32_t kind, void* context);
+
+int32_t particlesPageOpen(AppState* state, Frame* frame, void* data);
+int32_t particlesPageClose(AppState* state, Frame* frame, void* data);
+void particlesPageRender(AppState* state, Frame* frame, void* data);
+int32_t particlesPageInput(InputEvent* event, int32_t kind, void* context);
+
+int32_t ridePageOpen(AppState* state, Frame* frame, void* data);
+int32_t ridePageClose(AppState* state, Frame* frame, void* data);
+void ridePageRender(AppState* state, Frame* frame, void* data);
+int32_t ridePageInput(InputEvent* event, int32_t kind, void* context);

@@ -1,0 +1,284 @@
+// The scenes' arithmetic without OpenGL: the Lorenz steps, the particle
+// physics, the track builder, the ride and the renderer's converted copy.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "scenes/lorenz.h"
+#include "scenes/offscreen.h"
+#include "scenes/particles.h"
+#include "scenes/ride_track.h"
+#include "support/temp_dir.h"
+
+TEST(LorenzMaths, AStepFromOneOneOneFollowsTheTurnedSystem) {
+    const LorenzPoint n = lorenzNext({1.0f, 1.0f, 1.0f});
+    EXPECT_FLOAT_EQ(n.x, 1.0f);
+    EXPECT_NEAR(n.y, 1.084f, 1e-6);
+    EXPECT_NEAR(n.z, 0.989f, 1e-6);
+}
+
+TEST(LorenzMaths, TheFirstStartFillsTheRingsAndALaterOneGoesOn) {
+    static LorenzScene scene{};
+    lorenzSeed(&scene, 1234);
+    const LorenzPoint seed0 = scene.traces[0].ring[0];
+    EXPECT_GE(seed0.x, 0.0f);
+    EXPECT_LE(seed0.x, 10.0f);
+    EXPECT_LE(seed0.z, 0.0f);
+    for (int t = 1; t < kLorenzTraces; ++t) {
+        EXPECT_GE(scene.traces[t].ring[0].x, seed0.x);
+        EXPECT_LE(scene.traces[t].ring[0].x, seed0.x + 5.0f);
+    }
+    EXPECT_EQ(lorenzWarmUp(&scene), 511);
+    for (const LorenzTrace& trace : scene.traces) EXPECT_EQ(trace.head, kLorenzRing - 1);
+    // Every slot holds a point of the trace's own path.
+    EXPECT_EQ(scene.traces[0].ring[1].x, lorenzNext(seed0).x);
+
+    // A second start finds the heads at the end: nothing is stepped, the
+    // traces go on from where they were.
+    const LorenzPoint head = scene.traces[2].ring[kLorenzRing - 1];
+    const LorenzPoint slot0 = scene.traces[2].ring[0];
+    lorenzSeed(&scene, 99);
+    EXPECT_EQ(scene.traces[2].ring[0].y, slot0.y);
+    EXPECT_EQ(lorenzWarmUp(&scene), 0);
+    EXPECT_EQ(scene.traces[2].ring[kLorenzRing - 1].x, head.x);
+}
+
+TEST(LorenzMaths, TheCameraStartsAtTheOriginAndIsDrawnTowardsTheHead) {
+    static LorenzScene scene{};
+    scene.spring = 0.002f;
+    lorenzSeed(&scene, 7);
+    lorenzWarmUp(&scene);
+    lorenzCameraReset(&scene);
+    EXPECT_EQ(scene.camera.eye[0], 0.0f);
+    const LorenzPoint& p = scene.traces[0].ring[scene.traces[0].head];
+    lorenzCameraUpdate(&scene);
+    EXPECT_FLOAT_EQ(scene.camera.velocity[0], p.x * 0.002f);
+    EXPECT_FLOAT_EQ(scene.camera.eye[0], p.x * 0.002f * 0.003f);
+}
+
+TEST(ParticleMaths, BouncesOnTheFountainAndTheFloor) {
+    struct Case {
+        const char* name;
+        float x, zBefore, vz, s;
+        float zAfter, vzAfter;
+    };
+    // Steps chosen so that the particle ends the step where the case says.
+    const Case cases[] = {
+        // Within 1.95 of the axis, below the basin rim: thrown back up above it.
+        {"fountain", 1.0f, 3.30f + 2.0f * 0.001f, -2.0f + 9.8f * 0.001f, 0.001f, 3.3875f, 1.5f},
+        // Outside the fountain, below the floor's height.
+        {"floor", 5.0f, 0.30f + 2.0f * 0.001f, -2.0f + 9.8f * 0.001f, 0.001f, 0.3875f, 1.5f},
+        // Falling but still above both.
+        {"free", 5.0f, 2.0f, -1.0f, 0.001f, 2.0f - (1.0f + 0.0098f) * 0.001f, -1.0098f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Particle p{};
+        p.x = c.x;
+        p.z = c.zBefore;
+        p.vz = c.vz;
+        p.life = 1.0f;
+        p.active = 1;
+        particleMove(&p, c.s);
+        EXPECT_NEAR(p.z, c.zAfter, 1e-4);
+        EXPECT_NEAR(p.vz, c.vzAfter, 1e-4);
+        EXPECT_EQ(p.active, 1);
+    }
+}
+
+TEST(ParticleMaths, BirthsFollowTheClockAndStopWhenEverySlotIsTaken) {
+    static ParticleScene scene{};
+    particlesReset(&scene, 42);
+    particlesAdvance(&scene, 1.0, 1.0);
+    // 375 births a second, each particle living eight seconds.
+    EXPECT_NEAR(particlesActive(&scene), 375, 1);
+    for (const Particle& p : scene.slots) {
+        if (!p.active) continue;
+        EXPECT_GT(p.life, 0.0f);
+        EXPECT_LE(p.life, 1.0f);
+    }
+
+    // No time, or time running backwards after a fresh start, moves nothing.
+    ParticleScene before = scene;
+    particlesAdvance(&scene, 1.0, 0.0);
+    particlesAdvance(&scene, 0.5, -0.5);
+    EXPECT_EQ(0, std::memcmp(&before.slots, &scene.slots, sizeof scene.slots));
+
+    for (Particle& p : scene.slots) {
+        p.active = 1;
+        p.life = 1.0f;
+    }
+    particlesAdvance(&scene, 2.0, 0.01);
+    EXPECT_EQ(particlesActive(&scene), kParticleSlots);
+}
+
+TEST(ParticleMaths, AgedParticlesGoOut) {
+    Particle p{};
+    p.life = 0.001f;
+    p.active = 1;
+    particleMove(&p, 0.01f);
+    EXPECT_EQ(p.active, 0);
+}
+
+namespace {
+struct BuiltTrack {
+    Track track{};
+    TrackBuilder builder{};
+    BuiltTrack() {
+        EXPECT_TRUE(trackInit(&track));
+        trackBuilderReset(&builder);
+    }
+    ~BuiltTrack() { trackFree(&track); }
+    void lines(std::initializer_list<const char*> text) {
+        for (const char* line : text) trackReadLine(&builder, &track, line);
+    }
+};
+}  // namespace
+
+TEST(TrackBuilder, LinesLayPointsAndMoveChannels) {
+    BuiltTrack t;
+    t.lines({"wait 0"});
+    EXPECT_EQ(t.track.count, 1);
+    // The first point lies one step along the direction of travel.
+    EXPECT_NEAR(t.track.points[0].position[0], 0.15f, 1e-6);
+    EXPECT_NEAR(t.track.points[0].position[1], 0.0f, 1e-6);
+
+    t.lines({"pitch 30 10", "wait 9", "wait 4"});
+    EXPECT_EQ(t.track.count, 1 + 10 + 5);
+    EXPECT_NEAR(t.track.points[1].channels[kChannelPitch], 3.0f * 0.02f, 1e-6);
+    EXPECT_FLOAT_EQ(t.track.points[10].channels[kChannelPitch], 30.0f * 0.02f);
+    for (int i = 11; i < t.track.count; ++i)
+        EXPECT_FLOAT_EQ(t.track.points[i].channels[kChannelPitch], 30.0f * 0.02f);
+    EXPECT_EQ(t.track.points[10].stress, static_cast<int>(30 * 0.02 * 100));
+
+    // Lines that match nothing, negative waits and counts of 0 change nothing.
+    const int count = t.track.count;
+    t.lines({"# a comment", "", "loop 3", "wait -4", "heading 50 0", "wait"});
+    EXPECT_EQ(t.track.count, count);
+    EXPECT_EQ(t.builder.channels[kChannelHeading].value, 0.0);
+}
+
+TEST(TrackBuilder, AFullTurnOfHeadingComesBackToItsStart) {
+    BuiltTrack t;
+    // 100 units are 2 degrees a point: 180 points make a whole circle.
+    t.lines({"heading 100 1", "wait 179"});
+    ASSERT_EQ(t.track.count, 180);
+    const TrackPoint& last = t.track.points[179];
+    EXPECT_NEAR(last.position[0], 0.0f, 0.2f);
+    EXPECT_NEAR(last.position[2], 0.0f, 0.2f);
+    EXPECT_NEAR(last.position[1], 0.0f, 1e-4);  // a heading turn stays level
+    // The up vector of a level track points up.
+    EXPECT_NEAR(t.track.points[50].up[1], 1.0f, 1e-5);
+}
+
+TEST(TrackBuilder, FilesThatLayNothingOrTooMuch) {
+    TempDir dir;
+    auto write = [&](const char* name, const std::string& text) {
+        const std::string path = dir.path() + "/" + name;
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+        return path;
+    };
+    Track track{};
+    ASSERT_TRUE(trackInit(&track));
+    EXPECT_EQ(trackLoadFile(&track, (dir.path() + "/none.def").c_str()), kTrackMissing);
+    EXPECT_EQ(trackLoadFile(&track, write("empty.def", "# nothing\n\n#\n").c_str()), kTrackEmpty);
+    EXPECT_EQ(track.count, 0);
+    EXPECT_EQ(trackLoadFile(&track, write("long.def", "wait 4000\nwait 2000\n").c_str()),
+              kTrackLoaded);
+    EXPECT_EQ(track.count, kTrackMaxPoints);
+    EXPECT_EQ(track.cut, 4001 + 2001 - kTrackMaxPoints);
+    // A line longer than 256 characters is read in pieces: its tail is a
+    // line of its own.
+    std::string longLine = "#" + std::string(255, 'x') + "wait 2\n";
+    EXPECT_EQ(trackLoadFile(&track, write("cut.def", longLine).c_str()), kTrackLoaded);
+    EXPECT_EQ(track.count, 3);
+    trackFree(&track);
+}
+
+TEST(TrackRide, StandsTenFramesLaunchesAndStartsOverAtTheEnd) {
+    BuiltTrack t;
+    t.lines({"wait 999"});
+    Ride ride;
+    rideReset(&ride);
+    for (int n = 0; n < 10; ++n) {
+        rideStep(&ride, &t.track);
+        EXPECT_EQ(ride.position, 0.0f) << "frame " << n;
+    }
+    rideStep(&ride, &t.track);
+    EXPECT_FLOAT_EQ(ride.speed, 4.5f);
+    EXPECT_FLOAT_EQ(ride.position, 4.5f);
+    // On the flat the train slows a little every frame; the booster holds it.
+    rideStep(&ride, &t.track);
+    EXPECT_LT(ride.speed, 4.5f);
+    while (ride.frame < 160) rideStep(&ride, &t.track);
+    EXPECT_FLOAT_EQ(ride.speed, 7.72f);
+    // Past the last point the ride starts again at rest at point 0.
+    int frames = 0;
+    while (ride.position > 0.0f && frames++ < 2000) rideStep(&ride, &t.track);
+    EXPECT_EQ(ride.position, 0.0f);
+    EXPECT_EQ(ride.speed, 0.0f);
+    EXPECT_EQ(ride.frame, 1);
+}
+
+TEST(TrackRide, TheShippedTrackLoadsAndClosesOnItself) {
+    Track track{};
+    ASSERT_TRUE(trackInit(&track));
+    ASSERT_EQ(trackLoadFile(&track, QUORBEL_SOURCE_DIR "/qrbskin/data/rc.def"), kTrackLoaded);
+    EXPECT_GT(track.count, 500);
+    EXPECT_EQ(track.cut, 0);
+    const TrackPoint& last = track.points[track.count - 1];
+    const float gap = std::hypot(last.position[0] - track.points[0].position[0],
+                                 last.position[1] - track.points[0].position[1],
+                                 last.position[2] - track.points[0].position[2]);
+    EXPECT_LT(gap, 1.0f);
+    for (int i = 0; i < track.count; ++i) ASSERT_GT(track.points[i].position[1], -4.0f) << i;
+    // A full ride comes round to the station again.
+    Ride ride;
+    rideReset(&ride);
+    rideStep(&ride, &track);
+    int frames = 1;
+    while (ride.frame != 1 && frames < 20000) {
+        rideStep(&ride, &track);
+        ++frames;
+    }
+    EXPECT_LT(frames, 20000) << "the train never came round";
+    trackFree(&track);
+}
+
+TEST(OffscreenCopy, ReadBufferRowsArePaddedToFourBytes) {
+    EXPECT_EQ(offscreenReadBufferSize(320, 240), 320u * 240 * 3);
+    EXPECT_EQ(offscreenReadBufferSize(320, 1), 960u);
+    EXPECT_EQ(offscreenReadBufferSize(480, 272), 480u * 272 * 3);
+    EXPECT_EQ(offscreenReadBufferSize(5, 2), 16u * 2);
+    EXPECT_EQ(offscreenReadBufferSize(0, 240), 0u);
+}
+
+TEST(OffscreenCopy, TheConvertedCopyTurnsThePictureUpright) {
+    const int w = 5, h = 4;
+    const size_t row = offscreenReadBufferSize(w, 1);
+    std::vector<uint8_t> rgb(offscreenReadBufferSize(w, h), 0);
+    // OpenGL's rows come bottom first: the first two are blue, the top two red.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgb[y * row + x * 3];
+            if (y < h / 2) p[2] = 255; else p[0] = 255;
+        }
+    std::vector<uint32_t> pixels(w * h, 0);
+    Frame frame{};
+    frame.width = w;
+    frame.height = h;
+    frame.pitch = w * 4;
+    frame.pixels = reinterpret_cast<uint8_t*>(pixels.data());
+    frame.bufferLength = pixels.size() * 4;
+    offscreenCopyConverted(rgb.data(), w, h, &frame);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            EXPECT_EQ(pixels[y * w + x], y < h / 2 ? 0xFFFF0000u : 0xFF0000FFu) << x << "," << y;
+}

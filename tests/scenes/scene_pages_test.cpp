@@ -1,0 +1,266 @@
+// The three scene pages drawing through the real off-screen renderer: Mesa's
+// software renderer on a private Xvfb (GLX), and surfaceless EGL without X.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pages/page_fixture.h"
+#include "scenes/offscreen.h"
+#include "scenes/scene_pages.h"
+#include "support/temp_dir.h"
+#include "support/xvfb.h"
+#include "ui/notices.h"
+
+namespace {
+double gFakeTime = 0.0;
+double fakeClock() {
+    return gFakeTime;
+}
+
+// Mesa's software renderer gives the same picture for the same build, but a
+// different processor or Mesa may round a few edges otherwise: compare the
+// pictures as a whole, not to the bit.
+::testing::AssertionResult looksLikeReference(const Frame* frame, const std::string& name) {
+    const std::string path = std::string(QUORBEL_TEST_DATA) + "/pages/" + name + ".png";
+    const char* update = std::getenv("QUORBEL_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1") return matchesPageReference(frame, name);
+    Frame* ref = lNewImage(frame->lib, path.c_str(), kPixFormatArgb);
+    if (ref == nullptr) return ::testing::AssertionFailure() << "no reference " << path;
+    long long total = 0;
+    int far = 0;
+    for (int y = 0; y < frame->height; ++y) {
+        for (int x = 0; x < frame->width; ++x) {
+            const uint32_t a = frame->ops->getPixel(frame, x, y);
+            const uint32_t b = ref->ops->getPixel(ref, x, y);
+            int worst = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int d = std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                       static_cast<int>((b >> shift) & 0xFF));
+                total += d;
+                worst = d > worst ? d : worst;
+            }
+            far += worst > 48;
+        }
+    }
+    lDeleteFrame(ref);
+    const double mean = static_cast<double>(total) / (frame->width * frame->height * 3);
+    const int pixels = frame->width * frame->height;
+    if (mean <= 3.0 && far <= pixels / 100) return ::testing::AssertionSuccess();
+    matchesPageReference(frame, name);  // writes the actual picture beside the reference's name
+    return ::testing::AssertionFailure() << name << ": mean difference " << mean << ", " << far
+                                         << " pixels far off";
+}
+
+// The share of the frame that is black (notices may be drawn over it).
+double blackShare(const Frame* frame) {
+    const uint32_t* p = reinterpret_cast<const uint32_t*>(frame->pixels);
+    int black = 0;
+    for (int i = 0; i < frame->width * frame->height; ++i) black += (p[i] & 0xFFFFFFu) == 0;
+    return static_cast<double>(black) / (frame->width * frame->height);
+}
+
+int distinctColours(const Frame* frame) {
+    std::set<uint32_t> colours;
+    const uint32_t* p = reinterpret_cast<const uint32_t*>(frame->pixels);
+    for (int i = 0; i < frame->width * frame->height && colours.size() < 1000; i += 7)
+        colours.insert(p[i] | 0xFF000000u);
+    return static_cast<int>(colours.size());
+}
+
+std::vector<uint32_t> pixelsOf(const Frame* frame) {
+    const uint32_t* p = reinterpret_cast<const uint32_t*>(frame->pixels);
+    return std::vector<uint32_t>(p, p + frame->width * frame->height);
+}
+}  // namespace
+
+class ScenePages : public PageFixture {
+protected:
+    void SetUp() override {
+        if (testXDisplay() == nullptr) GTEST_SKIP() << "no Xvfb";
+        PageFixture::SetUp();
+        lorenz()->page.seed = 1;
+        particles()->page.seed = 2;
+        particles()->clock = fakeClock;
+        ride()->page.seed = 3;
+        gFakeTime = 0.0;
+    }
+    LorenzPageData* lorenz() { return static_cast<LorenzPageData*>(pageData(state, kPageLorenz)); }
+    ParticlesPageData* particles() {
+        return static_cast<ParticlesPageData*>(pageData(state, kPageParticles));
+    }
+    RidePageData* ride() { return static_cast<RidePageData*>(pageData(state, kPageRide)); }
+    Frame* frame() { return state->display.mainFrame; }
+    bool noticeSays(const std::string& start) {
+        const NoticeList* list = state->ui.statusNotices;
+        for (int i = 0; i < list->lineCount; ++i)
+            if (std::string(list->lines[i].text).rfind(start, 0) == 0) return true;
+        return false;
+    }
+};
+
+TEST_F(ScenePages, EverySceneDrawsAPictureThatMoves) {
+    for (PageId id : {kPageLorenz, kPageParticles, kPageRide}) {
+        SCOPED_TRACE(id);
+        showPage(state, id);
+        gFakeTime = 0.0;
+        renderTurn();
+        ASSERT_TRUE(offscreenHasContext());
+        gFakeTime = 1.0;
+        for (int i = 0; i < 12; ++i) renderTurn();
+        const std::vector<uint32_t> before = pixelsOf(frame());
+        EXPECT_GT(distinctColours(frame()), 4);
+        gFakeTime = 1.5;
+        for (int i = 0; i < 12; ++i) renderTurn();
+        EXPECT_NE(before, pixelsOf(frame()));
+        EXPECT_EQ(state->currentScene, id);
+    }
+    EXPECT_STREQ(offscreenBackendName(), "glx window");
+}
+
+TEST_F(ScenePages, PicturesWithAFixedSeedAndClock) {
+    showPage(state, kPageLorenz);
+    renderTurn();
+    renderTurn();
+    EXPECT_TRUE(looksLikeReference(frame(), "scene_lorenz"));
+
+    showPage(state, kPageParticles);
+    gFakeTime = 0.0;
+    renderTurn();
+    gFakeTime = 2.0;
+    renderTurn();
+    EXPECT_TRUE(looksLikeReference(frame(), "scene_particles"));
+
+    showPage(state, kPageRide);
+    for (int i = 0; i < 120; ++i) renderTurn();
+    EXPECT_TRUE(looksLikeReference(frame(), "scene_ride"));
+}
+
+TEST_F(ScenePages, OnlyAFreshTapOfEnoughLengthGoesBack) {
+    showPage(state, kPageVideo);
+    showPage(state, kPageLorenz);
+    renderTurn();
+    InputEvent ev{};
+    ev.interval = 79;
+    ev.gestureId = 5;
+    EXPECT_EQ(lorenzPageInput(&ev, kEventPress, state), 0);
+    EXPECT_EQ(currentPage(state), kPageLorenz);
+    ev.interval = 80;
+    EXPECT_EQ(lorenzPageInput(&ev, kEventRelease, state), 0);
+    EXPECT_EQ(currentPage(state), kPageLorenz);
+    EXPECT_EQ(lorenzPageInput(&ev, kEventPress, state), 0);
+    EXPECT_EQ(currentPage(state), kPageVideo);
+    // The same gesture again is not a second tap.
+    showPage(state, kPageLorenz);
+    EXPECT_EQ(lorenzPageInput(&ev, kEventPress, state), 0);
+    EXPECT_EQ(currentPage(state), kPageLorenz);
+}
+
+TEST_F(ScenePages, AnOrdinaryPageBetweenGoesOnAnotherSceneStartsAfresh) {
+    showPage(state, kPageLorenz);
+    for (int i = 0; i < 30; ++i) renderTurn();
+    const float travelled = std::fabs(lorenz()->scene.camera.eye[0]) +
+                            std::fabs(lorenz()->scene.camera.eye[1]);
+    ASSERT_GT(travelled, 0.0f);
+    const int head = lorenz()->scene.traces[0].head;
+
+    showPage(state, kPageClock);
+    renderTurn();
+    showPage(state, kPageLorenz);
+    renderTurn();
+    EXPECT_GE(std::fabs(lorenz()->scene.camera.eye[0]) + std::fabs(lorenz()->scene.camera.eye[1]),
+              travelled);
+    EXPECT_EQ(lorenz()->scene.traces[0].head, (head + 3) % kLorenzRing);
+
+    showPage(state, kPageParticles);
+    renderTurn();
+    showPage(state, kPageLorenz);
+    renderTurn();
+    // Started again: the camera left the origin one frame ago, the traces
+    // went on from where they were.
+    EXPECT_LT(std::fabs(lorenz()->scene.camera.eye[0]) + std::fabs(lorenz()->scene.camera.eye[1]),
+              travelled);
+    const LorenzTrace& trace = lorenz()->scene.traces[0];
+    const int before = (head + 3) % kLorenzRing;
+    EXPECT_NE(trace.head, before);
+    EXPECT_EQ(trace.ring[(before + 1) % kLorenzRing].x, lorenzNext(trace.ring[before]).x);
+}
+
+TEST_F(ScenePages, AMissingOrEmptyTrackLeavesTheRidePageEmptyWithANotice) {
+    TempDir dir;
+    const std::string missing = dir.path() + "/rc.def";
+    ride()->trackPath = missing.c_str();
+    showPage(state, kPageRide);
+    testing::internal::CaptureStderr();
+    renderTurn();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to open file 'rc.def'."),
+              std::string::npos);
+    EXPECT_TRUE(noticeSays("no track"));
+    EXPECT_GT(blackShare(frame()), 0.75);
+    renderTurn();
+    EXPECT_EQ(currentPage(state), kPageRide);
+
+    // The file appears: the next start of the page finds it.
+    std::FILE* f = std::fopen(missing.c_str(), "w");
+    std::fputs("# only a comment\n", f);
+    std::fclose(f);
+    showPage(state, kPageLorenz);
+    renderTurn();
+    ride()->trackTold = false;
+    showPage(state, kPageRide);
+    renderTurn();
+    EXPECT_GT(blackShare(frame()), 0.75);
+    f = std::fopen(missing.c_str(), "w");
+    std::fputs("wait 300\n", f);
+    std::fclose(f);
+    showPage(state, kPageLorenz);
+    renderTurn();
+    showPage(state, kPageRide);
+    for (int i = 0; i < 20; ++i) renderTurn();
+    EXPECT_LT(blackShare(frame()), 0.5);
+}
+
+// Without an X display the renderer takes a surfaceless EGL context.
+TEST(OffscreenEgl, RendersWithoutAnXDisplay) {
+    const char* saved = std::getenv("DISPLAY");
+    const std::string display = saved != nullptr ? saved : "";
+    unsetenv("DISPLAY");
+    std::vector<uint32_t> pixels(64 * 48, 0);
+    Frame frame{};
+    frame.width = 64;
+    frame.height = 48;
+    frame.pitch = 64 * 4;
+    frame.pixels = reinterpret_cast<uint8_t*>(pixels.data());
+    frame.bufferLength = pixels.size() * 4;
+    offscreenStart(&frame, kOffscreenCreateContext);
+    const bool context = offscreenHasContext();
+    if (context) {
+        EXPECT_STREQ(offscreenBackendName(), "egl surfaceless");
+        glViewport(0, 0, 64, 48);
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // Blue in the lower half, which OpenGL hands over first.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 64, 24);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        EXPECT_EQ(offscreenPresent(&frame, 0), 1);
+        EXPECT_EQ(pixels[0], 0xFFFF0000u);
+        EXPECT_EQ(pixels[47 * 64], 0xFF0000FFu);
+        // The direct copy leaves the picture upside down.
+        EXPECT_EQ(offscreenPresent(&frame, kOffscreenDirect), 1);
+        EXPECT_EQ(pixels[0] | 0xFF000000u, 0xFF0000FFu);
+        EXPECT_EQ(pixels[47 * 64] | 0xFF000000u, 0xFFFF0000u);
+    }
+    offscreenStop();
+    EXPECT_EQ(offscreenPresent(&frame, 0), 0);
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!context) GTEST_SKIP() << "no surfaceless EGL on this machine";
+}
