@@ -14,7 +14,7 @@ constexpr int kStarted = 2;
 // The one renderer of the process (the main thread's).
 struct Offscreen {
     int32_t flags;
-    int32_t state;  // kStarted while started, 0 after offscreenStop
+    int32_t state;                    // kStarted while started, 0 after offscreenStop
     const OffscreenBackend* backend;  // the one whose context is current, or null
     bool windowShown;
     uint8_t* readBuffer;
@@ -31,8 +31,9 @@ const OffscreenBackend* createContext(int width, int height) {
         if (backend->create(width, height)) return backend;
     }
     if (!gRenderer.toldNoContext) {
-        std::fprintf(stderr, "scenes: no OpenGL context (no X display and no EGL device); "
-                             "the 3D pages stay empty\n");
+        std::fprintf(stderr,
+                     "scenes: no OpenGL context (no X display and no EGL device); "
+                     "the 3D pages stay empty\n");
         gRenderer.toldNoContext = true;
     }
     return nullptr;

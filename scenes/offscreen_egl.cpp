@@ -93,9 +93,9 @@ bool eglCreate(int width, int height) {
         gEgl = EglContext{};
         return false;
     }
-    const EGLint attributes[] = {EGL_SURFACE_TYPE, 0,  EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                 EGL_RED_SIZE,     8,  EGL_GREEN_SIZE,      8,
-                                 EGL_BLUE_SIZE,    8,  EGL_DEPTH_SIZE,      16,
+    const EGLint attributes[] = {EGL_SURFACE_TYPE, 0, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                 EGL_RED_SIZE,     8, EGL_GREEN_SIZE,      8,
+                                 EGL_BLUE_SIZE,    8, EGL_DEPTH_SIZE,      16,
                                  EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;

@@ -7,9 +7,9 @@
 
 namespace {
 constexpr float kGravity = 9.8f;
-constexpr float kAgeing = 0.125f;      // life lost per second
-constexpr float kBounce = 0.75f;       // share of the speed a bounce keeps
-constexpr float kFountainTop = 3.35f;  // height of the fountain's basin rim
+constexpr float kAgeing = 0.125f;            // life lost per second
+constexpr float kBounce = 0.75f;             // share of the speed a bounce keeps
+constexpr float kFountainTop = 3.35f;        // height of the fountain's basin rim
 constexpr float kFountainRadius2 = 3.8025f;  // 1.95 squared
 constexpr float kFloor = 0.35f;
 constexpr double kPi = 3.14159265358979323846;

@@ -19,9 +19,9 @@ struct Particle {
 
 struct ParticleScene {
     Particle slots[kParticleSlots];
-    float accumulator;   // time towards the next birth
-    double clockOrigin;  // scene clock at the start, seconds
-    double previousTime; // the previous frame's scene time (kept across starts)
+    float accumulator;    // time towards the next birth
+    double clockOrigin;   // scene clock at the start, seconds
+    double previousTime;  // the previous frame's scene time (kept across starts)
     float glowPosition[4];
     float glowColour[4];
     uint32_t seed;  // random numbers of the births

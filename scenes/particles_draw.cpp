@@ -101,7 +101,8 @@ void buildFountain(ParticleScene* scene) {
         glBegin(GL_TRIANGLE_STRIP);
         for (int seg = 0; seg <= 32; ++seg) {
             const double angle = seg * (kPi / 16);
-            const float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
+            const float c = static_cast<float>(std::cos(angle)),
+                        s = static_cast<float>(std::sin(angle));
             glNormal3f(b.normalRadial * c, b.normalRadial * s, b.normalUp);
             glVertex3f(b.radius * c, b.radius * s, b.height);
             glNormal3f(a.normalRadial * c, a.normalRadial * s, a.normalUp);
@@ -152,8 +153,8 @@ void drawParticles(ParticleScene* scene) {
         };
         const GLfloat tex[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         for (int c = 0; c < 4; ++c) {
-            batch[inBatch * 4 + c] = {tex[c][0],     tex[c][1],     r, g, b, a,
-                                      corners[c][0], corners[c][1], corners[c][2]};
+            batch[inBatch * 4 + c] = {tex[c][0],     tex[c][1],    r, g, b, a, corners[c][0],
+                                      corners[c][1], corners[c][2]};
         }
         if (++inBatch == kBatch) flush();
     }
@@ -202,8 +203,8 @@ void particlesGlStart(ParticleScene* scene, int width, int height) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, 16, 16, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
                  floorTexels);
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    scene->separateSpecular =
-        extensions != nullptr && std::strstr(extensions, "GL_EXT_separate_specular_color") != nullptr;
+    scene->separateSpecular = extensions != nullptr &&
+                              std::strstr(extensions, "GL_EXT_separate_specular_color") != nullptr;
     if (scene->separateSpecular)
         glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

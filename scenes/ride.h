@@ -6,7 +6,7 @@
 #include "scenes/ride_track.h"
 
 struct RideScene {
-    Track track;      // built once, on the first start that finds the file
+    Track track;  // built once, on the first start that finds the file
     bool trackRead;
     Ride ride;
     int width, height;

@@ -113,7 +113,7 @@ TEST_F(Commands, PageCommandsOpenOnlyBuiltPages) {
         {"#close", kPageVideo, kPageNone},
         {"#config", kPageConfig, kPageNone},
         {"#tetris", kPageConfig, kPageNone},  // not built: nothing visible
-        {"#lorenz", kPageConfig, kPageNone},
+        {"#lorenz", kPageVideo, kPageLorenz},
         {"#open", kPageBrowser, kPageNone},  // without a path: the browser
     };
     for (const Case& c : cases) {

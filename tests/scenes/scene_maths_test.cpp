@@ -268,7 +268,10 @@ TEST(OffscreenCopy, TheConvertedCopyTurnsThePictureUpright) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint8_t* p = &rgb[y * row + x * 3];
-            if (y < h / 2) p[2] = 255; else p[0] = 255;
+            if (y < h / 2)
+                p[2] = 255;
+            else
+                p[0] = 255;
         }
     std::vector<uint32_t> pixels(w * h, 0);
     Frame frame{};

@@ -54,8 +54,8 @@ double fakeClock() {
     const int pixels = frame->width * frame->height;
     if (mean <= 3.0 && far <= pixels / 100) return ::testing::AssertionSuccess();
     matchesPageReference(frame, name);  // writes the actual picture beside the reference's name
-    return ::testing::AssertionFailure() << name << ": mean difference " << mean << ", " << far
-                                         << " pixels far off";
+    return ::testing::AssertionFailure()
+           << name << ": mean difference " << mean << ", " << far << " pixels far off";
 }
 
 // The share of the frame that is black (notices may be drawn over it).
@@ -165,8 +165,8 @@ TEST_F(ScenePages, OnlyAFreshTapOfEnoughLengthGoesBack) {
 TEST_F(ScenePages, AnOrdinaryPageBetweenGoesOnAnotherSceneStartsAfresh) {
     showPage(state, kPageLorenz);
     for (int i = 0; i < 30; ++i) renderTurn();
-    const float travelled = std::fabs(lorenz()->scene.camera.eye[0]) +
-                            std::fabs(lorenz()->scene.camera.eye[1]);
+    const float travelled =
+        std::fabs(lorenz()->scene.camera.eye[0]) + std::fabs(lorenz()->scene.camera.eye[1]);
     ASSERT_GT(travelled, 0.0f);
     const int head = lorenz()->scene.traces[0].head;
 
