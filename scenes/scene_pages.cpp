@@ -19,6 +19,8 @@ struct SceneOps {
     void (*start)(AppState* state, Frame* frame, void* data);
     void (*step)(AppState* state, Frame* frame, void* data);
     void (*stop)(void* data);
+    /** What the page keeps across starts, freed when it closes; may be null. */
+    void (*release)(void* data);
 };
 
 // An empty scene page is black.
@@ -192,9 +194,17 @@ void rideStop(void* data) {
     s->context = 0;
 }
 
-const SceneOps kLorenzOps = {kPageLorenz, lorenzStart, lorenzFrame, lorenzStop};
-const SceneOps kParticlesOps = {kPageParticles, particlesStart, particlesFrame, particlesStop};
-const SceneOps kRideOps = {kPageRide, rideStart, rideFrame, rideStop};
+// The track outlives the ride's starts; it goes when the page closes.
+void rideRelease(void* data) {
+    RideScene* s = &static_cast<RidePageData*>(data)->scene;
+    trackFree(&s->track);
+    s->trackRead = false;
+}
+
+const SceneOps kLorenzOps = {kPageLorenz, lorenzStart, lorenzFrame, lorenzStop, nullptr};
+const SceneOps kParticlesOps = {kPageParticles, particlesStart, particlesFrame, particlesStop,
+                                nullptr};
+const SceneOps kRideOps = {kPageRide, rideStart, rideFrame, rideStop, rideRelease};
 
 // --- The page callbacks the three share
 
@@ -234,46 +244,30 @@ int32_t sceneInput(PageId id, InputEvent* event, int32_t kind, void* context) {
     goBack(state);
     return 0;
 }
-}  // namespace
 
-int32_t lorenzPageOpen(AppState*, Frame*, void* data) {
+template <const SceneOps& Ops>
+int32_t scenePageOpen(AppState*, Frame*, void* data) {
     return sceneOpen(data);
 }
-int32_t lorenzPageClose(AppState*, Frame*, void* data) {
-    return sceneClose(kLorenzOps, data);
-}
-void lorenzPageRender(AppState* state, Frame* frame, void* data) {
-    sceneRender(kLorenzOps, state, frame, data);
-}
-int32_t lorenzPageInput(InputEvent* event, int32_t kind, void* context) {
-    return sceneInput(kPageLorenz, event, kind, context);
-}
-
-int32_t particlesPageOpen(AppState*, Frame*, void* data) {
-    return sceneOpen(data);
-}
-int32_t particlesPageClose(AppState*, Frame*, void* data) {
-    return sceneClose(kParticlesOps, data);
-}
-void particlesPageRender(AppState* state, Frame* frame, void* data) {
-    sceneRender(kParticlesOps, state, frame, data);
-}
-int32_t particlesPageInput(InputEvent* event, int32_t kind, void* context) {
-    return sceneInput(kPageParticles, event, kind, context);
-}
-
-int32_t ridePageOpen(AppState*, Frame*, void* data) {
-    return sceneOpen(data);
-}
-int32_t ridePageClose(AppState*, Frame*, void* data) {
-    const int32_t result = sceneClose(kRideOps, data);
-    trackFree(&static_cast<RidePageData*>(data)->scene.track);
-    static_cast<RidePageData*>(data)->scene.trackRead = false;
+template <const SceneOps& Ops>
+int32_t scenePageClose(AppState*, Frame*, void* data) {
+    const int32_t result = sceneClose(Ops, data);
+    if (Ops.release != nullptr) Ops.release(data);
     return result;
 }
-void ridePageRender(AppState* state, Frame* frame, void* data) {
-    sceneRender(kRideOps, state, frame, data);
+template <const SceneOps& Ops>
+void scenePageRender(AppState* state, Frame* frame, void* data) {
+    sceneRender(Ops, state, frame, data);
 }
-int32_t ridePageInput(InputEvent* event, int32_t kind, void* context) {
-    return sceneInput(kPageRide, event, kind, context);
+template <const SceneOps& Ops>
+int32_t scenePageInput(InputEvent* event, int32_t kind, void* context) {
+    return sceneInput(Ops.id, event, kind, context);
 }
+template <const SceneOps& Ops>
+constexpr ScenePageCallbacks kCallbacks = {scenePageOpen<Ops>, scenePageClose<Ops>,
+                                           scenePageRender<Ops>, scenePageInput<Ops>};
+}  // namespace
+
+const ScenePageCallbacks kLorenzPage = kCallbacks<kLorenzOps>;
+const ScenePageCallbacks kParticlesPage = kCallbacks<kParticlesOps>;
+const ScenePageCallbacks kRidePage = kCallbacks<kRideOps>;

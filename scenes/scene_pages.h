@@ -35,17 +35,13 @@ struct RidePageData {
     bool trackTold;         // the missing or empty track was reported
 };
 
-int32_t lorenzPageOpen(AppState* state, Frame* frame, void* data);
-int32_t lorenzPageClose(AppState* state, Frame* frame, void* data);
-void lorenzPageRender(AppState* state, Frame* frame, void* data);
-int32_t lorenzPageInput(InputEvent* event, int32_t kind, void* context);
-
-int32_t particlesPageOpen(AppState* state, Frame* frame, void* data);
-int32_t particlesPageClose(AppState* state, Frame* frame, void* data);
-void particlesPageRender(AppState* state, Frame* frame, void* data);
-int32_t particlesPageInput(InputEvent* event, int32_t kind, void* context);
-
-int32_t ridePageOpen(AppState* state, Frame* frame, void* data);
-int32_t ridePageClose(AppState* state, Frame* frame, void* data);
-void ridePageRender(AppState* state, Frame* frame, void* data);
-int32_t ridePageInput(InputEvent* event, int32_t kind, void* context);
+// The page callbacks of each scene page, for the page table.
+struct ScenePageCallbacks {
+    PageOpenFn open;
+    PageCloseFn close;
+    PageRenderFn render;
+    PageInputFn input;
+};
+extern const ScenePageCallbacks kLorenzPage;
+extern const ScenePageCallbacks kParticlesPage;
+extern const ScenePageCallbacks kRidePage;

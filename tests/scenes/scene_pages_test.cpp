@@ -149,16 +149,16 @@ TEST_F(ScenePages, OnlyAFreshTapOfEnoughLengthGoesBack) {
     InputEvent ev{};
     ev.interval = 79;
     ev.gestureId = 5;
-    EXPECT_EQ(lorenzPageInput(&ev, kEventPress, state), 0);
+    EXPECT_EQ(kLorenzPage.input(&ev, kEventPress, state), 0);
     EXPECT_EQ(currentPage(state), kPageLorenz);
     ev.interval = 80;
-    EXPECT_EQ(lorenzPageInput(&ev, kEventRelease, state), 0);
+    EXPECT_EQ(kLorenzPage.input(&ev, kEventRelease, state), 0);
     EXPECT_EQ(currentPage(state), kPageLorenz);
-    EXPECT_EQ(lorenzPageInput(&ev, kEventPress, state), 0);
+    EXPECT_EQ(kLorenzPage.input(&ev, kEventPress, state), 0);
     EXPECT_EQ(currentPage(state), kPageVideo);
     // The same gesture again is not a second tap.
     showPage(state, kPageLorenz);
-    EXPECT_EQ(lorenzPageInput(&ev, kEventPress, state), 0);
+    EXPECT_EQ(kLorenzPage.input(&ev, kEventPress, state), 0);
     EXPECT_EQ(currentPage(state), kPageLorenz);
 }
 
