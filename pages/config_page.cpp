@@ -2,6 +2,7 @@
 
 #include "core/actions.h"
 #include "core/main_loop.h"
+#include "core/page_draw.h"
 #include "core/pages.h"
 #include "media/media_library.h"
 #include "media/player_session.h"
@@ -209,19 +210,14 @@ void configPageRender(AppState* state, Frame* frame, void* data) {
     configSyncButtons(state);
     ControlList* list = configList(state);
     if (list == nullptr) return;
-    if (controlsCursorShown(&state->ui)) {
-        drawControls(list->controls, list->count, frame, state->cursor.x, state->cursor.y);
-    } else {
-        drawControlsPlain(list->controls, list->count, frame);
-    }
+    drawPageControls(state, list->controls, list->count, frame, kHoverWithoutOverlay);
 }
 
 int32_t configPageInput(InputEvent* event, int32_t kind, void* context) {
     AppState* state = static_cast<AppState*>(context);
     ConfigPageData* page = static_cast<ConfigPageData*>(pageData(state, kPageConfig));
     if (page == nullptr || kind != kEventPress) return 0;
-    if (event->gestureId <= page->lastGesture) return 0;
-    page->lastGesture = event->gestureId;
+    if (!gestureFirstPress(event, &page->lastGesture)) return 0;
     dispatchToControls(configList(state), &state->ui, event, 0);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/main_loop.h"
+#include "core/page_draw.h"
 #include "core/pages.h"
 #include "platform/platform.h"
 #include "playlist/fs_model.h"
@@ -225,19 +226,14 @@ void imageViewerRender(AppState* state, Frame* frame, void* data) {
     }
     ControlList* list = controlListOf(&state->ui, kPageImage);
     if (list == nullptr) return;
-    if (controlsCursorShown(&state->ui)) {
-        drawControls(list->controls, list->count, frame, state->cursor.x, state->cursor.y);
-    } else {
-        drawControlsPlain(list->controls, list->count, frame);
-    }
+    drawPageControls(state, list->controls, list->count, frame, kHoverAlways);
 }
 
 int32_t imageViewerInput(InputEvent* event, int32_t kind, void* context) {
     AppState* state = static_cast<AppState*>(context);
     ImageViewerData* viewer = viewerData(state);
     if (viewer == nullptr || kind != kEventPress || event->interval < kMinInterval) return 0;
-    if (event->gestureId <= viewer->lastGesture) return 0;
-    viewer->lastGesture = event->gestureId;
+    if (!gestureFirstPress(event, &viewer->lastGesture)) return 0;
     const int y = event->y;
     if (dispatchToControls(controlListOf(&state->ui, kPageImage), &state->ui, event, 0) == 0 &&
         y > kButtonRowBottom)
