@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "ui/area_cache.h"
 #include "ui/draw.h"
+#include "ui/scatter.h"
 
 namespace {
 // A control is drawn at its normal size unless it has no image at all.
@@ -44,7 +45,8 @@ void startHighlight(UiToolkit* ui, Control* c) {
 void releaseEffect(Control* c) {
     delete c->pulse;
     c->pulse = nullptr;
-    // The scatter of effect kind 2 keeps no resources yet.
+    freePreparedScatter(static_cast<PreparedScatter*>(c->transitionData));
+    freeRunningScatter(static_cast<RunningScatter*>(c->transitionState));
     c->transitionData = nullptr;
     c->transitionState = nullptr;
     c->effectState.store(kEffectIdle);
@@ -103,6 +105,42 @@ void stepPulse(Control* c, Frame* frame) {
     }
 }
 
+// One frame of the scatter: a press (state 1) starts it from the whole
+// image, prepared on the first press and reused after; it ends when no
+// particle is left. When it cannot be made the control is drawn whole.
+bool stepScatterEffect(Control* c, Frame* frame) {
+    uint32_t requested = kEffectRequested;
+    if (c->effectState.compare_exchange_strong(requested, kEffectRunning)) {
+        auto* prepared = static_cast<PreparedScatter*>(c->transitionData);
+        auto* running = static_cast<RunningScatter*>(c->transitionState);
+        if (prepared == nullptr) {
+            prepared = prepareScatterNow(c->image.load(), kScatterSteps, kScatterSpread);
+            c->transitionData = prepared;
+        }
+        if (prepared != nullptr && running != nullptr) {
+            restartScatter(running, prepared);
+        } else if (prepared != nullptr) {
+            running = startScatter(prepared);
+            c->transitionState = running;
+        }
+        if (running == nullptr) {
+            c->effectState.store(kEffectIdle);
+            return false;
+        }
+    }
+    auto* running = static_cast<RunningScatter*>(c->transitionState);
+    if (running == nullptr) {
+        c->effectState.store(kEffectIdle);
+        return false;
+    }
+    if (stepScatter(running, frame, c->x.load(), c->y.load()) == 0) {
+        // A press that came in meanwhile (state 1 again) starts it anew.
+        uint32_t state = kEffectRunning;
+        c->effectState.compare_exchange_strong(state, kEffectIdle);
+    }
+    return true;
+}
+
 // Runs the control's effect for this frame; false when there is none and
 // the control is to be drawn normally.
 bool runEffect(Control* c, Frame* frame) {
@@ -111,9 +149,9 @@ bool runEffect(Control* c, Frame* frame) {
         case kEffectPulse:
             stepPulse(c, frame);
             return true;
+        case kEffectScatter:
+            return stepScatterEffect(c, frame);
         default:
-            // The scatter of effect kind 2 comes later; until then such a
-            // control is drawn plainly.
             c->effectState.store(kEffectIdle);
             return false;
     }

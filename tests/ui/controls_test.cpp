@@ -219,16 +219,33 @@ TEST_F(ControlsTest, APressDuringThePulseStartsItAgain) {
     EXPECT_EQ(c->effectState.load(), kEffectRunning);
 }
 
-TEST_F(ControlsTest, AScatterControlIsDrawnPlainly) {
+TEST_F(ControlsTest, AScatterRunsToItsEndAndLeavesTheControlDrawnAsBefore) {
     Control* c = place(0, 10, 10, 20, 20, 0, kEffectScatter);
     clear();
     drawControlsPlain(controlListOf(&host->ui, kPage)->controls, 4, frame);
     const std::vector<uint32_t> plain = pixels();
-    send(15, 15);
-    clear();
-    drawControlsPlain(controlListOf(&host->ui, kPage)->controls, 4, frame);
-    EXPECT_EQ(pixels(), plain);
-    EXPECT_EQ(c->effectState.load(), kEffectIdle);
+    for (int press = 0; press < 2; ++press) {  // the second press reuses the prepared scatter
+        send(15, 15);
+        clear();
+        drawControlsPlain(controlListOf(&host->ui, kPage)->controls, 4, frame);
+        EXPECT_NE(pixels(), plain) << "the image breaks up at once";
+        EXPECT_EQ(c->effectState.load(), kEffectRunning);
+        EXPECT_NE(c->transitionData, nullptr);
+        // The particles' lives run on the clock; each frame takes little time.
+        int frames = 1;
+        while (c->effectState.load() != kEffectIdle && frames < 10000000) {
+            clear();
+            drawControlsPlain(controlListOf(&host->ui, kPage)->controls, 4, frame);
+            ++frames;
+        }
+        EXPECT_EQ(c->effectState.load(), kEffectIdle);
+        clear();
+        drawControlsPlain(controlListOf(&host->ui, kPage)->controls, 4, frame);
+        EXPECT_EQ(pixels(), plain) << "press " << press;
+    }
+    resetControlEffects(c, 1);
+    EXPECT_EQ(c->transitionData, nullptr);
+    EXPECT_EQ(c->transitionState, nullptr);
 }
 
 TEST_F(ControlsTest, TheHoverShadowAppearsOnlyWithTheCursorOnTheImage) {
