@@ -16,6 +16,7 @@
 #include "pages/secondary_control_page.h"
 #include "pages/shelf_page.h"
 #include "pages/subtitle_page.h"
+#include "pages/tetris_page.h"
 #include "pages/video_page.h"
 #include "scenes/scene_pages.h"
 
@@ -73,7 +74,8 @@ const PageEntry kPageTable[kPageCount] = {
      kParticlesPage.input, sizeof(ParticlesPageData)},
     {kPageRide, "RC", kRidePage.open, kRidePage.close, kRidePage.render, kRidePage.input,
      sizeof(RidePageData)},
-    {kPageTetris, "Tetris", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageTetris, "Tetris", tetrisPageOpen, tetrisPageClose, tetrisPageRender, tetrisPageInput,
+     sizeof(TetrisPageData)},
 };
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "input/hotkey_thread.h"
 #include "pages/browser_page.h"
 #include "pages/image_viewer_page.h"
+#include "pages/tetris_page.h"
 #include "platform/platform.h"
 #include "ui/controls.h"
 
@@ -68,6 +69,20 @@ bool imageKey(AppState* state, PageId page, PageId overlay, int keyCode) {
             return false;
     }
 }
+// The Tetris column: the keys the game is played with, as if typed.
+bool tetrisSoftKey(AppState* state, PageId page, PageId overlay, int keyCode) {
+    if (page != kPageTetris && overlay != kPageTetris) return false;
+    static const struct {
+        int key;
+        int32_t character;
+    } kCells[] = {{256, 'A'}, {512, 'D'}, {4096, 'W'}, {8192, ' '}};
+    for (const auto& cell : kCells) {
+        if (cell.key != keyCode) continue;
+        tetrisPageCharacter(state, cell.character, true);
+        return true;
+    }
+    return false;
+}
 }  // namespace
 
 // Soft keys act on what the user sees: with an overlay up, the overlay
@@ -83,7 +98,7 @@ int displaySoftKey(int keyCode, PixKeyCallbackRecord* record) {
 
     const bool transport = pageHasPolicy(page, kPolicyMediaPage);
     if (browserKey(state, page, keyCode) || imageKey(state, page, overlay, keyCode) ||
-        streamPageKey(state, page, keyCode))
+        tetrisSoftKey(state, page, overlay, keyCode) || streamPageKey(state, page, keyCode))
         keyCode = 0;
     switch (keyCode) {
         case 256:

@@ -2,6 +2,7 @@
 
 #include "core/pages.h"
 #include "hook/hook.h"
+#include "pages/tetris_page.h"
 #include "ui/edit_box.h"
 
 namespace {
@@ -30,8 +31,13 @@ void consoleKeyDown(AppState* state, PlatMsgWindow* window, int32_t key) {
 
 void consoleCharacter(AppState* state, PlatMsgWindow* window, int32_t character) {
     // Tetris takes the typed characters for itself while it is the page.
+    if (currentPage(state) == kPageTetris) {
+        tetrisPageCharacter(state, character);
+        redraw(state);
+        return;
+    }
     EditBox* edit = state->console.edit;
-    if (currentPage(state) == kPageTetris || edit == nullptr) return;
+    if (edit == nullptr) return;
     const int result = editKey(edit, window, character);
     if (result == kEditEscape) {
         closeConsole();

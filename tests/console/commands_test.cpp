@@ -112,7 +112,7 @@ TEST_F(Commands, PageCommandsOpenOnlyBuiltPages) {
         {"#meta", kPageMeta, kPageNone},
         {"#close", kPageVideo, kPageNone},
         {"#config", kPageConfig, kPageNone},
-        {"#tetris", kPageConfig, kPageNone},  // not built: nothing visible
+        {"#tetris", kPageTetris, kPageNone},
         {"#lorenz", kPageVideo, kPageLorenz},
         {"#open", kPageBrowser, kPageNone},  // without a path: the browser
     };
