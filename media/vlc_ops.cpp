@@ -129,12 +129,23 @@ libvlc_media_player_t* vlcPlayerNew(PlayerSession* p) {
     return p->mediaPlayer;
 }
 
+namespace {
+// Drops our references to the player and its medium. The last reference to
+// the medium's input item may go here or on one of libvlc's threads, ordered
+// by libvlccore's atomic count alone; tests/tsan.supp names this function
+// for that reason, so nothing else may happen in it.
+__attribute__((noinline)) void vlcDropReferences(libvlc_media_player_t* mediaPlayer,
+                                                 libvlc_media_t* media) {
+    if (mediaPlayer != nullptr) libvlc_media_player_release(mediaPlayer);
+    if (media != nullptr) libvlc_media_release(media);
+}
+}  // namespace
+
 void vlcPlayerRelease(PlayerSession* p) {
     PlayerLock lock(p);
     if (!mayDrive(p)) return;
-    if (p->mediaPlayer != nullptr) libvlc_media_player_release(p->mediaPlayer);
+    vlcDropReferences(p->mediaPlayer, p->media);
     p->mediaPlayer = nullptr;
-    if (p->media != nullptr) libvlc_media_release(p->media);
     p->media = nullptr;
 }
 
