@@ -225,8 +225,13 @@ TEST_F(MsgWindow, IdlePeersAreDroppedSoALaunchGetsThrough) {
     PlatMsgWindow* w = msgWindowCreate(kName, recordProc, &seen);
     ASSERT_NE(w, nullptr);
     // A peer whose request waits for the owner is not idle, however long.
-    Launch waiting{-1, -1, 1600, 20000};
-    PlatThread* waiter = threadStart(launchSends, &waiting, "waiting peer");
+    // It connects first, so it is the first one taken.
+    const int waiting = connectRaw();
+    ASSERT_GE(waiting, 0);
+    uint8_t request[kWireRequestSize];
+    wireEncodeRequest({1600, 0, 0}, request);
+    ASSERT_EQ(send(waiting, request, sizeof request, MSG_NOSIGNAL),
+              static_cast<ssize_t>(sizeof request));
     // Every other slot taken by peers that send nothing, or half a request.
     std::vector<int> idle;
     for (int i = 0; i < 31; ++i) {
@@ -253,11 +258,12 @@ TEST_F(MsgWindow, IdlePeersAreDroppedSoALaunchGetsThrough) {
         pump(w);
     }
     threadJoin(launcher);
-    threadJoin(waiter);
     EXPECT_EQ(launch.ok, 1);
     EXPECT_EQ(launch.result, 77);
-    EXPECT_EQ(waiting.ok, 1);
-    EXPECT_EQ(waiting.result, 1000);
+    uint8_t reply[kWireReplySize];
+    ASSERT_EQ(recv(waiting, reply, sizeof reply, MSG_WAITALL), static_cast<ssize_t>(sizeof reply));
+    EXPECT_EQ(wireDecodeReply(reply), 1000);
+    close(waiting);
     msgWindowDestroy(w);
 }
 
