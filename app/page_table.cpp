@@ -13,6 +13,7 @@
 #include "pages/meta_page.h"
 #include "pages/playlist_page.h"
 #include "pages/playlists_page.h"
+#include "pages/program_guide_page.h"
 #include "pages/secondary_control_page.h"
 #include "pages/shelf_page.h"
 #include "pages/subtitle_page.h"
@@ -65,7 +66,8 @@ const PageEntry kPageTable[kPageCount] = {
      playlistsShelfRender, playlistsShelfInput, sizeof(ShelfPageData)},
     {kPageAlbumShelf, "Album Shelf", albumShelfOpen, albumShelfClose, albumShelfRender,
      albumShelfInput, sizeof(ShelfPageData)},
-    {kPageProgramGuide, "Program guide", nullptr, nullptr, nullptr, nullptr, 0},
+    {kPageProgramGuide, "Program guide", programGuideOpen, programGuideClose, programGuideRender,
+     programGuideInput, sizeof(ProgramGuideData)},
     {kPageCodecInfo, "Codec and ES info", codecInfoPageOpen, codecInfoPageClose,
      codecInfoPageRender, codecInfoPageInput, sizeof(CodecInfoData)},
     {kPageLorenz, "Lorenz", kLorenzPage.open, kLorenzPage.close, kLorenzPage.render,

@@ -50,6 +50,7 @@ void mediaInstallActions(AppState* state) {
     state->actions[kActionStreamInfo2].handler = refreshStreamInfo;
     state->actions[kActionStreamInfo3].handler = refreshStreamInfo;
     state->actions[kActionTrackEnded].handler = trackEnded;
+    state->actions[kActionProgramsToPlaylist].handler = programsToPlaylist;
     state->actions[kActionPreviousTrack].handler = actionPreviousTrack;
     state->actions[kActionNextTrack].handler = actionNextTrack;
     state->actions[kActionTogglePause].handler = actionTogglePause;

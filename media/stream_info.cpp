@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <utility>
 
 #include "core/app_state.h"
+#include "media/media_library.h"
 #include "media/player_session.h"
 #include "media/vlc_ops.h"
 #include "platform/platform.h"
+#include "playlist/tag_store.h"
 
 namespace {
 constexpr size_t kTextCut = 2081;
@@ -21,6 +24,12 @@ char* copyText(const char* text) {
     std::memcpy(copy, text, length);
     copy[length] = '\0';
     return copy;
+}
+
+void freeEventTexts(GuideEvent* event) {
+    std::free(event->name);
+    std::free(event->shortDescription);
+    std::free(event->description);
 }
 
 // --- streams ------------------------------------------------------------------
@@ -138,6 +147,9 @@ void streamInfoFree(StreamInfo* info) {
     info->codec.streamCount = 0;
     freeAudioTracks(info->codec.audio);
     info->codec.audio = nullptr;
+    freeGuide(info->guide.list, info->guide.count);
+    info->guide.list = nullptr;
+    info->guide.count = 0;
     mutexFree(info->lock);
     info->lock = nullptr;
 }
@@ -266,6 +278,106 @@ void freeAudioTracks(AudioTrackList* list) {
     std::free(list);
 }
 
+void freeGuideEvent(GuideEvent* event) {
+    if (event == nullptr) return;
+    freeEventTexts(event);
+    std::free(event);
+}
+
+void freeGuide(GuideProgramme* list, int32_t count) {
+    if (list == nullptr) return;
+    for (int p = 0; p < count; ++p) {
+        std::free(list[p].name);
+        freeGuideEvent(list[p].current);
+        for (int e = 0; e < list[p].eventCount; ++e) freeEventTexts(&list[p].events[e]);
+        std::free(list[p].events);
+    }
+    std::free(list);
+}
+
+GuideEvent* copyGuideEvent(const GuideProgramme* list, int32_t count, int programme, int event) {
+    if (list == nullptr || programme < 0 || programme >= count) return nullptr;
+    const GuideProgramme& p = list[programme];
+    if (event < 0 || event >= p.eventCount || p.events == nullptr) return nullptr;
+    const GuideEvent& from = p.events[event];
+    GuideEvent* copy = static_cast<GuideEvent*>(std::calloc(1, sizeof(GuideEvent)));
+    if (copy == nullptr) return nullptr;
+    copy->start = from.start;
+    copy->duration = from.duration;
+    copy->name = copyText(from.name);
+    copy->shortDescription = copyText(from.shortDescription);
+    copy->description = copyText(from.description);
+    return copy;
+}
+
+void guideSelect(GuideState* guide, const char* nowPlaying) {
+    guide->selectedProgramme = 0;
+    guide->selectedEvent = 0;
+    for (int p = 0; p < guide->count; ++p) {
+        GuideProgramme& programme = guide->list[p];
+        char* name = programme.name;
+        const char* space = name != nullptr ? std::strrchr(name, ' ') : nullptr;
+        if (space == nullptr) continue;
+        const long number = std::strtol(space + 1, nullptr, 10);
+        programme.number = number < 0 ? 0 : static_cast<int32_t>(number);
+        char* bracket = std::strrchr(name, '[');
+        if (bracket != nullptr) *bracket = '\0';
+    }
+    if (nowPlaying == nullptr || nowPlaying[0] == '\0') return;
+    for (int p = 0; p < guide->count; ++p) {
+        const GuideProgramme& programme = guide->list[p];
+        if (programme.current != nullptr &&
+            (programme.current->name == nullptr ||
+             std::strncmp(programme.current->name, nowPlaying, kTextCut) != 0))
+            continue;
+        for (int e = 0; e < programme.eventCount; ++e) {
+            const char* name = programme.events[e].name;
+            if (name != nullptr && std::strncmp(name, nowPlaying, kTextCut) == 0) {
+                guide->selectedProgramme = p;
+                guide->selectedEvent = e;
+                return;
+            }
+        }
+    }
+}
+
+void guideToTags(AppState* state, const GuideState* guide) {
+    GuideEvent* event =
+        copyGuideEvent(guide->list, guide->count, guide->selectedProgramme, guide->selectedEvent);
+    if (event == nullptr) return;
+    char path[kTextMax];
+    int index = -1;
+    TrackTagStore* store = mediaTagStore(state);
+    if (event->shortDescription != nullptr && store != nullptr &&
+        mediaPlayingTrack(state, path, sizeof path, &index)) {
+        char start[128], end[128], span[512], size[64];
+        guideTimeText(event->start, "%a %d %b %H:%M", start, sizeof start);
+        guideTimeText(event->start + event->duration, "%a %d %b %H:%M", end, sizeof end);
+        std::snprintf(span, sizeof span, "%s  -  %s", start, end);
+        std::snprintf(size, sizeof size, "%ix%i", state->player->sourceWidth.load(),
+                      state->player->sourceHeight.load());
+        const GuideProgramme& programme = guide->list[guide->selectedProgramme];
+        if (programme.name != nullptr) tagAdd(store, path, kTagTitle, programme.name, true);
+        if (index != -1) {
+            char position[16];
+            std::snprintf(position, sizeof position, "%i", index + 1);
+            tagAdd(store, path, kTagPosition, position, true);
+        }
+        tagAdd(store, path, kTagDescription, event->shortDescription, true);
+        tagAdd(store, path, kTagDate, span, true);
+        tagAdd(store, path, kTagSetting, size, true);
+        tagAdd(store, path, kTagPath, path, true);
+    }
+    freeGuideEvent(event);
+}
+
+void guideTimeText(int64_t seconds, const char* format, char* text, size_t size) {
+    const time_t t = static_cast<time_t>(seconds);
+    struct tm local {};
+    if (localtime_r(&t, &local) == nullptr || std::strftime(text, size, format, &local) == 0)
+        text[0] = '\0';
+}
+
 void readSubtitles(PlayerSession* player) {
     PlayerLock lock(player);
     const int count = vlcVideoGetSpuCount(player);
@@ -289,6 +401,8 @@ void refreshStreamInfo(AppState* state) {
     TitleInfo* titles = readTitles(player, &titleCount);
     StreamCategory* streams = readStreamInfo(player, &streamCount);
     AudioTrackList* audio = readAudioTracks(player, &audioPosition);
+    int32_t guideCount = 0;
+    GuideProgramme* guide = readGuide(player, &guideCount);
 
     // The swap is short; readers on other threads see the old or the new lists.
     mutexLock(info->lock);
@@ -300,10 +414,20 @@ void refreshStreamInfo(AppState* state) {
     std::swap(info->codec.streamCount, streamCount);
     std::swap(info->codec.audio, audio);
     info->codec.audioPosition.store(audioPosition);
+    std::swap(info->guide.list, guide);
+    std::swap(info->guide.count, guideCount);
+    char nowPlaying[kTextMax] = "";
+    char path[kTextMax];
+    int index = 0;
+    if (mediaTagStore(state) != nullptr && mediaPlayingTrack(state, path, sizeof path, &index))
+        tagGetByPath(mediaTagStore(state), path, kTagNowPlaying, nowPlaying, sizeof nowPlaying);
+    guideSelect(&info->guide, nowPlaying);
     mutexUnlock(info->lock);
+    guideToTags(state, &info->guide);
 
     freeTitles(titles, titleCount);
     freeStreamInfo(streams, streamCount);
     freeAudioTracks(audio);
+    freeGuide(guide, guideCount);
     if (state->mediaMutex != nullptr) mutexUnlock(state->mediaMutex);
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 struct AppState;
@@ -51,6 +52,24 @@ struct AudioTrackList {
     int32_t count;
 };
 
+// One event of a programme guide.
+struct GuideEvent {
+    int64_t start;     // seconds since 1970
+    int32_t duration;  // seconds
+    char* name;
+    char* shortDescription;
+    char* description;
+};
+
+// One programme (channel) of a multiplex with its events.
+struct GuideProgramme {
+    char* name;           // cut before its "[...]" part
+    GuideEvent* current;  // the event on air, or null
+    int32_t eventCount;
+    GuideEvent* events;
+    int32_t number;  // programme number, from the name's last word
+};
+
 /** The most chapters one title shows. */
 constexpr int kMaxChapters = 100;
 
@@ -73,9 +92,18 @@ struct CodecState {
     std::atomic<int32_t> audioPosition;  // of the current track in `audio`, -1 none
 };
 
+// The programme guide of a multiplex and the event found on air.
+struct GuideState {
+    int32_t count;
+    GuideProgramme* list;
+    int32_t selectedProgramme;
+    int32_t selectedEvent;
+};
+
 struct StreamInfo {
     ChapterState chapters;
     CodecState codec;
+    GuideState guide;
     PlatMutex* lock;  // guards replacing the lists against other threads' readers
 };
 
@@ -104,6 +132,23 @@ void freeStreamInfo(StreamCategory* list, int32_t count);
  *  position of the playing track (-1 none). */
 AudioTrackList* readAudioTracks(PlayerSession* player, int32_t* current);
 void freeAudioTracks(AudioTrackList* list);
+
+/** The programme guide of the playing medium (libvlccore, media/input_item.cpp). */
+GuideProgramme* readGuide(PlayerSession* player, int32_t* count);
+void freeGuide(GuideProgramme* list, int32_t count);
+/** A copy of one event, or null when either index is out of range. */
+GuideEvent* copyGuideEvent(const GuideProgramme* list, int32_t count, int programme, int event);
+void freeGuideEvent(GuideEvent* event);
+/** Takes programme numbers out of the names ("Name [Provider 5]" gives 5 and
+ *  "Name "), then selects the first event named `nowPlaying` of a
+ *  programme whose event on air is unknown or has that name. */
+void guideSelect(GuideState* guide, const char* nowPlaying);
+/** Copies the selected event into the playing track's tags (title, position,
+ *  description, date, setting, path). */
+void guideToTags(AppState* state, const GuideState* guide);
+/** Formats `seconds` (since 1970) in local time with strftime's format;
+ *  empty when it cannot. */
+void guideTimeText(int64_t seconds, const char* format, char* text, size_t size);
 
 /** Copies what libvlc lists of the subtitle tracks into the session
  *  (spuList, spuCount, spuCurrent). */

@@ -79,7 +79,7 @@ bool hasContent(AppState* state, PageId page) {
         case kPageCodecInfo:
             return player->info.codec.streamCount >= 1;
         case kPageProgramGuide:
-            return false;
+            return player->info.guide.count >= 1;
         default:
             return true;
     }
