@@ -16,8 +16,6 @@
 #include "media/vlc_ops.h"
 
 namespace {
-constexpr size_t kTextCut = 2081;
-
 // The head of libvlc 3's medium record: its event manager, then the item.
 struct MediaHead {
     void* owner;
@@ -43,22 +41,12 @@ const CoreLocks* coreLocks() {
     return locks.lock != nullptr && locks.unlock != nullptr ? &locks : nullptr;
 }
 
-char* copyText(const char* text) {
-    if (text == nullptr) return nullptr;
-    const size_t length = strnlen(text, kTextCut);
-    char* copy = static_cast<char*>(std::malloc(length + 1));
-    if (copy == nullptr) return nullptr;
-    std::memcpy(copy, text, length);
-    copy[length] = '\0';
-    return copy;
-}
-
 void copyEvent(const vlc_epg_event_t* from, GuideEvent* to) {
     to->start = from->i_start;
     to->duration = static_cast<int32_t>(from->i_duration);
-    to->name = copyText(from->psz_name);
-    to->shortDescription = copyText(from->psz_short_description);
-    to->description = copyText(from->psz_description);
+    to->name = streamTextCopy(from->psz_name);
+    to->shortDescription = streamTextCopy(from->psz_short_description);
+    to->description = streamTextCopy(from->psz_description);
 }
 
 // The item of the medium when the record looks as libvlc 3 makes it.
@@ -78,7 +66,7 @@ input_item_t* itemOf(libvlc_media_t* media) {
 }
 
 void copyProgramme(const vlc_epg_t* epg, GuideProgramme* to) {
-    to->name = copyText(epg->psz_name);
+    to->name = streamTextCopy(epg->psz_name);
     if (epg->i_event > 0) {
         to->events = static_cast<GuideEvent*>(std::calloc(epg->i_event, sizeof(GuideEvent)));
         if (to->events != nullptr) {

@@ -16,16 +16,6 @@
 namespace {
 constexpr size_t kTextCut = 2081;
 
-char* copyText(const char* text) {
-    if (text == nullptr) return nullptr;
-    const size_t length = strnlen(text, kTextCut);
-    char* copy = static_cast<char*>(std::malloc(length + 1));
-    if (copy == nullptr) return nullptr;
-    std::memcpy(copy, text, length);
-    copy[length] = '\0';
-    return copy;
-}
-
 void freeEventTexts(GuideEvent* event) {
     std::free(event->name);
     std::free(event->shortDescription);
@@ -39,8 +29,8 @@ struct ItemBuilder {
     int count = 0;
     void add(const char* name, const char* value) {
         if (value == nullptr || value[0] == '\0' || count >= 12) return;
-        items[count].name = copyText(name);
-        items[count].value = copyText(value);
+        items[count].name = streamTextCopy(name);
+        items[count].value = streamTextCopy(value);
         ++count;
     }
     void addf(const char* name, const char* format, unsigned a, unsigned b = 0) {
@@ -66,7 +56,7 @@ const char* trackTypeName(libvlc_track_type_t type) {
 void describeTrack(const libvlc_media_track_t* track, StreamCategory* out) {
     char name[32];
     std::snprintf(name, sizeof name, "Stream %d", track->i_id);
-    out->name = copyText(name);
+    out->name = streamTextCopy(name);
     ItemBuilder b;
     b.add("Type", trackTypeName(track->i_type));
     char fourcc[5] = {};
@@ -131,6 +121,16 @@ void chapterCounts(PlayerSession* player, ChapterState* chapters) {
 }
 }  // namespace
 
+char* streamTextCopy(const char* text) {
+    if (text == nullptr) return nullptr;
+    const size_t length = strnlen(text, kTextCut);
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
 int streamInfoInit(StreamInfo* info) {
     info->lock = mutexCreate();
     info->chapters.currentChapter.store(-1);
@@ -173,7 +173,7 @@ TitleInfo* readTitles(PlayerSession* player, int32_t* count) {
     if (list != nullptr) {
         for (int t = 0; t < n; ++t) {
             TitleInfo& title = list[t];
-            title.name = copyText(titles[t]->psz_name);
+            title.name = streamTextCopy(titles[t]->psz_name);
             title.lengthUs = titles[t]->i_duration * 1000;
             libvlc_chapter_description_t** chapters = nullptr;
             const int c = libvlc_media_player_get_full_chapter_descriptions(player->mediaPlayer, t,
@@ -184,7 +184,7 @@ TitleInfo* readTitles(PlayerSession* player, int32_t* count) {
                 if (title.chapters != nullptr) {
                     title.chapterCount = c;
                     for (int i = 0; i < c; ++i) {
-                        title.chapters[i].name = copyText(chapters[i]->psz_name);
+                        title.chapters[i].name = streamTextCopy(chapters[i]->psz_name);
                         title.chapters[i].startUs = chapters[i]->i_time_offset * 1000;
                     }
                 }
@@ -261,7 +261,7 @@ AudioTrackList* readAudioTracks(PlayerSession* player, int32_t* current) {
     int taken = 0;
     for (libvlc_track_description_t* d = descriptions; d != nullptr && taken < n; d = d->p_next) {
         if (d->i_id == -1) continue;  // libvlc's "disable" entry
-        list->tracks[taken].name = copyText(d->psz_name);
+        list->tracks[taken].name = streamTextCopy(d->psz_name);
         list->tracks[taken].id = d->i_id;
         if (d->i_id == playing) *current = taken;
         ++taken;
@@ -304,9 +304,9 @@ GuideEvent* copyGuideEvent(const GuideProgramme* list, int32_t count, int progra
     if (copy == nullptr) return nullptr;
     copy->start = from.start;
     copy->duration = from.duration;
-    copy->name = copyText(from.name);
-    copy->shortDescription = copyText(from.shortDescription);
-    copy->description = copyText(from.description);
+    copy->name = streamTextCopy(from.name);
+    copy->shortDescription = streamTextCopy(from.shortDescription);
+    copy->description = streamTextCopy(from.description);
     return copy;
 }
 

@@ -121,6 +121,10 @@ void refreshStreamInfo(AppState* state);
 /** The stop event's reset: no titles, so no chapter marks. Any thread. */
 void streamInfoStopped(StreamInfo* info);
 
+/** A private copy of `text` cut at 2081 bytes; null for null or without
+ *  memory. Freed with free. */
+char* streamTextCopy(const char* text);
+
 // The readers, each returning a new copy (or null) that the caller frees.
 /** Titles with their chapters; `*count` gets the number of titles. */
 TitleInfo* readTitles(PlayerSession* player, int32_t* count);
