@@ -132,12 +132,20 @@ libvlc_media_player_t* vlcPlayerNew(PlayerSession* p) {
 namespace {
 // Drops our references to the player and its medium. The last reference to
 // the medium's input item may go here or on one of libvlc's threads, ordered
-// by libvlccore's atomic count alone; tests/tsan.supp names this function
-// for that reason, so nothing else may happen in it.
+// by libvlccore's atomic count alone; tests/tsan.supp names
+// vlcDropReferences for that reason, so nothing else may happen in it. (A
+// ThreadSanitizer stack shows a function at the call of the next one it
+// sees, so the libvlc calls are made one level further down.)
+__attribute__((noinline)) void vlcReleasePlayerObject(libvlc_media_player_t* mediaPlayer) {
+    libvlc_media_player_release(mediaPlayer);
+}
+__attribute__((noinline)) void vlcReleaseMediaObject(libvlc_media_t* media) {
+    libvlc_media_release(media);
+}
 __attribute__((noinline)) void vlcDropReferences(libvlc_media_player_t* mediaPlayer,
                                                  libvlc_media_t* media) {
-    if (mediaPlayer != nullptr) libvlc_media_player_release(mediaPlayer);
-    if (media != nullptr) libvlc_media_release(media);
+    if (mediaPlayer != nullptr) vlcReleasePlayerObject(mediaPlayer);
+    if (media != nullptr) vlcReleaseMediaObject(media);
 }
 }  // namespace
 
