@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,8 @@ struct Photo {
         tjhandle tj = tjInitCompress();
         unsigned char* jpeg = nullptr;
         unsigned long size = 0;
-        if (tj != nullptr && tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &jpeg, &size,
-                                         TJSAMP_420, 90, 0) == 0) {
+        if (tj != nullptr &&
+            tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &jpeg, &size, TJSAMP_420, 90, 0) == 0) {
             FILE* f = std::fopen(path.c_str(), "wb");
             ok = f != nullptr && std::fwrite(jpeg, 1, size, f) == size;
             if (f != nullptr) std::fclose(f);
@@ -144,15 +145,16 @@ void BM_ViewerDecodeOurs(benchmark::State& bench) {
 BENCHMARK(BM_ViewerDecodeOurs)->Name("BM_ViewerDecode/ours")->Unit(benchmark::kMillisecond);
 
 #ifdef QUORBEL_HAVE_TURBOJPEG
-// The same file read and decoded by libjpeg-turbo into 32-bit pixels.
+// The same file read and decoded by libjpeg-turbo into 32-bit pixels, into
+// a new buffer each time as a viewer showing a new picture needs one.
 void BM_ViewerDecodePeer(benchmark::State& bench) {
     if (!photo().ok) {
         bench.SkipWithError("no photo");
         return;
     }
     tjhandle tj = tjInitDecompress();
-    std::vector<unsigned char> out(4000u * 3000u * 4u);
     for (auto _ : bench) {
+        std::unique_ptr<unsigned char[]> out(new unsigned char[4000u * 3000u * 4u]);
         FILE* f = std::fopen(photo().path.c_str(), "rb");
         std::vector<unsigned char> jpeg;
         if (f != nullptr) {
@@ -162,12 +164,12 @@ void BM_ViewerDecodePeer(benchmark::State& bench) {
             if (std::fread(jpeg.data(), 1, jpeg.size(), f) != jpeg.size()) jpeg.clear();
             std::fclose(f);
         }
-        if (jpeg.empty() || tjDecompress2(tj, jpeg.data(), jpeg.size(), out.data(), 4000, 0, 3000,
+        if (jpeg.empty() || tjDecompress2(tj, jpeg.data(), jpeg.size(), out.get(), 4000, 0, 3000,
                                           TJPF_BGRA, 0) != 0) {
             bench.SkipWithError("libjpeg-turbo could not decode the photo");
             break;
         }
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out.get());
     }
     tjDestroy(tj);
 }
