@@ -23,6 +23,7 @@
 #include "input/input_queue.h"
 #include "input/input_thread.h"
 #include "media/player_session.h"
+#include "media/resume.h"
 #include "pages/browser_page.h"
 #include "pages/playlist_page.h"
 #include "platform/platform.h"
@@ -277,7 +278,9 @@ int appMain(int argc, char** argv) {
     const int restored = restoreLibrary(state, &libraryWhole);
     CommandLineSources sources{state->library.browser, startFolder};
     const int queued = commandLineHandle(state, argc, argv, &sources);
-    showPage(state, restored > 0 || queued != 0 ? kPagePrimaryControl : kPageAccess);
+    const bool resumed =
+        argc < 2 && state->resumeInTrack != 0 && resumeCue(state, kResumeRecordPath);
+    showPage(state, restored > 0 || queued != 0 || resumed ? kPagePrimaryControl : kPageAccess);
     std::printf("quorbel: started: %d tracks restored, %d queued\n", restored, queued);
     std::fflush(stdout);
     markActivity(state);

@@ -41,6 +41,9 @@ const SettingKey kSettingKeys[kSettingCount] = {
      "none, namea/d, modifieda/d, createda/d, sizea/d and typea/d "
      "(a=ascending:d=descending. eg; named)",
      H::kBrowser, nullptr, 0, false},
+    {kSettingResume, "general:resume", T::kInt, 1, nullptr,
+     "At a start without a file, cue the last track where it was left (0 = off)", H::kProgram,
+     settingFlagFrom, 0, false},
 };
 
 const char* const kShortcutKeyPrefix = "browser:shortcut";

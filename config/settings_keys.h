@@ -34,6 +34,7 @@ enum SettingId : int32_t {
     kSettingSkin,
     kSettingFilterBy,
     kSettingSortBy,
+    kSettingResume,
     kSettingCount
 };
 

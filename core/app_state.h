@@ -228,8 +228,9 @@ struct AppState {
     int32_t aspectMode;
     int32_t fps;
     int32_t audioOnly;
-    int32_t swapRedBlue;  // exchange red and blue of video pictures
-    int32_t randomPlay;   // next track at random
+    int32_t swapRedBlue;    // exchange red and blue of video pictures
+    int32_t randomPlay;     // next track at random
+    int32_t resumeInTrack;  // keep the place at exit and cue it at the next start
 
     // Shared locks
     PlatMutex* mediaMutex;

@@ -16,6 +16,7 @@ const SettingSlot kSlots[] = {
     {kSettingCursorKey, nullptr, nullptr, [](AppState* s) { return &s->hotkeys.cursorKey; }},
     {kSettingConsoleKey, nullptr, nullptr, [](AppState* s) { return &s->hotkeys.consoleKey; }},
     {kSettingSnapshotKey, nullptr, nullptr, [](AppState* s) { return &s->hotkeys.snapshotKey; }},
+    {kSettingResume, [](AppState* s) { return &s->resumeInTrack; }, nullptr, nullptr},
 };
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "media/media_open.h"
 #include "media/player_session.h"
 #include "media/stream_info.h"
+#include "media/resume.h"
 #include "media/track_steps.h"
 #include "media/vlc_ops.h"
 #include "platform/platform.h"
@@ -26,6 +27,8 @@ void actionVolumeDown(AppState* state) {
 void actionQuit(AppState* state) {
     PlayerSession* player = state->player;
     PlayerLock lock(player);
+    // The place in the track is only known while it is loaded.
+    if (state->resumeInTrack != 0) resumeSave(state, kResumeRecordPath);
     if (player->playState.load() != kPlayStopped) playerStop(player);
     player->playState.store(kPlayStopped);
     playerRelease(player);

@@ -97,6 +97,14 @@ int playerOpen(AppState* state, PlayerSession* player, const char* path, const c
         if (blocks != nullptr && blocks[0] != '\0') addBracketOptions(player, blocks);
         if (entryOptions != nullptr && entryOptions[0] != '\0')
             addBracketOptions(player, entryOptions);
+        const int64_t cue = player->cueAtMs.exchange(-1);
+        if (cue >= 0) {
+            char start[48];
+            std::snprintf(start, sizeof start, "start-time=%lld.%03lld",
+                          static_cast<long long>(cue / 1000), static_cast<long long>(cue % 1000));
+            vlcMediaAddOption(player, start);
+            vlcMediaAddOption(player, "start-paused");
+        }
         const bool sink = videoSinkUsable(state, player);
         // Without a picture buffer libvlc must not open a window of its own.
         if (!sink) vlcMediaAddOption(player, "no-video");

@@ -64,6 +64,7 @@ void playerSessionReset(PlayerSession* player) {
     player->playState.store(kPlayStopped);
     player->ended.store(0);
     player->mediaReady.store(0);
+    player->cueAtMs.store(-1);
     player->instanceRefs = 0;
     player->videoWidth = 320;
     player->videoHeight = 240;
@@ -183,6 +184,14 @@ int playerSeek(PlayerSession* player, float position) {
 
 float playerGetPosition(PlayerSession* player) {
     return vlcPlayerGetPosition(player);
+}
+
+int64_t playerGetTimeMs(PlayerSession* player) {
+    return vlcPlayerGetTime(player);
+}
+
+void playerCueNextOpen(PlayerSession* player, int64_t ms) {
+    player->cueAtMs.store(ms < 0 ? -1 : ms);
 }
 
 void playerStopForExit(AppState* state) {

@@ -54,6 +54,7 @@ struct PlayerSession {
     std::atomic<int32_t> streamsSeen;
     AppState* eventUser;  // user data of the event subscriptions
     StreamInfo info;      // titles, chapters, streams and audio tracks (refreshStreamInfo)
+    std::atomic<int64_t> cueAtMs;  // the next open starts paused here; -1 plays
     PlatMutex* lock;      // guards the handles (recursive); made by playerStart, null for
                           // the metadata worker's records
 };
@@ -117,6 +118,11 @@ int playerStepVolume(AppState* state, int step);
 int playerSeek(PlayerSession* player, float position);
 /** The play position libvlc reports now (0.0 when nothing plays). */
 float playerGetPosition(PlayerSession* player);
+/** The play time libvlc reports now in milliseconds; -1 when nothing is loaded. */
+int64_t playerGetTimeMs(PlayerSession* player);
+/** Makes the next open start paused at `ms` instead of playing from the
+ *  start; a negative `ms` takes that back. */
+void playerCueNextOpen(PlayerSession* player, int64_t ms);
 
 // ---------------------------------------------------------------------------
 // Events

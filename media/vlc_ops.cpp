@@ -186,6 +186,11 @@ float vlcPlayerGetPosition(PlayerSession* p) {
     return p->mediaPlayer != nullptr ? libvlc_media_player_get_position(p->mediaPlayer) : 0.0f;
 }
 
+int64_t vlcPlayerGetTime(PlayerSession* p) {
+    PlayerLock lock(p);
+    return p->mediaPlayer != nullptr ? libvlc_media_player_get_time(p->mediaPlayer) : -1;
+}
+
 void vlcPlayerSetPosition(PlayerSession* p, float position) {
     PlayerLock lock(p);
     if (p->mediaPlayer != nullptr && mayDrive(p))

@@ -81,6 +81,8 @@ void vlcPlayerPause(PlayerSession* p);
 /** Blocks until libvlc's input thread ended. 0 without a player. */
 int vlcPlayerStop(PlayerSession* p);
 float vlcPlayerGetPosition(PlayerSession* p);
+/** Milliseconds played; -1 without a player. */
+int64_t vlcPlayerGetTime(PlayerSession* p);
 void vlcPlayerSetPosition(PlayerSession* p, float position);
 /** libvlc_state_t of the player; -1 without one. */
 int vlcPlayerGetState(PlayerSession* p);

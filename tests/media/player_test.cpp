@@ -170,6 +170,26 @@ TEST_F(PlayerTest, TransportAndVolumeFollowTheEngine) {
     EXPECT_EQ(playerStepVolume(state, -5), 4);  // stopped: unchanged
 }
 
+TEST_F(PlayerTest, ACuedOpenStartsPausedAtItsTimeAndTheNextOpenPlaysAgain) {
+    PlayerSession* p = state->player;
+    playerCueNextOpen(p, 5000);
+    ASSERT_EQ(open(mediaFile("long.mp4"), 0), 1);
+    ASSERT_TRUE(pumpUntil([&] { return p->playState.load() == kPlayPaused; }, 5000));
+    pump(300);
+    EXPECT_EQ(p->playState.load(), kPlayPaused) << "it stays paused";
+    // Play goes on from the cued time, not from the start.
+    playerTogglePause(p);
+    ASSERT_TRUE(pumpUntil([&] { return playerGetTimeMs(p) > 0; }, 3000));
+    const int64_t at = playerGetTimeMs(p);
+    EXPECT_GE(at, 4500);
+    EXPECT_LE(at, 6500);
+
+    ASSERT_EQ(open(mediaFile("long.mp4"), 0), 1);  // the cue was used up
+    EXPECT_TRUE(pumpUntil([&] { return p->position.load() > 0.0f; }, 3000));
+    EXPECT_EQ(p->playState.load(), kPlayPlaying);
+    EXPECT_LT(playerGetTimeMs(p), 4000);
+}
+
 TEST_F(PlayerTest, UnplayableMediaEndsWithoutACrash) {
     TempDir dir;
     ASSERT_TRUE(dir.ok());
