@@ -24,6 +24,7 @@
 #include "input/input_thread.h"
 #include "media/player_session.h"
 #include "media/resume.h"
+#include "media/sleep_timer.h"
 #include "pages/browser_page.h"
 #include "pages/playlist_page.h"
 #include "platform/platform.h"
@@ -97,8 +98,9 @@ void saveLibrary(AppState* state) {
 }
 
 void removeStaleTemporaries() {
-    const int removed =
-        m3uRemoveStaleTemporaries(kLibraryFileName) + settingsRemoveStaleTemporaries(kSettingsPath);
+    const int removed = m3uRemoveStaleTemporaries(kLibraryFileName) +
+                        settingsRemoveStaleTemporaries(kSettingsPath) +
+                        resumeRemoveStaleTemporary(kResumeRecordPath);
     if (removed > 0)
         std::fprintf(stderr, "quorbel: removed %d temporary file(s) of an interrupted save\n",
                      removed);
@@ -152,6 +154,8 @@ void teardown(AppState* state, StartStage reached, bool libraryWhole) {
             state->display.renderHeldAtShutdown = true;
         pagesCloseAll(state);
         // Pages (the metadata worker) use the libvlc instance until they close.
+        sleepTimerFree(state->player->sleepTimer);
+        state->player->sleepTimer = nullptr;
         playerShutdown(state->player);
     }
     if (reached >= kStageLibrary) {
@@ -255,6 +259,7 @@ int appMain(int argc, char** argv) {
 
     if (!playerStart(state->player))
         std::fprintf(stderr, "quorbel: libvlc could not start; nothing can be played\n");
+    state->player->sleepTimer = sleepTimerNew(state, true);
     if (!consoleStart(state))
         std::fprintf(stderr, "quorbel: out of memory for the console; it stays closed\n");
 
@@ -283,6 +288,8 @@ int appMain(int argc, char** argv) {
     showPage(state, restored > 0 || queued != 0 || resumed ? kPagePrimaryControl : kPageAccess);
     std::printf("quorbel: started: %d tracks restored, %d queued\n", restored, queued);
     std::fflush(stdout);
+    if (state->sleepMinutes > 0)
+        sleepTimerSet(state->player->sleepTimer, state->sleepMinutes, platTickMs());
     markActivity(state);
     startFrameTimer(state, state->fps);
     // The first page is drawn at once, also when no frame timer runs.

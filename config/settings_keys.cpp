@@ -44,6 +44,9 @@ const SettingKey kSettingKeys[kSettingCount] = {
     {kSettingResume, "general:resume", T::kInt, 1, nullptr,
      "At a start without a file, cue the last track where it was left (0 = off)", H::kProgram,
      settingFlagFrom, 0, false},
+    {kSettingSleepTimer, "general:sleeptimer", T::kInt, 0, nullptr,
+     "Pause playback this many minutes after the start, fading out (0 = off, 15, 30, 60, 90)",
+     H::kProgram, settingSleepFrom, 0, false},
 };
 
 const char* const kShortcutKeyPrefix = "browser:shortcut";
@@ -68,6 +71,12 @@ int32_t settingFlagFrom(int32_t value) {
 
 int32_t settingLowBitFrom(int32_t value) {
     return value & 1;
+}
+
+int32_t settingSleepFrom(int32_t value) {
+    for (const int32_t choice : kSleepChoices)
+        if (choice == value) return choice;
+    return 0;
 }
 
 int32_t settingNormalised(const SettingKey& key, int32_t value) {

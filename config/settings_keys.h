@@ -35,6 +35,7 @@ enum SettingId : int32_t {
     kSettingFilterBy,
     kSettingSortBy,
     kSettingResume,
+    kSettingSleepTimer,
     kSettingCount
 };
 
@@ -80,6 +81,8 @@ int32_t settingVisualFrom(int32_t value);
 int32_t settingFpsFrom(int32_t value);
 int32_t settingFlagFrom(int32_t value);
 int32_t settingLowBitFrom(int32_t value);
+/** One of kSleepChoices; any other value 0. */
+int32_t settingSleepFrom(int32_t value);
 
 /** The key's normaliser applied to `value` (the value itself without one). */
 int32_t settingNormalised(const SettingKey& key, int32_t value);
@@ -87,6 +90,9 @@ int32_t settingNormalised(const SettingKey& key, int32_t value);
 int32_t settingScaled(const SettingKey& key, int32_t value);
 /** The program's value of an integer key's default (normalised and scaled). */
 int32_t settingDefaultInt(const SettingKey& key);
+
+/** The values "general:sleeptimer" takes, in minutes (0: off). */
+constexpr int32_t kSleepChoices[] = {0, 15, 30, 60, 90};
 
 /** The skin used when the file names none. */
 extern const char* const kDefaultSkinName;

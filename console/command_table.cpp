@@ -24,6 +24,7 @@ const CommandRow kCommandTable[] = {
     {"load,ld", cmdLoad, 1, 0},
     {"playlist,pl", cmdPlaylist, 0, 0},
     {"volume,vol", cmdVolume, 0, 0},
+    {"sleep", cmdSleep, 0, 0},
     {"idle", cmdIdle, 0, 0},
     {"skin", cmdSkin, 0, 0},
     {"artsize,as", cmdArtSize, 0, 0},

@@ -8,6 +8,7 @@
 #include "hook/hook.h"
 #include "media/media_open.h"
 #include "media/player_session.h"
+#include "media/sleep_timer.h"
 #include "media/track_steps.h"
 #include "media/vlc_ops.h"
 #include "pages/playlist_page.h"
@@ -96,6 +97,34 @@ QRB_COMMAND(cmdVolume) {
         if (value < -1000) value = -1000;
         postStatus(&state->ui, "volume set to %i",
                    playerSetVolume(player, static_cast<int>(value)));
+    }
+}
+
+// sleep: the time left; sleep off (or 0): no timer; sleep <minutes>: pause then.
+QRB_COMMAND(cmdSleep) {
+    (void)arg1, (void)arg2;
+    SleepTimer* timer = state->player != nullptr ? state->player->sleepTimer : nullptr;
+    if (timer == nullptr) {
+        postStatus(&state->ui, "no sleep timer");
+        return;
+    }
+    const std::vector<std::string> words = splitWords(argText(args, length));
+    const uint64_t now = platTickMs();
+    long minutes = 0;
+    if (words.empty()) {
+        const int64_t left = sleepTimerLeftMs(timer, now);
+        char text[32];
+        sleepTimerText(left, text, sizeof text);
+        if (left < 0)
+            postStatus(&state->ui, "sleep timer off");
+        else
+            postStatus(&state->ui, "sleep timer: pause in %s", text);
+    } else if (words[0] == "off") {
+        sleepTimerSet(timer, 0, now);
+    } else if (parseDecimal(words[0], &minutes) && minutes >= 0 && minutes <= kSleepMaxMinutes) {
+        sleepTimerSet(timer, static_cast<int32_t>(minutes), now);
+    } else {
+        postStatus(&state->ui, "sleep: minutes 0..%d or off", kSleepMaxMinutes);
     }
 }
 

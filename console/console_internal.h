@@ -81,6 +81,7 @@ void consoleLoadPath(AppState* state, const std::string& path, bool play);
 QRB_COMMAND(cmdSeekBy);
 QRB_COMMAND(cmdTime);
 QRB_COMMAND(cmdVolume);
+QRB_COMMAND(cmdSleep);
 QRB_COMMAND(cmdPlay);
 QRB_COMMAND(cmdTransport);
 QRB_COMMAND(cmdTitle);

@@ -231,6 +231,7 @@ struct AppState {
     int32_t swapRedBlue;    // exchange red and blue of video pictures
     int32_t randomPlay;     // next track at random
     int32_t resumeInTrack;  // keep the place at exit and cue it at the next start
+    int32_t sleepMinutes;   // the sleep timer set at start-up, 0 none
 
     // Shared locks
     PlatMutex* mediaMutex;

@@ -17,6 +17,7 @@ const SettingSlot kSlots[] = {
     {kSettingConsoleKey, nullptr, nullptr, [](AppState* s) { return &s->hotkeys.consoleKey; }},
     {kSettingSnapshotKey, nullptr, nullptr, [](AppState* s) { return &s->hotkeys.snapshotKey; }},
     {kSettingResume, [](AppState* s) { return &s->resumeInTrack; }, nullptr, nullptr},
+    {kSettingSleepTimer, [](AppState* s) { return &s->sleepMinutes; }, nullptr, nullptr},
 };
 }  // namespace
 

@@ -52,11 +52,12 @@ struct PlayerSession {
     // without any stream (or sub-item) was not playable at all.
     std::atomic<bool> bannerShown;
     std::atomic<int32_t> streamsSeen;
-    AppState* eventUser;  // user data of the event subscriptions
-    StreamInfo info;      // titles, chapters, streams and audio tracks (refreshStreamInfo)
+    AppState* eventUser;           // user data of the event subscriptions
+    StreamInfo info;               // titles, chapters, streams and audio tracks (refreshStreamInfo)
     std::atomic<int64_t> cueAtMs;  // the next open starts paused here; -1 plays
-    PlatMutex* lock;      // guards the handles (recursive); made by playerStart, null for
-                          // the metadata worker's records
+    struct SleepTimer* sleepTimer;  // owned by start-up; null without one
+    PlatMutex* lock;                // guards the handles (recursive); made by playerStart, null for
+                                    // the metadata worker's records
 };
 
 /** A new session with the start-up defaults (playerSessionReset), or null

@@ -51,8 +51,12 @@ bool writeAll(int fd, const std::string& text) {
 // synced and then renamed over it: a crash leaves the old record or the new
 // one, never half of either. Only the instance holding the instance lock
 // writes, so one fixed temporary name is enough.
+std::string temporaryOf(const char* recordPath) {
+    return std::string(recordPath) + ".tmp";
+}
+
 bool replaceRecord(const char* recordPath, const std::string& text) {
-    const std::string temp = std::string(recordPath) + ".tmp";
+    const std::string temp = temporaryOf(recordPath);
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = writeAll(fd, text) && fsync(fd) == 0;
@@ -97,6 +101,10 @@ bool resumeSave(AppState* state, const char* recordPath) {
     std::fprintf(stderr, "quorbel: the place to resume could not be kept in %s: %s\n", recordPath,
                  std::strerror(errno));
     return false;
+}
+
+int resumeRemoveStaleTemporary(const char* recordPath) {
+    return unlink(temporaryOf(recordPath).c_str()) == 0 ? 1 : 0;
 }
 
 bool resumeRead(const char* recordPath, ResumePlace* place, std::string* why) {

@@ -8,6 +8,8 @@
 #include "../pages/playing_fixture.h"
 #include "console/console.h"
 #include "core/pages.h"
+#include "media/player_session.h"
+#include "media/sleep_timer.h"
 #include "ui/notices.h"
 #include "ui/text16.h"
 
@@ -114,6 +116,29 @@ TEST_F(PlaybackCommands, LoadPlaysAndGetLengthsScans) {
     EXPECT_STREQ(tagGetByPath(state->library.tagStore, file("album/01 first.wav").c_str(),
                               kTagLength, length, sizeof length),
                  "0:03");
+}
+
+TEST_F(PlaybackCommands, SleepSetsReportsAndClearsTheTimer) {
+    run("#sleep 30");
+    EXPECT_EQ(lastStatus(), "no sleep timer");
+    state->player->sleepTimer = sleepTimerNew(state, false);
+    ASSERT_NE(state->player->sleepTimer, nullptr);
+    const struct {
+        const char* line;
+        const char* status;
+    } cases[] = {{"#sleep 30", "sleep timer: pause in 30:00"},
+                 {"#sleep", "sleep timer: pause in 30:00"},
+                 {"#sleep off", "sleep timer off"},
+                 {"#sleep", "sleep timer off"},
+                 {"#sleep 601", "sleep: minutes 0..600 or off"},
+                 {"#sleep soon", "sleep: minutes 0..600 or off"},
+                 {"#sleep 0", "sleep timer off"}};
+    for (const auto& c : cases) {
+        run(c.line);
+        EXPECT_EQ(lastStatus(), c.status) << c.line;
+    }
+    sleepTimerFree(state->player->sleepTimer);
+    state->player->sleepTimer = nullptr;
 }
 
 }  // namespace

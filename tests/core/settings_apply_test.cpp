@@ -91,6 +91,30 @@ TEST_F(SettingsApplyTest, EveryProgramKeyHasASlotAndStartsAtItsDefault) {
     EXPECT_EQ(state->aspectMode, 0);
 }
 
+TEST_F(SettingsApplyTest, SleepTimeIsOneOfTheChoicesAndResumeAFlag) {
+    const struct {
+        const char* written;
+        int32_t sleep, resume;
+    } cases[] = {{"sleeptimer = 30\nresume = 0\n", 30, 0},
+                 {"sleeptimer = 90\nresume = 7\n", 90, 1},
+                 {"sleeptimer = 45\n", 0, 1},
+                 {"sleeptimer = -15\nresume = x\n", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        start((std::string("[general]\n") + c.written).c_str());
+        EXPECT_EQ(state->sleepMinutes, c.sleep);
+        EXPECT_EQ(state->resumeInTrack, c.resume);
+        const std::string written = finish();
+        EXPECT_TRUE(hasLine(written, "sleeptimer = " + std::to_string(c.sleep) +
+                                         " \t; Pause "
+                                         "playback this many minutes after the start, fading out "
+                                         "(0 = off, 15, 30, 60, 90)"))
+            << written;
+        settingsFree(file);
+        file = nullptr;
+    }
+}
+
 TEST_F(SettingsApplyTest, SectionsWhereValuesAreExpectedGiveTheDefaults) {
     start("[general]\n[general:fps]\n[general:idlefps]\n[hotkeys:enablecursor]\n");
     EXPECT_EQ(state->fps, 25);

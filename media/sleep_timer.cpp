@@ -1,0 +1,133 @@
+#include "media/sleep_timer.h"
+
+#include <cstdio>
+#include <mutex>
+#include <new>
+
+#include "core/play_state.h"
+#include "media/player_session.h"
+#include "platform/platform.h"
+#include "ui/notices.h"
+
+namespace {
+constexpr uint32_t kWakePeriodMs = 1000;
+}  // namespace
+
+struct SleepTimer {
+    AppState* state;
+    std::mutex lock;         // guards the fields below
+    uint64_t endMs = 0;      // nowMs of the pause; 0 while off
+    bool warned = false;     // the one-minute notice was posted
+    bool fading = false;     // the fade began: fullVolume holds the volume before it
+    int32_t fullVolume = 0;  // -1 when it was muted
+    uint32_t wake = 0;       // periodic timer id
+};
+
+namespace {
+void onWake(void* user) {
+    sleepTimerTick(static_cast<SleepTimer*>(user), platTickMs());
+}
+
+void postLeft(AppState* state, int64_t ms) {
+    char left[32];
+    sleepTimerText(ms, left, sizeof left);
+    postStatus(&state->ui, "sleep timer: pause in %s", left);
+}
+}  // namespace
+
+void sleepTimerText(int64_t ms, char* text, int size) {
+    const long long seconds = (ms + 999) / 1000;
+    std::snprintf(text, static_cast<size_t>(size), "%lld:%02lld", seconds / 60, seconds % 60);
+}
+
+SleepTimer* sleepTimerNew(AppState* state, bool wake) {
+    SleepTimer* timer = new (std::nothrow) SleepTimer();
+    if (timer == nullptr) return nullptr;
+    timer->state = state;
+    if (wake) {
+        timer->wake = timerStartPeriodic(kWakePeriodMs, onWake, timer);
+        if (timer->wake == 0) {
+            delete timer;
+            return nullptr;
+        }
+    }
+    return timer;
+}
+
+void sleepTimerFree(SleepTimer* timer) {
+    if (timer == nullptr) return;
+    if (timer->wake != 0) timerKill(timer->wake);
+    delete timer;
+}
+
+void sleepTimerSet(SleepTimer* timer, int32_t minutes, uint64_t nowMs) {
+    if (timer == nullptr) return;
+    int32_t restore = -1;
+    {
+        std::lock_guard<std::mutex> hold(timer->lock);
+        if (timer->fading) restore = timer->fullVolume;
+        timer->fading = false;
+        timer->warned = false;
+        timer->endMs = minutes > 0 ? nowMs + static_cast<uint64_t>(minutes) * 60000u : 0;
+    }
+    PlayerSession* player = timer->state->player;
+    if (restore > 0 && player != nullptr) playerSetVolume(player, restore);
+    if (minutes > 0)
+        postLeft(timer->state, static_cast<int64_t>(minutes) * 60000);
+    else
+        postStatus(&timer->state->ui, "sleep timer off");
+}
+
+int64_t sleepTimerLeftMs(SleepTimer* timer, uint64_t nowMs) {
+    if (timer == nullptr) return -1;
+    std::lock_guard<std::mutex> hold(timer->lock);
+    if (timer->endMs == 0) return -1;
+    return timer->endMs > nowMs ? static_cast<int64_t>(timer->endMs - nowMs) : 0;
+}
+
+void sleepTimerTick(SleepTimer* timer, uint64_t nowMs) {
+    if (timer == nullptr) return;
+    AppState* state = timer->state;
+    PlayerSession* player = state->player;
+    if (player == nullptr) return;
+    enum { kNothing, kWarn, kFade, kPause } step = kNothing;
+    int64_t left = 0;
+    int32_t full = 0;
+    {
+        std::lock_guard<std::mutex> hold(timer->lock);
+        if (timer->endMs == 0) return;
+        left = timer->endMs > nowMs ? static_cast<int64_t>(timer->endMs - nowMs) : 0;
+        if (left == 0) {
+            step = kPause;
+            full = timer->fading ? timer->fullVolume : 0;
+            timer->endMs = 0;
+            timer->fading = false;
+        } else if (left <= kSleepFadeMs) {
+            step = kFade;
+            if (!timer->fading) timer->fullVolume = player->volume.load();
+            timer->fading = true;
+            full = timer->fullVolume;
+        } else if (left <= kSleepWarnMs && !timer->warned) {
+            step = kWarn;
+            timer->warned = true;
+        }
+    }
+    switch (step) {
+        case kNothing:
+            break;
+        case kWarn:
+            postLeft(state, left);
+            break;
+        case kFade:
+            // Muted (-1) stays muted; else the volume falls in step with the time left.
+            if (full > 0 && player->playState.load() == kPlayPlaying)
+                playerSetVolume(player, static_cast<int>(full * left / kSleepFadeMs));
+            break;
+        case kPause:
+            if (player->playState.load() == kPlayPlaying) playerTogglePause(player);
+            // Paused, the old volume is silent; the next play is heard again.
+            if (full > 0) playerSetVolume(player, full);
+            postStatus(&state->ui, "sleep timer: paused");
+            break;
+    }
+}
