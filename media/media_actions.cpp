@@ -2,8 +2,8 @@
 
 #include "media/media_open.h"
 #include "media/player_session.h"
-#include "media/stream_info.h"
 #include "media/resume.h"
+#include "media/stream_info.h"
 #include "media/track_steps.h"
 #include "media/vlc_ops.h"
 #include "platform/platform.h"
