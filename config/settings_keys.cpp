@@ -47,6 +47,9 @@ const SettingKey kSettingKeys[kSettingCount] = {
     {kSettingSleepTimer, "general:sleeptimer", T::kInt, 0, nullptr,
      "Pause playback this many minutes after the start, fading out (0 = off, 15, 30, 60, 90)",
      H::kProgram, settingSleepFrom, 0, false},
+    {kSettingBlankTimeout, "general:blanktimeout", T::kInt, 0, nullptr,
+     "Time in idle mode before the panel goes dark, in seconds (0 = never)", H::kProgram,
+     settingNonNegativeFrom, 1000, false},
 };
 
 const char* const kShortcutKeyPrefix = "browser:shortcut";
@@ -71,6 +74,10 @@ int32_t settingFlagFrom(int32_t value) {
 
 int32_t settingLowBitFrom(int32_t value) {
     return value & 1;
+}
+
+int32_t settingNonNegativeFrom(int32_t value) {
+    return value > 0 ? value : 0;
 }
 
 int32_t settingSleepFrom(int32_t value) {

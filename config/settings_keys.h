@@ -36,6 +36,7 @@ enum SettingId : int32_t {
     kSettingSortBy,
     kSettingResume,
     kSettingSleepTimer,
+    kSettingBlankTimeout,
     kSettingCount
 };
 
@@ -81,6 +82,8 @@ int32_t settingVisualFrom(int32_t value);
 int32_t settingFpsFrom(int32_t value);
 int32_t settingFlagFrom(int32_t value);
 int32_t settingLowBitFrom(int32_t value);
+/** The value, or 0 for a negative one. */
+int32_t settingNonNegativeFrom(int32_t value);
 /** One of kSleepChoices; any other value 0. */
 int32_t settingSleepFrom(int32_t value);
 

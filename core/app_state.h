@@ -123,6 +123,9 @@ struct InputTiming {
     double idleFps;
     std::atomic<int32_t> activityArmed;
     int32_t idleDisabled;
+    int32_t blankAfterMs;  // time in the idle state before the panel goes dark; 0 never
+    std::atomic<uint64_t> idleSinceMs;  // platTickMs when the idle state began
+    std::atomic<int32_t> dark;          // BlankState of the panel
 };
 
 // The hooked cursor in cursor mode: written by the mouse hook's callback and

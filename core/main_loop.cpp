@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/actions.h"
+#include "core/blanking.h"
 #include "core/frame_background.h"
 #include "core/page_policy.h"
 #include "core/pages.h"
@@ -50,6 +51,7 @@ static void checkIdle(AppState* state) {
     if (quiet <= static_cast<uint32_t>(state->timing.idleTimeoutMs)) return;
     if (kHookGetState() || mHookGetState()) return;
     state->timing.activityArmed.store(0);
+    state->timing.idleSinceMs.store(platTickMs());
     showPage(state, kPageClock);
     setOverlay(state, kPageNone);
     // A slow tick keeps the clock going while using next to no CPU.
@@ -65,6 +67,13 @@ int mainLoopTurn(AppState* state, int waitMs) {
     runDueActions(state, now);
 
     Frame* frame = state->display.mainFrame;
+    const int32_t dark = state->timing.dark.load();
+    if (dark == kBlankByDevice) return 1;  // a refresh could light the panel again
+    if (dark == kBlankByFrame) {
+        lDrawRectangleFilled(frame, 0, 0, frame->width - 1, frame->height - 1, 0xFF000000u);
+        lRefreshAsync(frame, 1);
+        return 1;
+    }
     if (lockRender(state)) {
         state->loop.lastFrameTime = static_cast<float>(now);
         frameDrawBackground(state, frame);
@@ -79,6 +88,7 @@ int mainLoopTurn(AppState* state, int waitMs) {
     if (state->display.virtualDevice.load() == 1 && (state->loop.frameCounter & 3) != 0)
         lPumpEvents(state->display.handle);
     checkIdle(state);
+    blankCheck(state, platTickMs());
     return 1;
 }
 
@@ -90,6 +100,12 @@ void mainLoopRun(AppState* state) {
 static bool onDragControl(AppState* state, PageId page, int x, int y);
 
 int32_t dispatchInput(InputEvent* event, int32_t kind, AppState* state) {
+    // The touch that lights a dark panel is not a tap: its whole gesture is
+    // refused, as the press counter moves on without accepting it.
+    if (blankWake(state)) {
+        if ((kind & 0xFFF) == kEventPress) state->timing.pressCounter.fetch_add(1);
+        return 0;
+    }
     if (state->timing.activityArmed.load() == 0) startFrameTimer(state, state->fps);
     markActivity(state);
 

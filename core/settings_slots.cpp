@@ -18,6 +18,7 @@ const SettingSlot kSlots[] = {
     {kSettingSnapshotKey, nullptr, nullptr, [](AppState* s) { return &s->hotkeys.snapshotKey; }},
     {kSettingResume, [](AppState* s) { return &s->resumeInTrack; }, nullptr, nullptr},
     {kSettingSleepTimer, [](AppState* s) { return &s->sleepMinutes; }, nullptr, nullptr},
+    {kSettingBlankTimeout, [](AppState* s) { return &s->timing.blankAfterMs; }, nullptr, nullptr},
 };
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "core/actions.h"
+#include "core/blanking.h"
 #include "core/page_policy.h"
 #include "core/pages.h"
 #include "display/display.h"
@@ -90,6 +91,7 @@ bool tetrisSoftKey(AppState* state, PageId page, PageId overlay, int keyCode) {
 int displaySoftKey(int keyCode, PixKeyCallbackRecord* record) {
     if (record == nullptr || record->user == nullptr) return 1;
     AppState* state = static_cast<AppState*>(record->user);
+    if (blankWake(state)) return 1;  // the key only lights the panel
     markActivity(state);
     PageId page = currentPage(state);
     PageId overlay = currentOverlay(state);

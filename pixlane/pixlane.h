@@ -134,6 +134,9 @@ enum : int {
     // "DDRAW": reserved for a key callback fed by the window's keyboard (the
     // console); not taken yet, setting it returns 0.
     kPixOptionWindowKeyCallback = 8,
+    // "G19": 1 powers the panel down (the framebuffer's blank ioctl), 0 lights
+    // it again. Setting returns 0 where the device cannot blank (a stand-in file).
+    kPixOptionBlank = 9,
 };
 
 // Soft-key codes of "G19" and the evdev keys they come from.

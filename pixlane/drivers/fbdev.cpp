@@ -309,6 +309,10 @@ void fbPresent(void* state, const Frame* frame, int firstRow, int rowCount) {
 
 int fbSetOption(void* state, int option, intptr_t value) {
     FbDevice* dev = static_cast<FbDevice*>(state);
+    if (option == kPixOptionBlank)
+        return ioctl(dev->fd, FBIOBLANK, value != 0 ? FB_BLANK_POWERDOWN : FB_BLANK_UNBLANK) == 0
+                   ? 1
+                   : 0;
     if (option != kPixOptionKeyCallback) return 0;
     dev->keyCallback.store(value);
     return 1;

@@ -75,6 +75,9 @@ TEST_F(FbDevice, StandInFileGetsTheFrameInXrgb8888) {
     ASSERT_EQ(bytes.size(), size_t{kW * kH * 4});
     EXPECT_EQ(memcmp(bytes.data(), frame->pixels, bytes.size()), 0);
     EXPECT_EQ(lDriverNameToID(lib, "G19", 1), id);
+    // A plain file has no blank ioctl: the caller is told to draw black instead.
+    EXPECT_EQ(lSetDisplayOption(lib, id, kPixOptionBlank, 1), 0);
+    EXPECT_EQ(lSetDisplayOption(lib, id, kPixOptionBlank, 0), 0);
 }
 
 // After the first frame only the changed rows are written; the file must
