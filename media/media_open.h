@@ -39,7 +39,7 @@ int playerOpenAndPlay(AppState* state, const char* path, const char* entryOption
  *  open. Main thread (or the input thread of a page). */
 int playEntry(AppState* state, Playlist* playlist, int index);
 
-/** Deferred action 5: stops, and for audio moves the playing playlist on to
+/** kActionTrackEnded: stops, and for audio moves the playing playlist on to
  *  the next entry (at random with randomPlay; at the last entry without it,
  *  playback ends there). Video and streams do not advance. */
 void trackEnded(AppState* state);
@@ -48,7 +48,7 @@ void trackEnded(AppState* state);
  *  one. Returns playEntry's result, 0 for an empty playlist. */
 int playRandomEntry(AppState* state, Playlist* playlist);
 
-/** Deferred action 14: reopens the playing track at its position with the
+/** kActionRestartInPlace: reopens the playing track at its position with the
  *  options in force now (for example a new visualisation), keeping the
  *  volume and mute state. Only while a track is loaded. */
 void restartInPlace(AppState* state);

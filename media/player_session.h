@@ -90,8 +90,8 @@ void playerRelease(PlayerSession* player);
  *  frees the session's lock. A second call does nothing. */
 void playerShutdown(PlayerSession* player);
 
-/** Shutdown step 4: when a track is loaded, stops it, clears the play state
- *  and the ended flag, and releases the medium. */
+/** Shutdown (stopRunning in app/lifecycle.cpp): when a track is loaded, stops it, clears the play
+ * state and the ended flag, and releases the medium. */
 void playerStopForExit(AppState* state);
 
 // ---------------------------------------------------------------------------
@@ -102,7 +102,7 @@ void playerStopForExit(AppState* state);
  *  current medium from its beginning. */
 void playerPlay(PlayerSession* player);
 /** Playing -> Paused; Paused -> Playing (restarting when it had ended).
- *  Other states: nothing. Deferred action 9 and the pause/play button. */
+ *  Other states: nothing. kActionTogglePause and the pause/play button. */
 void playerTogglePause(PlayerSession* player);
 /** Stops the medium; the state becomes Stopped, ended 0. Blocks until
  *  libvlc's input thread ended. */
