@@ -25,6 +25,7 @@
 #include "media/player_session.h"
 #include "media/resume.h"
 #include "media/sleep_timer.h"
+#include "mpris/mpris.h"
 #include "pages/browser_page.h"
 #include "pages/playlist_page.h"
 #include "platform/platform.h"
@@ -295,7 +296,9 @@ int appMain(int argc, char** argv) {
     // The first page is drawn at once, also when no frame timer runs.
     eventSet(state->loop.tickEvent);
 
+    MprisService* desktopControl = mprisStart(state);
     mainLoopRun(state);
+    mprisStop(desktopControl);
 
     teardown(state, reached, libraryWhole);
     instanceLockRelease(instance);

@@ -10,6 +10,7 @@ packages=(
   # libraries the program links
   libsdl2-dev libiniparser-dev libvlc-dev libvlccore-dev vlc-plugin-base vlc-plugin-visualization
   libfreetype-dev libstb-dev libpng-dev
+  libsystemd-dev  # sd-bus: desktop media control on the session D-Bus
   # faces of the font table (DejaVu Sans Condensed is in -extra) and the
   # fallback face for glyphs DejaVu lacks
   fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei
@@ -19,6 +20,7 @@ packages=(
   libpixman-1-dev libturbojpeg0-dev
   # window tests, user checks and test media
   xvfb xauth xdotool x11-apps imagemagick ffmpeg sox
+  dbus-daemon dbus-bin playerctl  # a private session bus and a desktop client for its tests
   librsvg2-bin optipng python3  # skin rendering (qrbskin/src/render.py)
 )
 

@@ -1,0 +1,460 @@
+#include "mpris/mpris.h"
+
+#include <systemd/sd-bus.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "core/actions.h"
+#include "core/notify.h"
+#include "core/play_state.h"
+#include "media/media_library.h"
+#include "media/player_session.h"
+#include "platform/platform.h"
+#include "playlist/playlist.h"
+#include "playlist/tag_store.h"
+#include "playlist/text.h"
+
+namespace {
+const char* const kObjectPath = "/org/mpris/MediaPlayer2";
+const char* const kRootInterface = "org.mpris.MediaPlayer2";
+const char* const kPlayerInterface = "org.mpris.MediaPlayer2.Player";
+const char* const kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
+constexpr uint64_t kWaitUs = 100000;  // the loop also looks for changes this often
+}  // namespace
+
+struct MprisService {
+    AppState* state = nullptr;
+    sd_bus* bus = nullptr;
+    sd_bus_slot* rootSlot = nullptr;
+    sd_bus_slot* playerSlot = nullptr;
+    PlatThread* thread = nullptr;
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> trackChanged{0};  // set by the player's notification
+    // What the last signal said, so that only changes are sent.
+    std::string status;
+    int32_t volume = -2;
+};
+
+namespace {
+MprisService* serviceOf(void* user) {
+    return static_cast<MprisService*>(user);
+}
+
+int32_t playStateOf(const MprisService* s) {
+    return s->state->player != nullptr ? s->state->player->playState.load() : kPlayStopped;
+}
+
+const char* statusText(int32_t playState) {
+    if (playState == kPlayPlaying) return "Playing";
+    if (playState == kPlayPaused) return "Paused";
+    return "Stopped";
+}
+
+double volumeOf(const MprisService* s) {
+    const int32_t v = s->state->player != nullptr ? s->state->player->volume.load() : 0;
+    return v < 0 ? 0.0 : v / 100.0;
+}
+
+int64_t lengthUs(const MprisService* s) {
+    return s->state->player != nullptr ? s->state->player->lengthSec.load() * 1000000 : 0;
+}
+
+// The playing track: its path and index; false when none is loaded.
+bool playingTrack(MprisService* s, std::string* path, int* index) {
+    char buffer[kTextMax];
+    if (playStateOf(s) == kPlayStopped) return false;
+    if (!mediaPlayingTrack(s->state, buffer, sizeof buffer, index) || *index < 0) return false;
+    *path = buffer;
+    return true;
+}
+
+std::string trackIdOf(int index) {
+    return "/org/quorbel/track/" + std::to_string(index);
+}
+
+// The transport only arms actions; the main loop carries them out.
+void arm(MprisService* s, ActionId id) {
+    scheduleAction(s->state, id, 0);
+    eventSet(s->state->loop.tickEvent);
+}
+
+int replyEmpty(sd_bus_message* m) {
+    return sd_bus_reply_method_return(m, "");
+}
+
+int onRaise(sd_bus_message* m, void*, sd_bus_error*) {
+    return replyEmpty(m);
+}
+int onQuit(sd_bus_message* m, void* user, sd_bus_error*) {
+    requestQuit(serviceOf(user)->state, 0);
+    return replyEmpty(m);
+}
+int onNext(sd_bus_message* m, void* user, sd_bus_error*) {
+    arm(serviceOf(user), kActionNextTrack);
+    return replyEmpty(m);
+}
+int onPrevious(sd_bus_message* m, void* user, sd_bus_error*) {
+    arm(serviceOf(user), kActionPreviousTrack);
+    return replyEmpty(m);
+}
+int onPlayPause(sd_bus_message* m, void* user, sd_bus_error*) {
+    arm(serviceOf(user), kActionTogglePause);
+    return replyEmpty(m);
+}
+int onStop(sd_bus_message* m, void* user, sd_bus_error*) {
+    arm(serviceOf(user), kActionStop);
+    return replyEmpty(m);
+}
+int onPause(sd_bus_message* m, void* user, sd_bus_error*) {
+    MprisService* s = serviceOf(user);
+    if (playStateOf(s) == kPlayPlaying) arm(s, kActionTogglePause);
+    return replyEmpty(m);
+}
+int onPlay(sd_bus_message* m, void* user, sd_bus_error*) {
+    MprisService* s = serviceOf(user);
+    const int32_t play = playStateOf(s);
+    if (play == kPlayPaused) {
+        arm(s, kActionTogglePause);
+    } else if (play != kPlayPlaying && s->state->player != nullptr &&
+               s->state->player->mediaPlayer != nullptr) {
+        playerPlay(s->state->player);  // the loaded track from its start
+    }
+    return replyEmpty(m);
+}
+
+// Moves to `us` microseconds into the playing track (within its length).
+void seekTo(MprisService* s, int64_t us) {
+    const int64_t length = lengthUs(s);
+    if (length <= 0 || s->state->player == nullptr) return;
+    if (us < 0) us = 0;
+    if (us > length) {
+        arm(s, kActionNextTrack);
+        return;
+    }
+    playerSeek(s->state->player, static_cast<float>(static_cast<double>(us) / length));
+}
+
+int onSeek(sd_bus_message* m, void* user, sd_bus_error*) {
+    MprisService* s = serviceOf(user);
+    int64_t offset = 0;
+    const int r = sd_bus_message_read(m, "x", &offset);
+    if (r < 0) return r;
+    if (s->state->player != nullptr && playStateOf(s) != kPlayStopped) {
+        const int64_t now = playerGetTimeMs(s->state->player);
+        if (now >= 0) seekTo(s, now * 1000 + offset);
+    }
+    return replyEmpty(m);
+}
+
+int onSetPosition(sd_bus_message* m, void* user, sd_bus_error*) {
+    MprisService* s = serviceOf(user);
+    const char* track = nullptr;
+    int64_t position = 0;
+    const int r = sd_bus_message_read(m, "ox", &track, &position);
+    if (r < 0) return r;
+    std::string path;
+    int index = -1;
+    // A position for another track than the playing one is ignored.
+    if (position >= 0 && position <= lengthUs(s) && playingTrack(s, &path, &index) &&
+        trackIdOf(index) == track)
+        seekTo(s, position);
+    return replyEmpty(m);
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A "file://" URI as a local path (percent escapes decoded); other
+// addresses are handed on as they are, as the command line takes them.
+std::string pathOfUri(const char* uri) {
+    const char* prefix = "file://";
+    if (std::strncmp(uri, prefix, std::strlen(prefix)) != 0) return uri;
+    std::string path;
+    for (const char* p = uri + std::strlen(prefix); *p != '\0'; ++p) {
+        if (*p == '%' && hexValue(p[1]) >= 0 && hexValue(p[2]) >= 0) {
+            path.push_back(static_cast<char>(hexValue(p[1]) * 16 + hexValue(p[2])));
+            p += 2;
+        } else {
+            path.push_back(*p);
+        }
+    }
+    return path;
+}
+
+int onOpenUri(sd_bus_message* m, void* user, sd_bus_error* error) {
+    MprisService* s = serviceOf(user);
+    const char* uri = nullptr;
+    const int r = sd_bus_message_read(m, "s", &uri);
+    if (r < 0) return r;
+    const std::string path = pathOfUri(uri);
+    if (path.empty() || path.find('\0') != std::string::npos ||
+        s->state->console.queuePath == nullptr)
+        return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "no such location");
+    // Queued at the end of the playing playlist, as a second launch's file is.
+    s->state->console.queuePath(s->state, path.c_str());
+    return replyEmpty(m);
+}
+
+int getBool(sd_bus_message* reply, int value) {
+    return sd_bus_message_append(reply, "b", value);
+}
+
+int getTrue(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
+            sd_bus_error*) {
+    return getBool(reply, 1);
+}
+int getFalse(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
+             sd_bus_error*) {
+    return getBool(reply, 0);
+}
+int getIdentity(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
+                sd_bus_error*) {
+    return sd_bus_message_append(reply, "s", "Quorbel");
+}
+int getUriSchemes(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
+                  sd_bus_error*) {
+    return sd_bus_message_append(reply, "as", 4, "file", "http", "https", "rtsp");
+}
+int getMimeTypes(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
+                 sd_bus_error*) {
+    return sd_bus_message_append(reply, "as", 0);
+}
+int getStatus(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* user,
+              sd_bus_error*) {
+    return sd_bus_message_append(reply, "s", statusText(playStateOf(serviceOf(user))));
+}
+int getRate(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
+            sd_bus_error*) {
+    return sd_bus_message_append(reply, "d", 1.0);
+}
+int getVolume(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* user,
+              sd_bus_error*) {
+    return sd_bus_message_append(reply, "d", volumeOf(serviceOf(user)));
+}
+int setVolume(sd_bus*, const char*, const char*, const char*, sd_bus_message* value, void* user,
+              sd_bus_error*) {
+    double v = 0;
+    const int r = sd_bus_message_read(value, "d", &v);
+    if (r < 0) return r;
+    MprisService* s = serviceOf(user);
+    if (!(v >= 0)) v = 0;  // also NaN
+    if (v > 1) v = 1;
+    if (s->state->player != nullptr)
+        playerSetVolume(s->state->player, static_cast<int>(std::lround(v * 100)));
+    return 1;
+}
+int getPosition(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* user,
+                sd_bus_error*) {
+    MprisService* s = serviceOf(user);
+    int64_t ms = s->state->player != nullptr && playStateOf(s) != kPlayStopped
+                     ? playerGetTimeMs(s->state->player)
+                     : 0;
+    return sd_bus_message_append(reply, "x", ms > 0 ? ms * 1000 : int64_t{0});
+}
+
+// sd_bus_message_append_basic takes strings as they are, numbers by address.
+const void* valuePointer(const char* text) {
+    return text;
+}
+const void* valuePointer(const int64_t& number) {
+    return &number;
+}
+
+// One "{sv}" entry of the metadata with a value of one basic type.
+template <typename T>
+int appendEntry(sd_bus_message* reply, const char* key, const char* type, const T& value) {
+    int r = sd_bus_message_open_container(reply, 'e', "sv");
+    if (r >= 0) r = sd_bus_message_append(reply, "s", key);
+    if (r >= 0) r = sd_bus_message_open_container(reply, 'v', type);
+    if (r >= 0) r = sd_bus_message_append_basic(reply, type[0], valuePointer(value));
+    if (r >= 0) r = sd_bus_message_close_container(reply);
+    if (r >= 0) r = sd_bus_message_close_container(reply);
+    return r;
+}
+
+int appendArtist(sd_bus_message* reply, const char* artist) {
+    int r = sd_bus_message_open_container(reply, 'e', "sv");
+    if (r >= 0) r = sd_bus_message_append(reply, "s", "xesam:artist");
+    if (r >= 0) r = sd_bus_message_open_container(reply, 'v', "as");
+    if (r >= 0) r = sd_bus_message_append(reply, "as", 1, artist);
+    if (r >= 0) r = sd_bus_message_close_container(reply);
+    if (r >= 0) r = sd_bus_message_close_container(reply);
+    return r;
+}
+
+int getMetadata(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* user,
+                sd_bus_error*) {
+    MprisService* s = serviceOf(user);
+    int r = sd_bus_message_open_container(reply, 'a', "{sv}");
+    if (r < 0) return r;
+    std::string path;
+    int index = -1;
+    if (!playingTrack(s, &path, &index)) {
+        r = appendEntry(reply, "mpris:trackid", "o", kNoTrack);
+        return r < 0 ? r : sd_bus_message_close_container(reply);
+    }
+    const std::string id = trackIdOf(index);
+    r = appendEntry(reply, "mpris:trackid", "o", id.c_str());
+    char text[kTextMax];
+    Playlist* playlist = mediaPlayingPlaylist(s->state);
+    if (r >= 0 && playlist != nullptr &&
+        playlistGetTitle(playlist, index, text, sizeof text)[0] != '\0')
+        r = appendEntry(reply, "xesam:title", "s", static_cast<const char*>(text));
+    TrackTagStore* tags = mediaTagStore(s->state);
+    if (r >= 0 && tags != nullptr &&
+        tagGetByPath(tags, path.c_str(), kTagArtist, text, sizeof text)[0] != '\0')
+        r = appendArtist(reply, text);
+    if (r >= 0 && tags != nullptr &&
+        tagGetByPath(tags, path.c_str(), kTagAlbum, text, sizeof text)[0] != '\0')
+        r = appendEntry(reply, "xesam:album", "s", static_cast<const char*>(text));
+    if (r >= 0 && tags != nullptr &&
+        tagGetByPath(tags, path.c_str(), kTagArtworkUrl, text, sizeof text)[0] != '\0')
+        r = appendEntry(reply, "mpris:artUrl", "s", static_cast<const char*>(text));
+    const int64_t length = lengthUs(s);
+    if (r >= 0 && length > 0) r = appendEntry(reply, "mpris:length", "x", length);
+    if (r >= 0 && !path.empty() && path[0] == '/') {
+        const std::string url = "file://" + path;
+        r = appendEntry(reply, "xesam:url", "s", url.c_str());
+    }
+    return r < 0 ? r : sd_bus_message_close_container(reply);
+}
+
+const sd_bus_vtable kRootVtable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("Raise", "", "", onRaise, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("Quit", "", "", onQuit, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_PROPERTY("CanQuit", "b", getTrue, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("CanRaise", "b", getFalse, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("HasTrackList", "b", getFalse, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("Identity", "s", getIdentity, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("SupportedUriSchemes", "as", getUriSchemes, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("SupportedMimeTypes", "as", getMimeTypes, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_VTABLE_END,
+};
+
+const sd_bus_vtable kPlayerVtable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("Next", "", "", onNext, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("Previous", "", "", onPrevious, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("Pause", "", "", onPause, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("PlayPause", "", "", onPlayPause, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("Stop", "", "", onStop, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("Play", "", "", onPlay, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("Seek", "x", "", onSeek, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("SetPosition", "ox", "", onSetPosition, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("OpenUri", "s", "", onOpenUri, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_SIGNAL("Seeked", "x", 0),
+    SD_BUS_PROPERTY("PlaybackStatus", "s", getStatus, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
+    SD_BUS_PROPERTY("Rate", "d", getRate, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("MinimumRate", "d", getRate, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("MaximumRate", "d", getRate, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("Metadata", "a{sv}", getMetadata, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
+    SD_BUS_WRITABLE_PROPERTY("Volume", "d", getVolume, setVolume, 0,
+                             SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE | SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_PROPERTY("Position", "x", getPosition, 0, 0),
+    SD_BUS_PROPERTY("CanGoNext", "b", getTrue, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("CanGoPrevious", "b", getTrue, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("CanPlay", "b", getTrue, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("CanPause", "b", getTrue, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("CanSeek", "b", getTrue, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("CanControl", "b", getTrue, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_VTABLE_END,
+};
+
+void onPlayingTrack(AppState*, const Notification&, void* context) {
+    serviceOf(context)->trackChanged.store(1);
+}
+
+// Sends PropertiesChanged for what changed since the last look.
+void sendChanges(MprisService* s) {
+    const std::string status = statusText(playStateOf(s));
+    const int32_t volume = s->state->player != nullptr ? s->state->player->volume.load() : 0;
+    const bool track = s->trackChanged.exchange(0) != 0;
+    const char* names[4] = {nullptr, nullptr, nullptr, nullptr};
+    int n = 0;
+    if (status != s->status) names[n++] = "PlaybackStatus";
+    if (track || status != s->status) names[n++] = "Metadata";
+    if (volume != s->volume) names[n++] = "Volume";
+    s->status = status;
+    s->volume = volume;
+    if (n > 0)
+        sd_bus_emit_properties_changed_strv(s->bus, kObjectPath, kPlayerInterface,
+                                            const_cast<char**>(names));
+}
+
+void serviceMain(void* arg) {
+    MprisService* s = serviceOf(arg);
+    while (!s->stop.load()) {
+        int r = 0;
+        do {
+            r = sd_bus_process(s->bus, nullptr);
+        } while (r > 0 && !s->stop.load());
+        if (r < 0) break;  // the bus went away: desktop control ends here
+        sendChanges(s);
+        sd_bus_wait(s->bus, kWaitUs);
+    }
+}
+
+void releaseBus(MprisService* s) {
+    sd_bus_slot_unref(s->playerSlot);
+    sd_bus_slot_unref(s->rootSlot);
+    if (s->bus != nullptr) sd_bus_flush_close_unref(s->bus);
+    s->bus = nullptr;
+}
+}  // namespace
+
+MprisService* mprisStart(AppState* state) {
+    MprisService* s = new (std::nothrow) MprisService();
+    if (s == nullptr) return nullptr;
+    s->state = state;
+    int r = sd_bus_open_user(&s->bus);
+    const char* why = "no session bus";
+    if (r >= 0) {
+        why = "the service could not be registered";
+        r = sd_bus_add_object_vtable(s->bus, &s->rootSlot, kObjectPath, kRootInterface, kRootVtable,
+                                     s);
+        if (r >= 0)
+            r = sd_bus_add_object_vtable(s->bus, &s->playerSlot, kObjectPath, kPlayerInterface,
+                                         kPlayerVtable, s);
+        if (r >= 0) {
+            why = "the name is taken";
+            r = sd_bus_request_name(s->bus, kMprisBusName, 0);
+        }
+    }
+    if (r >= 0) {
+        s->status = statusText(playStateOf(s));
+        s->volume = state->player != nullptr ? state->player->volume.load() : 0;
+        notifySubscribe(state, kNotifyPlayingTrack, onPlayingTrack, s);
+        s->thread = threadStart(serviceMain, s, "qrb-mpris");
+        if (s->thread == nullptr) {
+            notifyUnsubscribe(state, kNotifyPlayingTrack, onPlayingTrack, s);
+            why = "its thread could not start";
+            r = -1;
+        }
+    }
+    if (r < 0) {
+        std::fprintf(stderr, "quorbel: desktop media control is off (%s)\n", why);
+        releaseBus(s);
+        delete s;
+        return nullptr;
+    }
+    return s;
+}
+
+void mprisStop(MprisService* s) {
+    if (s == nullptr) return;
+    s->stop.store(true);
+    threadJoin(s->thread);
+    notifyUnsubscribe(s->state, kNotifyPlayingTrack, onPlayingTrack, s);
+    releaseBus(s);
+    delete s;
+}
