@@ -83,8 +83,10 @@ QRB_COMMAND(cmdTime) {
 QRB_COMMAND(cmdVolume) {
     (void)arg1, (void)arg2;
     const std::vector<std::string> words = splitWords(argText(args, length));
-    if (words.empty()) return;
     PlayerSession* player = state->player;
+    // The player takes no volume while nothing is loaded: saying one was
+    // set would be untrue.
+    if (words.empty() || player->playState.load() <= kPlayStopped) return;
     long value = 0;
     if (words[0] == "on") {
         playerSetVolume(player, 50);
