@@ -8,12 +8,27 @@
 #include "../pages/playing_fixture.h"
 #include "console/console.h"
 #include "core/pages.h"
+#include "media/meta_worker.h"
 #include "media/player_session.h"
 #include "media/sleep_timer.h"
+#include "pages/playlist_page.h"
 #include "ui/notices.h"
 #include "ui/text16.h"
 
 namespace {
+
+// Holds the playlist page's metadata worker: while its lock is held no
+// parse starts and no title found by one lands. The lock is recursive, so
+// commands run on this thread still queue their requests.
+struct MetaWorkerHold {
+    explicit MetaWorkerHold(AppState* state) : worker(playlistPageWorker(state)) {
+        if (worker != nullptr) mutexLock(worker->lock);
+    }
+    ~MetaWorkerHold() {
+        if (worker != nullptr) mutexUnlock(worker->lock);
+    }
+    MetaWorker* worker;
+};
 
 class PlaybackCommands : public PlayingFixture {
 protected:
@@ -71,6 +86,14 @@ TEST_F(PlaybackCommands, NumbersAndTransport) {
 TEST_F(PlaybackCommands, SeekingAndVolume) {
     queue({"album/03 third.flac"});
     run("#time 5");  // nothing loaded: nothing happens
+    const int volumeBefore = state->player->volume.load();
+    const std::string statusBefore = lastStatus();
+    for (const char* line : {"#vol 40", "#vol on", "#vol mute"}) {
+        run(line);
+        EXPECT_EQ(state->player->volume.load(), volumeBefore) << line;
+        EXPECT_EQ(lastStatus(), statusBefore)
+            << line << ": no volume is set while nothing is loaded";
+    }
     run("#play 1");
     ASSERT_TRUE(playingTrack(0));
     ASSERT_TRUE(sounding());
@@ -102,11 +125,16 @@ TEST_F(PlaybackCommands, SeekingAndVolume) {
 }
 
 TEST_F(PlaybackCommands, LoadPlaysAndGetLengthsScans) {
-    run("#load " + file("album/02 second.ogg"));
-    ASSERT_TRUE(playingTrack(0));
-    char title[kTextMax];
-    EXPECT_EQ(std::string(playlistGetTitle(root(), 0, title, sizeof title)),
-              file("album/02 second.ogg"));
+    {
+        // The title the load gives is seen before the metadata worker can
+        // replace it with libvlc's.
+        MetaWorkerHold hold(state);
+        run("#load " + file("album/02 second.ogg"));
+        ASSERT_TRUE(playingTrack(0));
+        char title[kTextMax];
+        EXPECT_EQ(std::string(playlistGetTitle(root(), 0, title, sizeof title)),
+                  file("album/02 second.ogg"));
+    }
     run("#stop");
     ASSERT_TRUE(waitForState(kPlayStopped));
     queue({"album/01 first.wav"});
