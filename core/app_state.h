@@ -110,6 +110,7 @@ struct VideoHandOver {
     PlatMutex* mutex;  // videoMutex: guards the picture between the two threads
     Frame* decodeFrame;
     Frame* displayFrame;
+    HistoryPair audioDrawnFor;  // page and overlay the audio background was last drawn under
 };
 
 // Input timing, the gesture rule of dispatchInput and the idle timer.

@@ -123,10 +123,16 @@ void drawNoVideo(AppState* state, Frame* panel) {
     const PageId overlay = currentOverlay(state);
     const bool mediaNotices = noticePending(mediaNoticeList(state));
     // The picture under the pages only changes when something is drawn over
-    // it; otherwise two turns in nine are enough.
+    // it; otherwise two turns in nine are enough. A page or overlay that
+    // just went away (the media controls timing out) is covered at once, or
+    // its picture would stay on the panel after its controls stopped taking
+    // taps.
+    const HistoryPair drawnFor = state->video.audioDrawnFor;
+    state->video.audioDrawnFor = {page, overlay};
+    const bool changed = drawnFor.page != page || drawnFor.overlay != overlay;
     const bool copy = noticePending(state->ui.statusNotices) || mediaNotices ||
                       page != kPageVideo || overlayHidesDetails(overlay) || kHookGetState() ||
-                      mHookGetState() || state->loop.frameCounter < 2;
+                      mHookGetState() || state->loop.frameCounter < 2 || changed;
     if (!copy) return;
     copyPicture(background, panel);
     // The Video page shows the playing track while audio plays without a

@@ -209,10 +209,19 @@ TEST_F(VideoSinkTest, AudioBackgroundIsCopiedWhenSomethingMayHaveChanged) {
         PageId page, overlay;
         bool copied;
     } cases[] = {
-        {0, kPageVideo, kPageNone, true},   {1, kPageVideo, kPageNone, true},
-        {2, kPageVideo, kPageNone, false},  {8, kPageVideo, kPageNone, false},
-        {5, kPageBrowser, kPageNone, true}, {5, kPageVideo, kPageClock, true},
-        {5, kPageVideo, kPageMeta, true},   {5, kPageVideo, kPagePrimaryControl, false},
+        {0, kPageVideo, kPageNone, true},
+        {1, kPageVideo, kPageNone, true},
+        {2, kPageVideo, kPageNone, false},
+        {8, kPageVideo, kPageNone, false},
+        {5, kPageBrowser, kPageNone, true},
+        {5, kPageVideo, kPageClock, true},
+        {5, kPageVideo, kPageMeta, true},
+        // The page or overlay drawn before went away: covered on any turn.
+        {6, kPageVideo, kPagePrimaryControl, true},
+        {5, kPageVideo, kPagePrimaryControl, false},
+        {4, kPagePrimaryControl, kPageNone, true},
+        {5, kPageVideo, kPageNone, true},
+        {6, kPageVideo, kPageNone, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.turn << " " << c.page << " " << c.overlay);
