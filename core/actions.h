@@ -7,7 +7,7 @@
 
 /** Arms an action: its pending count goes up by one and it becomes due at
  *  nowMs + delayMs. A delay of 0 also sets frameReadyEvent. Any thread; takes
- *  no lock. The caller passes an id 0..17. */
+ *  no lock. The caller passes an id 0..18. */
 void scheduleAction(AppState* state, ActionId id, int32_t delayMs);
 
 /** Arms an action with pending count exactly 1 (not adding), due at `due`. */

@@ -67,7 +67,7 @@ struct HistoryPair {
 // ---------------------------------------------------------------------------
 // Deferred actions
 
-using ActionId = int32_t;  // 0..17
+using ActionId = int32_t;  // 0..18
 enum : ActionId {
     kActionOverlayTimeout = 0,
     kActionHighlightEnd = 1,
@@ -87,8 +87,9 @@ enum : ActionId {
     kActionReconnectDisplay = 15,
     kActionAddVirtualDevice = 16,
     kActionRemoveVirtualDevice = 17,
+    kActionBrowserOpen = 18,  // the Browser's play or DVD button, opened on the main thread
 };
-constexpr int kActionCount = 18;
+constexpr int kActionCount = 19;
 
 using ActionFn = void (*)(AppState* state);
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "config/settings_file.h"
+#include "core/actions.h"
 #include "core/pages.h"
 #include "pages/browser_page_internal.h"
 #include "playlist/fs_model.h"
@@ -152,10 +153,12 @@ int controlHandler(InputEvent* event, Control* control, int32_t id, int32_t kind
             viewSelected(state, page);
             return 0;
         case kBrDvd:
-            playDvd(state, page);
-            return 0;
         case kBrPlay:
-            playSelected(state, page);
+            // Opening a medium can take long: the main thread does it, and
+            // the thread that delivered the press is free for the next one.
+            page->pendingOpen.store(id + 1);
+            scheduleAction(state, kActionBrowserOpen, 0);
+            eventSet(state->loop.tickEvent);
             return 0;
         case kBrLoad:
             loadSelected(state, page);
@@ -201,6 +204,14 @@ int controlHandler(InputEvent* event, Control* control, int32_t id, int32_t kind
 }
 
 }  // namespace brpage
+
+void browserPageOpenPending(AppState* state) {
+    BrowserPageData* page = browserPageData(state);
+    if (page == nullptr || page->model == nullptr) return;
+    const int32_t id = page->pendingOpen.exchange(0) - 1;
+    if (id == kBrDvd) brpage::playDvd(state, page);
+    if (id == kBrPlay) brpage::playSelected(state, page);
+}
 
 BrowserPageData* browserPageData(AppState* state) {
     return static_cast<BrowserPageData*>(pageData(state, kPageBrowser));

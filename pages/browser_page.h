@@ -11,6 +11,7 @@
 // being rebuilt. Playing and loading let go of it before they open media.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -86,12 +87,19 @@ struct BrowserPageData {
     ImageId baseId;  // "browsebase.png"
     int32_t upWidth, upHeight, downHeight;
     uint32_t lastGesture;
+    // The play or DVD button pressed (its id + 1; 0 for none) whose medium
+    // the main thread opens through kActionBrowserOpen.
+    std::atomic<int32_t> pendingOpen;
 };
 
 int32_t browserPageOpen(AppState* state, Frame* frame, void* data);
 int32_t browserPageClose(AppState* state, Frame* frame, void* data);
 void browserPageRender(AppState* state, Frame* frame, void* data);
 int32_t browserPageInput(InputEvent* event, int32_t kind, void* context);
+
+/** The handler of kActionBrowserOpen: opens what the last play or DVD
+ *  button press asked for. Main thread. */
+void browserPageOpenPending(AppState* state);
 
 /** The page's private block, or null before the pages are registered. */
 BrowserPageData* browserPageData(AppState* state);

@@ -30,10 +30,15 @@ protected:
         ASSERT_EQ(navigateAndSelect(model, folder.c_str(), name), 1) << folder << " " << name;
         renderTurn();
     }
-    void pressControl(int id) {
+    void pressOnly(int id) {
         ASSERT_TRUE(shown(id)) << "control " << id;
         const Control* c = controlAt(&state->ui, kPageBrowser, id);
         press(controlX(c) + controlWidth(c) / 2, controlY(c) + controlHeight(c) / 2);
+    }
+    // The press, then the main loop's next turn, which runs what it armed.
+    void pressControl(int id) {
+        pressOnly(id);
+        runDueActions(state, nowMs(state));
     }
     void tapRow(const std::string& text) {
         renderTurn();
@@ -63,7 +68,12 @@ TEST_F(BrowserPlay, AFileQueuesItsFolderOfTheFilteredKindAndPlaysInIt) {
     const std::string album = file("album");
     setFilter(model, kFilterAll);
     select(album, "03 third.flac");
-    pressControl(kBrPlay);
+    // The thread that delivers the press opens nothing: a slow open would
+    // make it drop the next tap as a bounce.
+    pressOnly(kBrPlay);
+    EXPECT_EQ(playlistManagerFind(manager(), (album + "/").c_str()), nullptr);
+    EXPECT_EQ(state->player->playState.load(), kPlayStopped);
+    runDueActions(state, nowMs(state));
 
     Playlist* list = playlistManagerFind(manager(), (album + "/").c_str());
     ASSERT_NE(list, nullptr);
@@ -107,8 +117,11 @@ TEST_F(BrowserPlay, ADvdFolderPlaysAsOneDvdTrack) {
     ASSERT_GE(navigateTo(model, disc.c_str()), 1);
     tapRow("VIDEO_TS");
     EXPECT_TRUE(shown(kBrDvd));
-    pressControl(kBrDvd);
+    pressOnly(kBrDvd);
     const std::string locator = "dvd://" + disc + "/VIDEO_TS";
+    EXPECT_EQ(playlistManagerFind(manager(), locator.c_str()), nullptr)
+        << "opened by the main loop";
+    runDueActions(state, nowMs(state));
     Playlist* list = playlistManagerFind(manager(), locator.c_str());
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(playlistGetCount(list), 1);
