@@ -19,6 +19,13 @@
 #include "ui/notices.h"
 
 namespace {
+// Mesa's software renderer draws on as many threads as there are cores; the
+// leak checker then has to stop them all at exit, which can fail while they
+// are still winding down. The pictures are small: one thread draws them.
+void oneRendererThread() {
+    setenv("LP_NUM_THREADS", "0", 0);
+}
+
 double gFakeTime = 0.0;
 double fakeClock() {
     return gFakeTime;
@@ -83,6 +90,7 @@ std::vector<uint32_t> pixelsOf(const Frame* frame) {
 class ScenePages : public PageFixture {
 protected:
     void SetUp() override {
+        oneRendererThread();
         if (testXDisplay() == nullptr) GTEST_SKIP() << "no Xvfb";
         PageFixture::SetUp();
         lorenz()->page.seed = 1;
@@ -228,6 +236,7 @@ TEST_F(ScenePages, AMissingOrEmptyTrackLeavesTheRidePageEmptyWithANotice) {
 
 // Without an X display the renderer takes a surfaceless EGL context.
 TEST(OffscreenEgl, RendersWithoutAnXDisplay) {
+    oneRendererThread();
     const char* saved = std::getenv("DISPLAY");
     const std::string display = saved != nullptr ? saved : "";
     unsetenv("DISPLAY");
