@@ -22,7 +22,7 @@ LAYERS = [
     ["ui", "playlist", "config"],
     ["core"],
     ["media"],
-    ["pages", "input", "display", "scenes", "trigger"],
+    ["pages", "input", "display", "scenes", "mpris", "trigger"],
     ["console"],
     ["app"],
 ]
