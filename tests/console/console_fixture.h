@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../pages/page_fixture.h"
+#include "../pages/library_fixture.h"
 #include "console/console.h"
 #include "media/player_session.h"
 #include "playlist/library.h"
@@ -20,42 +20,19 @@
 #include "ui/notices.h"
 #include "ui/text16.h"
 
-class ConsoleFixture : public PageFixture {
+class ConsoleFixture : public LibraryPages {
 protected:
-    static void SetUpTestSuite() {
-        // One libvlc instance for the run keeps its plugins loaded (their
-        // memory would otherwise read as leaked).
-        setenv(kVlcArgsVariable, "--aout=adummy", 1);
-        static libvlc_instance_t* const keeper = libvlc_new(0, nullptr);
-        (void)keeper;
-    }
-    void beforeOpen() override {
-        ASSERT_EQ(playerStart(state->player), 1);
-        state->library.playlists = playlistManagerNew();
-        state->library.tagStore = tagStoreNew();
-        ASSERT_TRUE(state->library.playlists != nullptr && state->library.tagStore != nullptr);
-        state->library.displayedPlaylist = libraryCreateRoot(state->library.playlists);
-        state->library.playingPlaylist = -1;
-    }
     void SetUp() override {
-        PageFixture::SetUp();
+        LibraryPages::SetUp();
         if (state == nullptr) return;
         ASSERT_EQ(consoleStart(state), 1);
         console = state->console.record;
     }
     void TearDown() override {
-        if (state == nullptr) return;
-        killFrameTimer(state);  // `fps` starts one
-        state->loop.running.store(0);
-        pagesCloseAll(state);  // stops the metadata worker before the library goes
-        playerShutdown(state->player);
-        consoleStop(state);
-        PlaylistManager* playlists = state->library.playlists;
-        TrackTagStore* tags = state->library.tagStore;
-        PageFixture::TearDown();
-        playlistManagerFree(playlists);
-        tagStoreFree(tags);
+        if (state != nullptr) killFrameTimer(state);  // `fps` starts one
+        LibraryPages::TearDown();
     }
+    void afterPagesClosed() override { consoleStop(state); }
 
     /** Runs a typed line; returns submitConsoleLine's result. */
     int run(const std::string& line) {

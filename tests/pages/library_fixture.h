@@ -43,6 +43,7 @@ protected:
             state->loop.running.store(0);
             pagesCloseAll(state);  // stops the worker before the library goes
             playerShutdown(state->player);
+            afterPagesClosed();
             PlaylistManager* playlists = state->library.playlists;
             TrackTagStore* tags = state->library.tagStore;
             PageFixture::TearDown();
@@ -50,6 +51,10 @@ protected:
             tagStoreFree(tags);
         }
     }
+
+    /** What a derived fixture stops once the pages closed and before the
+     *  library goes. */
+    virtual void afterPagesClosed() {}
 
     static std::string trackPath(const std::string& list, int i) {
         return "/nonexistent-quorbel/" + list + "/" + std::to_string(i + 1) + " track.mp3";
