@@ -98,6 +98,7 @@ int playerOpen(AppState* state, PlayerSession* player, const char* path, const c
         if (entryOptions != nullptr && entryOptions[0] != '\0')
             addBracketOptions(player, entryOptions);
         const int64_t cue = player->cueAtMs.exchange(-1);
+        player->cuedMs.store(cue);
         if (cue >= 0) {
             char start[48];
             std::snprintf(start, sizeof start, "start-time=%lld.%03lld",

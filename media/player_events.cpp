@@ -2,6 +2,7 @@
 // visibility, notices and tags. Runs on libvlc's threads: nothing here drives
 // or releases the engine (that waits for this very thread); work of that
 // kind is handed to the main thread as a deferred action.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -79,6 +80,10 @@ uint64_t expiryAfter(AppState* state, int ms) {
 
 void onDurationChanged(AppState* state, PlayerSession* player, int64_t durationMs) {
     player->lengthSec.store(durationMs / 1000);
+    // A cued medium is shown at its place before libvlc reports one.
+    const int64_t cued = player->cuedMs.load();
+    if (cued >= 0 && durationMs > 0)
+        player->position.store(std::min(1.0f, static_cast<float>(cued) / durationMs));
     char path[kPathMax];
     int index = 0;
     TrackTagStore* store = mediaTagStore(state);
@@ -252,6 +257,11 @@ void onMediaEvent(const libvlc_event_t* event, void* user) {
             float position = event->u.media_player_position_changed.new_position;
             if (!(position >= 0.0f)) position = 0.0f;
             if (position > 1.0f) position = 1.0f;
+            // Until a cued medium plays libvlc says 0; the cued place stays shown.
+            if (player->cuedMs.load() >= 0) {
+                if (position <= 0.0f) break;
+                player->cuedMs.store(-1);
+            }
             player->position.store(position);
             break;
         }

@@ -65,6 +65,7 @@ void playerSessionReset(PlayerSession* player) {
     player->ended.store(0);
     player->mediaReady.store(0);
     player->cueAtMs.store(-1);
+    player->cuedMs.store(-1);
     player->instanceRefs = 0;
     player->videoWidth = 320;
     player->videoHeight = 240;
@@ -99,6 +100,7 @@ void playerRelease(PlayerSession* player) {
     playerDetachEvents(player, nullptr);
     vlcPlayerRelease(player);
     player->mediaReady.store(0);
+    player->cuedMs.store(-1);
 }
 
 void playerShutdown(PlayerSession* player) {
@@ -148,6 +150,7 @@ void playerStop(PlayerSession* player) {
     vlcPlayerStop(player);
     player->playState.store(kPlayStopped);
     player->ended.store(0);
+    player->cuedMs.store(-1);
 }
 
 int playerSetVolume(PlayerSession* player, int volume) {
@@ -179,15 +182,22 @@ int playerSeek(PlayerSession* player, float position) {
     if (position > 1.0f) position = 1.0f;
     vlcPlayerSetPosition(player, position);
     player->position.store(position);
+    // libvlc may go on saying 0 until the medium plays: the cue moves along.
+    const int64_t lengthMs = player->lengthSec.load() * 1000;
+    if (player->cuedMs.load() >= 0)
+        player->cuedMs.store(lengthMs > 0 ? static_cast<int64_t>(position * lengthMs) : -1);
     return 1;
 }
 
 float playerGetPosition(PlayerSession* player) {
-    return vlcPlayerGetPosition(player);
+    const float position = vlcPlayerGetPosition(player);
+    return position <= 0.0f && player->cuedMs.load() >= 0 ? player->position.load() : position;
 }
 
 int64_t playerGetTimeMs(PlayerSession* player) {
-    return vlcPlayerGetTime(player);
+    const int64_t ms = vlcPlayerGetTime(player);
+    const int64_t cued = player->cuedMs.load();
+    return ms <= 0 && cued >= 0 ? cued : ms;
 }
 
 void playerCueNextOpen(PlayerSession* player, int64_t ms) {

@@ -55,6 +55,10 @@ struct PlayerSession {
     AppState* eventUser;           // user data of the event subscriptions
     StreamInfo info;               // titles, chapters, streams and audio tracks (refreshStreamInfo)
     std::atomic<int64_t> cueAtMs;  // the next open starts paused here; -1 plays
+    // The place a cued medium waits at, in ms, until libvlc reports a
+    // position of its own (it says 0 for a medium that has not played yet);
+    // -1 once it does and for media opened without a cue.
+    std::atomic<int64_t> cuedMs;
     struct SleepTimer* sleepTimer;  // owned by start-up; null without one
     PlatMutex* lock;                // guards the handles (recursive); made by playerStart, null for
                                     // the metadata worker's records
@@ -115,11 +119,15 @@ int playerSetVolume(PlayerSession* player, int volume);
  *  (restarting its auto-hide). Returns the resulting volume. */
 int playerStepVolume(AppState* state, int step);
 /** Moves playback to `position` (0.0..1.0 of the length, clamped) while a
- *  track is loaded. Returns 1 when a position was sent. */
+ *  track is loaded. Returns 1 when a position was sent. A cued medium then
+ *  waits at the new place. */
 int playerSeek(PlayerSession* player, float position);
-/** The play position libvlc reports now (0.0 when nothing plays). */
+/** The play position libvlc reports now (0.0 when nothing plays); for a
+ *  cued medium that libvlc still reports at 0, the place it waits at. */
 float playerGetPosition(PlayerSession* player);
-/** The play time libvlc reports now in milliseconds; -1 when nothing is loaded. */
+/** The play time libvlc reports now in milliseconds, -1 when nothing is
+ *  loaded; for a cued medium that libvlc still reports at 0, the place it
+ *  waits at. */
 int64_t playerGetTimeMs(PlayerSession* player);
 /** Makes the next open start paused at `ms` instead of playing from the
  *  start; a negative `ms` takes that back. */

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,14 +20,6 @@
 
 namespace {
 const char* const kHeader = "# Quorbel: the track to resume at the next start";
-
-// The track cued at start-up. Until libvlc has reached the cued time it
-// reports 0, and a quit in that moment must keep the place, not lose it.
-struct Cue {
-    std::string path;
-    int64_t ms = -1;
-};
-Cue g_cue;
 
 // "m:ss" of a play time, as the media controls show it.
 std::string clockText(int64_t ms) {
@@ -91,8 +84,8 @@ bool resumeSave(AppState* state, const char* recordPath) {
                          std::strerror(errno));
         return true;
     }
-    int64_t ms = playerGetTimeMs(player);
-    if (ms <= 0) ms = g_cue.ms > 0 && g_cue.path == path ? g_cue.ms : 0;
+    // While the cued track waits this is the cued place, not libvlc's 0.
+    const int64_t ms = std::max<int64_t>(playerGetTimeMs(player), 0);
     const std::string text = std::string(kHeader) +
                              "\nplaylist=" + std::to_string(state->library.playingPlaylist) +
                              "\ntrack=" + std::to_string(index) +
@@ -173,8 +166,6 @@ bool resumeCue(AppState* state, const char* recordPath) {
     state->library.playingPlaylist = place.playlist;
     mediaSetPlayingIndex(playlist, place.track);
     playerCueNextOpen(state->player, place.positionMs);
-    g_cue.path = path;
-    g_cue.ms = place.positionMs;
     if (playEntry(state, playlist, place.track) != 1) {
         playerCueNextOpen(state->player, -1);
         return false;

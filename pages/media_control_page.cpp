@@ -1,6 +1,7 @@
 #include "pages/media_control_page.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/cursor_mode.h"
@@ -233,20 +234,13 @@ void drawTooltip(AppState* state, Frame* frame, const Control* bar) {
 }
 
 void drawTime(AppState* state, Frame* frame, const Control* pill) {
-    const PlayerSession* player = state->player;
-    const int64_t length = player->lengthSec.load();
-    const float position = player->position.load();
-    char elapsed[64], total[64];
-    formatSeconds(static_cast<int64_t>(static_cast<float>(length) * position), elapsed,
-                  sizeof elapsed);
-    formatSeconds(length, total, sizeof total);
+    char time[140];
+    mediaControlTimeText(state->player, time, sizeof time);
     PixLib* lib = frame->lib;
     lSetCharacterEncoding(lib, kPixEncodingLatin1);
     lSetForegroundColour(lib, swatchColour(&state->ui, kPagePrimaryControl, kColourTimeText));
     lSetBackgroundColour(lib, swatchColour(&state->ui, kPagePrimaryControl, kColourTimeBack));
-    Frame* text = elapsed[0] != '\0' && total[0] != '\0'
-                      ? lNewString(lib, kPixFormatVideo, 0, kTimeFont, "%s/%s", elapsed, total)
-                      : lNewString(lib, kPixFormatVideo, 0, kTimeFont, "0:00/0:00");
+    Frame* text = lNewString(lib, kPixFormatVideo, 0, kTimeFont, "%s", time);
     lSetCharacterEncoding(lib, kPixEncodingUtf8);
     if (text == nullptr) return;
     const int top = (controlHeight(pill) - text->height) / 2 + controlY(pill) - 1;
@@ -296,6 +290,19 @@ void drawList(AppState* state, Frame* frame, Control* from, int count) {
     drawPageControls(state, from, count, frame, kHoverWithoutOverlay);
 }
 }  // namespace
+
+void mediaControlTimeText(const PlayerSession* player, char* text, size_t size) {
+    const int64_t length = player->lengthSec.load();
+    const float position = player->position.load();
+    char elapsed[64], total[64];
+    formatSeconds(static_cast<int64_t>(static_cast<float>(length) * position), elapsed,
+                  sizeof elapsed);
+    formatSeconds(length, total, sizeof total);
+    if (elapsed[0] != '\0' && total[0] != '\0')
+        std::snprintf(text, size, "%s/%s", elapsed, total);
+    else
+        std::snprintf(text, size, "0:00/0:00");
+}
 
 int mediaControlVolumeAt(int y, int h) {
     if (h == 1) return 100;

@@ -4,6 +4,8 @@
 // overlayTimeMs; every touch on it renews that time.
 #pragma once
 
+#include <cstddef>
+
 #include "core/app_state.h"
 
 struct NoticeList;
@@ -67,6 +69,9 @@ NoticeList* mediaControlNotices(AppState* state);
 Frame* mediaControlBackground(AppState* state);
 Frame* mediaControlCursor(AppState* state);
 
+/** The elapsed and total time as the page shows them, "m:ss/m:ss" (both
+ *  "0:00" until the track has a length and has left its start). */
+void mediaControlTimeText(const struct PlayerSession* player, char* text, size_t size);
 /** The volume a press at row y of a volume bar of height h asks for: 100 at
  *  the top row (y 1), 0 at the bottom (y h), clamped to 0..100. */
 int mediaControlVolumeAt(int y, int h);

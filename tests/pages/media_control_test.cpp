@@ -156,6 +156,50 @@ TEST_F(MediaControls, ThePositionBarSeeksWhileATrackIsLoadedAndTheKnobFollows) {
     EXPECT_EQ(controlX(mc(state, kMcKnob)), 10 + 6 + 146 - 8);
 }
 
+// A track cued paused at a kept place (as a resume at start-up does): libvlc
+// says 0 until it plays, yet the bar, the time and the seeks start from the
+// place, and a seek while cued is shown and played from.
+TEST_F(MediaControls, ACuedTrackShowsItsPlaceAndSeeksFromItUntilItPlays) {
+    queue({"album/03 third.flac"});
+    playerCueNextOpen(state->player, 6000);
+    ASSERT_EQ(playEntry(state, root(), 0), 1);
+    ASSERT_TRUE(waitFor([&] {
+        return state->player->playState.load() == kPlayPaused &&
+               state->player->lengthSec.load() == 10;
+    }));
+    showPage(state, kPagePrimaryControl);
+    auto timeText = [&] {
+        char text[64];
+        mediaControlTimeText(state->player, text, sizeof text);
+        return std::string(text);
+    };
+    EXPECT_FLOAT_EQ(state->player->position.load(), 0.6f);
+    EXPECT_EQ(timeText(), "0:06/0:10");
+    EXPECT_EQ(playerGetTimeMs(state->player), 6000) << "what is kept at exit";
+    renderTurn();
+    EXPECT_EQ(controlX(mc(state, kMcKnob)), 10 + 6 + 175 - 8);
+
+    int x, y;
+    centre(mc(state, kMcRewind), &x, &y);
+    press(x, y);  // from the cued place, not from libvlc's 0
+    EXPECT_NEAR(state->player->position.load(), 0.6f - kMcSeekStep, 0.001f);
+
+    Control* bar = mc(state, kMcPosition);
+    press(controlX(bar) + 8 + (controlWidth(bar) - 8) / 4, controlY(bar) + 9);
+    EXPECT_FLOAT_EQ(state->player->position.load(), 0.25f);
+    EXPECT_EQ(timeText(), "0:02/0:10");
+    EXPECT_EQ(playerGetTimeMs(state->player), 2500);
+    EXPECT_EQ(state->player->playState.load(), kPlayPaused);
+
+    centre(mc(state, kMcPlay), &x, &y);
+    press(x, y);
+    ASSERT_TRUE(waitForVlc(libvlc_Playing));
+    ASSERT_TRUE(waitFor([&] { return vlcPlayerGetTime(state->player) > 0; }));
+    EXPECT_NEAR(static_cast<double>(vlcPlayerGetTime(state->player)), 2500.0, 1500.0)
+        << "plays on from where the seek put it";
+    EXPECT_TRUE(waitFor([&] { return state->player->cuedMs.load() == -1; }));
+}
+
 TEST_F(MediaControls, TheVolumeBarSetsOneHundredAtTheTopAndMutesAtTheBottom) {
     const Control* base = mc(state, kMcVolumeBase);
     const int h = controlHeight(mc(state, kMcVolumeFill));
