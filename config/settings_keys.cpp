@@ -54,7 +54,6 @@ const SettingKey kSettingKeys[kSettingCount] = {
 
 const char* const kShortcutKeyPrefix = "browser:shortcut";
 const char* const kShortcutSeparator = "<|>";
-const char* const kDefaultSkinName = "GlassLite320";
 
 int32_t settingVisualFrom(int32_t value) {
     return value >= 0 && value <= 8 ? value : 0;

@@ -96,6 +96,3 @@ int32_t settingDefaultInt(const SettingKey& key);
 
 /** The values "general:sleeptimer" takes, in minutes (0: off). */
 constexpr int32_t kSleepChoices[] = {0, 15, 30, 60, 90};
-
-/** The skin used when the file names none. */
-extern const char* const kDefaultSkinName;

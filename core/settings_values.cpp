@@ -127,8 +127,8 @@ bool settingsApplyValues(AppState* state, SettingsFile* file) {
 bool settingsReadSkinName(AppState* state, SettingsFile* file) {
     if (state == nullptr) return false;
     std::free(state->ui.skinName);
-    state->ui.skinName =
-        strdup(settingsGetString(file, keyOf(kSettingSkin), kDefaultSkinName).c_str());
+    state->ui.skinName = strdup(
+        settingsGetString(file, keyOf(kSettingSkin), kSettingKeys[kSettingSkin].text).c_str());
     return state->ui.skinName != nullptr;
 }
 

@@ -17,6 +17,7 @@ struct SleepTimer {
     AppState* state;
     std::mutex lock;         // guards the fields below
     uint64_t endMs = 0;      // nowMs of the pause; 0 while off
+    int32_t minutes = 0;     // what it was set to, while endMs is set
     bool warned = false;     // the one-minute notice was posted
     bool fading = false;     // the fade began: fullVolume holds the volume before it
     int32_t fullVolume = 0;  // -1 when it was muted
@@ -69,6 +70,7 @@ void sleepTimerSet(SleepTimer* timer, int32_t minutes, uint64_t nowMs) {
         timer->fading = false;
         timer->warned = false;
         timer->endMs = minutes > 0 ? nowMs + static_cast<uint64_t>(minutes) * 60000u : 0;
+        timer->minutes = minutes > 0 ? minutes : 0;
     }
     PlayerSession* player = timer->state->player;
     if (restore > 0 && player != nullptr) playerSetVolume(player, restore);
@@ -76,6 +78,12 @@ void sleepTimerSet(SleepTimer* timer, int32_t minutes, uint64_t nowMs) {
         postLeft(timer->state, static_cast<int64_t>(minutes) * 60000);
     else
         postStatus(&timer->state->ui, "sleep timer off");
+}
+
+int32_t sleepTimerMinutes(SleepTimer* timer) {
+    if (timer == nullptr) return 0;
+    std::lock_guard<std::mutex> hold(timer->lock);
+    return timer->endMs != 0 ? timer->minutes : 0;
 }
 
 int64_t sleepTimerLeftMs(SleepTimer* timer, uint64_t nowMs) {

@@ -29,6 +29,9 @@ void sleepTimerFree(SleepTimer* timer);
 /** Sets the timer to end `minutes` from `nowMs` (0 or less: off, putting
  *  back a volume a fade had lowered) and posts the time left. */
 void sleepTimerSet(SleepTimer* timer, int32_t minutes, uint64_t nowMs);
+/** The minutes the running timer was set to; 0 while off (and once it
+ *  paused playback). */
+int32_t sleepTimerMinutes(SleepTimer* timer);
 /** Milliseconds until the pause; -1 while off. */
 int64_t sleepTimerLeftMs(SleepTimer* timer, uint64_t nowMs);
 /** Advances the timer to `nowMs`: the one-minute notice, the fade, and at

@@ -1,11 +1,13 @@
 #include "pages/config_page.h"
 
+#include "config/settings_keys.h"
 #include "core/actions.h"
 #include "core/main_loop.h"
 #include "core/page_draw.h"
 #include "core/pages.h"
 #include "media/media_library.h"
 #include "media/player_session.h"
+#include "media/sleep_timer.h"
 #include "platform/platform.h"
 #include "playlist/m3u.h"
 #include "ui/controls.h"
@@ -19,6 +21,10 @@ const char* const kAspectImages[] = {
 const char* const kVisualImages[] = {"vdisabled.png",  "vvumeter.png",  "vspectrometer.png",
                                      "vpineapple.png", "vspectrum.png", "vscope.png",
                                      "vgoomq3.png",    "vgoomq2.png",   "vgoomq1.png"};
+const char* const kSleepImages[] = {"sleepoff.png", "sleep15.png", "sleep30.png",
+                                    "sleep60.png",  "sleep90.png", "sleepset.png"};
+static_assert(sizeof kSleepChoices / sizeof kSleepChoices[0] == kCfgSleepLast - kCfgSleepFirst + 1,
+              "one sleep button per choice");
 const char* const kRateImages[] = {"ur5.png",  "ur10.png", "ur15.png", "ur20.png",
                                    "ur25.png", "ur30.png", "ur35.png", "ur40.png"};
 
@@ -36,6 +42,18 @@ void showOneOf(ControlList* list, int32_t first, int32_t last, int32_t on) {
 
 int32_t rateButtonOf(int32_t fps) {
     return fps >= 5 && fps <= 40 && fps % 5 == 0 ? fps / 5 + 42 : -1;
+}
+
+SleepTimer* sleepTimerOf(AppState* state) {
+    return state->player != nullptr ? state->player->sleepTimer : nullptr;
+}
+
+// The button of a timer of `minutes` (0: off): one of the choices, or the
+// one for any other length.
+int32_t sleepButtonOf(int32_t minutes) {
+    for (int32_t i = 0; i <= kCfgSleepLast - kCfgSleepFirst; ++i)
+        if (kSleepChoices[i] == minutes) return kCfgSleepFirst + i;
+    return kCfgSleepOther;
 }
 
 void postWriteStatus(void* user, const char* text) {
@@ -66,6 +84,10 @@ int configHandler(InputEvent* event, Control* control, int32_t id, int32_t kind,
         configChooseVisual(state, id + 1);
     } else if (id >= kCfgRateFirst && id <= kCfgRateLast) {
         configSelectUpdateRate(state, id + 1);
+    } else if (id >= kCfgSleepFirst && id <= kCfgSleepLast) {
+        configChooseSleep(state, configNextSleepChoice(kSleepChoices[id - kCfgSleepFirst]));
+    } else if (id == kCfgSleepOther) {
+        configChooseSleep(state, configNextSleepChoice(sleepTimerMinutes(sleepTimerOf(state))));
     } else {
         switch (id) {
             case kCfgClose:
@@ -110,6 +132,9 @@ void configSyncButtons(AppState* state) {
     showOneOf(list, kCfgFpsOn, kCfgFpsOff, state->showFps != 0 ? kCfgFpsOn : kCfgFpsOff);
     state->swapRedBlue = state->swapRedBlue != 0 ? 1 : 0;
     showOneOf(list, kCfgSwapOn, kCfgSwapOff, state->swapRedBlue != 0 ? kCfgSwapOn : kCfgSwapOff);
+    SleepTimer* timer = sleepTimerOf(state);
+    showOneOf(list, kCfgSleepFirst, kCfgSleepOther,
+              timer != nullptr ? sleepButtonOf(sleepTimerMinutes(timer)) : -1);
     showListControl(list, kCfgSubtitles,
                     state->player != nullptr && state->player->spuCount > 0 &&
                         pageIsOpen(state, kPageSubtitle));
@@ -131,6 +156,22 @@ void configChooseVisual(AppState* state, int32_t id) {
     configSelectVisual(state, id);
     scheduleAction(state, kActionRestartInPlace, 0);
     if (state->loop.tickEvent != nullptr) eventSet(state->loop.tickEvent);
+}
+
+int32_t configNextSleepChoice(int32_t minutes) {
+    for (const int32_t choice : kSleepChoices)
+        if (choice > minutes) return choice;
+    return kSleepChoices[0];
+}
+
+void configChooseSleep(AppState* state, int32_t minutes) {
+    SleepTimer* timer = sleepTimerOf(state);
+    if (timer == nullptr) {
+        postStatus(&state->ui, "no sleep timer");
+        return;
+    }
+    sleepTimerSet(timer, minutes, platTickMs());
+    showOneOf(configList(state), kCfgSleepFirst, kCfgSleepOther, sleepButtonOf(minutes));
 }
 
 void configSelectUpdateRate(AppState* state, int32_t id) {
@@ -187,6 +228,9 @@ int32_t configPageOpen(AppState* state, Frame* frame, void* data) {
                 kEffectNone, shadow);
     for (int32_t id = kCfgRateFirst; id <= kCfgRateLast; ++id)
         buildButton(state, id, kRateImages[id - kCfgRateFirst], 5, 174, false, kEffectNone, shadow);
+    for (int32_t id = kCfgSleepFirst; id <= kCfgSleepOther; ++id)
+        buildButton(state, id, kSleepImages[id - kCfgSleepFirst], w - 145, 5, false, kEffectNone,
+                    shadow);
     configSelectVisual(state, kCfgVisualFirst);
     configSelectAspect(state, kCfgAspectFirst);
     configSetSwapRedBlue(state, false);

@@ -1,7 +1,8 @@
 // Page 5, "Config": the playback and display settings as buttons. Each
 // multi-valued setting is one button showing its current value; a press
-// moves to the next value. The buttons follow the values in AppState, so a
-// value set elsewhere (the settings file, a console command) shows too.
+// moves to the next value. The buttons follow the values in AppState (and
+// the running sleep timer), so a value set elsewhere (the settings file, a
+// console command) shows too.
 #pragma once
 
 #include "core/app_state.h"
@@ -12,6 +13,9 @@ enum : int32_t {
     kCfgAspectLast = 13,
     kCfgVisualFirst = 15,  // 15..23: visualisation index = id - 15
     kCfgVisualLast = 23,
+    kCfgSleepFirst = 24,  // 24..28: sleep timer minutes = kSleepChoices[id - 24]
+    kCfgSleepLast = 28,
+    kCfgSleepOther = 29,  // a sleep timer of another length (the console's sleep)
     kCfgClose = 35,
     kCfgFpsOn = 36,
     kCfgFpsOff = 37,
@@ -43,6 +47,15 @@ void configSelectVisual(AppState* state, int32_t id);
 void configSelectUpdateRate(AppState* state, int32_t id);
 void configSetFrameRateDisplay(AppState* state, bool on);
 void configSetSwapRedBlue(AppState* state, bool on);
+
+/** The sleep timer choice: arms the running timer (the console's sleep
+ *  timer) to pause `minutes` from now, 0 turning it off, and shows its
+ *  button. The start-up setting general:sleeptimer stays as it is, as
+ *  after the console's sleep. Without a timer it says so. */
+void configChooseSleep(AppState* state, int32_t minutes);
+/** The sleep choice after `minutes`: the next larger one of kSleepChoices,
+ *  after the largest off (0). */
+int32_t configNextSleepChoice(int32_t minutes);
 
 /** The visualisation choice: selects it and reopens the running medium in
  *  place (kActionRestartInPlace at once) so that it takes effect. */

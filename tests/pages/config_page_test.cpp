@@ -3,17 +3,35 @@
 #include <filesystem>
 #include <string>
 
+#include "media/sleep_timer.h"
 #include "page_fixture.h"
 #include "pages/config_page.h"
+#include "platform/platform.h"
+#include "playing_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/controls.h"
 #include "ui/notices.h"
 
 namespace {
 
-class ConfigPage : public PageFixture {
+// The Config page among the others, with the console's sleep timer (ticked
+// by the test); on the plain pages or with a playing libvlc.
+template <typename Base>
+class ConfigFixture : public Base {
 protected:
-    ControlList* list() { return controlListOf(&state->ui, kPageConfig); }
+    void SetUp() override {
+        Base::SetUp();
+        if (this->state == nullptr) return;
+        timer = sleepTimerNew(this->state, false);
+        ASSERT_NE(timer, nullptr);
+        this->state->player->sleepTimer = timer;
+    }
+    void TearDown() override {
+        if (this->state != nullptr) this->state->player->sleepTimer = nullptr;
+        sleepTimerFree(timer);
+        Base::TearDown();
+    }
+    ControlList* list() { return controlListOf(&this->state->ui, kPageConfig); }
     // The one enabled control of first..last, -1 when none is.
     int shown(int first, int last) {
         int found = -1;
@@ -26,15 +44,25 @@ protected:
     }
     void press(int id) {
         const Control* c = &list()->controls[id];
-        tap(controlX(c) + controlWidth(c) / 2, controlY(c) + controlHeight(c) / 2);
+        this->tap(controlX(c) + controlWidth(c) / 2, controlY(c) + controlHeight(c) / 2);
     }
+    std::string lastStatus() {
+        const NoticeList* notices = this->state->ui.statusNotices;
+        return notices != nullptr && notices->lineCount > 0
+                   ? notices->lines[notices->lineCount - 1].text
+                   : "";
+    }
+    SleepTimer* timer = nullptr;
 };
+
+using ConfigPage = ConfigFixture<PageFixture>;
+using ConfigSleepChoice = ConfigFixture<PlayingFixture>;
 
 TEST_F(ConfigPage, OpensOnTheDefaultsWithEveryImage) {
     ASSERT_NE(list(), nullptr);
     EXPECT_EQ(list()->count, kCfgControlCount);
     for (int id = 0; id < kCfgControlCount; ++id) {
-        const bool carriesNone = id == 14 || (id >= 24 && id <= 34);
+        const bool carriesNone = id == 14 || (id > kCfgSleepOther && id < kCfgClose);
         EXPECT_EQ(list()->controls[id].normal == nullptr, carriesNone) << id;
     }
     EXPECT_EQ(state->fps, 25);
@@ -42,6 +70,7 @@ TEST_F(ConfigPage, OpensOnTheDefaultsWithEveryImage) {
     EXPECT_EQ(shown(kCfgAspectFirst, kCfgAspectLast), 0);
     EXPECT_EQ(shown(kCfgVisualFirst, kCfgVisualLast), kCfgVisualFirst);
     EXPECT_EQ(shown(kCfgSwapOn, kCfgSwapOff), kCfgSwapOff);
+    EXPECT_EQ(controlX(&list()->controls[kCfgSleepFirst]), 320 - 145);
     const Control* close = &list()->controls[kCfgClose];
     EXPECT_EQ(controlX(close), 320 - 70);
     EXPECT_EQ(controlY(close), static_cast<int>(240 * 0.78));
@@ -116,6 +145,89 @@ TEST_F(ConfigPage, TheVisualButtonReopensTheMediumAndCloseGoesBack) {
     press(kCfgClose);
     EXPECT_EQ(currentPage(state), kPageAccess);
     EXPECT_EQ(currentOverlay(state), kPageNone);
+}
+
+// Each tap arms the console's timer with the next choice, counted from the
+// tap; off stops it; the last one pauses the playing track at its end.
+TEST_F(ConfigSleepChoice, EachTapArmsTheNextChoiceOffStopsItAndTheTimerPauses) {
+    queue({"album/03 third.flac"});
+    ASSERT_EQ(playEntry(state, root(), 0), 1);
+    ASSERT_TRUE(waitForVlc(libvlc_Playing));
+    const int32_t startUpMinutes = state->sleepMinutes;
+    showPage(state, kPageConfig);
+    renderTurn();
+    const struct {
+        int32_t minutes;
+        const char* notice;
+    } taps[] = {{15, "sleep timer: pause in 15:00"},
+                {30, "sleep timer: pause in 30:00"},
+                {60, "sleep timer: pause in 60:00"},
+                {90, "sleep timer: pause in 90:00"},
+                {0, "sleep timer off"},
+                {15, "sleep timer: pause in 15:00"}};
+    uint64_t before = 0, after = 0;
+    for (const auto& t : taps) {
+        SCOPED_TRACE(t.minutes);
+        const int button = shown(kCfgSleepFirst, kCfgSleepOther);
+        ASSERT_GE(button, kCfgSleepFirst);
+        before = platTickMs();
+        press(button);
+        after = platTickMs();
+        renderTurn();
+        EXPECT_EQ(sleepTimerMinutes(timer), t.minutes);
+        EXPECT_EQ(lastStatus(), t.notice);
+        const int64_t full = int64_t{t.minutes} * 60000;
+        const int64_t left = sleepTimerLeftMs(timer, after);
+        if (t.minutes == 0) {
+            EXPECT_EQ(left, -1);
+            // A timer turned off pauses nothing, however late.
+            sleepTimerTick(timer, after + 91 * 60000u);
+            EXPECT_EQ(state->player->playState.load(), kPlayPlaying);
+        } else {
+            EXPECT_LE(left, full);
+            EXPECT_GE(left, full - static_cast<int64_t>(after - before));
+        }
+    }
+    EXPECT_EQ(shown(kCfgSleepFirst, kCfgSleepOther), kCfgSleepFirst + 1);
+    EXPECT_EQ(state->sleepMinutes, startUpMinutes)
+        << "the start-up setting stays as it is, as after the console's sleep";
+
+    sleepTimerTick(timer, before + 15 * 60000u - 1);
+    EXPECT_EQ(state->player->playState.load(), kPlayPlaying);
+    sleepTimerTick(timer, after + 15 * 60000u);
+    EXPECT_EQ(state->player->playState.load(), kPlayPaused);
+    EXPECT_EQ(lastStatus(), "sleep timer: paused");
+    renderTurn();
+    EXPECT_EQ(shown(kCfgSleepFirst, kCfgSleepOther), kCfgSleepFirst) << "over: off again";
+}
+
+// The button shows the running timer however it was set: a choice as its
+// own button, any other length (the console's sleep 45) as "on", from which
+// a tap goes on to the next longer choice. Without a timer there is none.
+TEST_F(ConfigPage, TheSleepButtonFollowsTheTimerTheConsoleSets) {
+    showPage(state, kPageConfig);
+    const struct {
+        int32_t minutes;
+        int button;
+    } set[] = {{30, kCfgSleepFirst + 2}, {45, kCfgSleepOther}, {0, kCfgSleepFirst}};
+    for (const auto& c : set) {
+        sleepTimerSet(timer, c.minutes, platTickMs());
+        renderTurn();
+        EXPECT_EQ(shown(kCfgSleepFirst, kCfgSleepOther), c.button) << c.minutes;
+    }
+    const struct { int32_t from, next; } steps[] = {{0, 15}, {15, 30}, {45, 60}, {90, 0}, {600, 0}};
+    for (const auto& step : steps) EXPECT_EQ(configNextSleepChoice(step.from), step.next);
+    sleepTimerSet(timer, 45, platTickMs());
+    renderTurn();
+    press(kCfgSleepOther);
+    EXPECT_EQ(sleepTimerMinutes(timer), 60);
+    EXPECT_EQ(shown(kCfgSleepFirst, kCfgSleepOther), kCfgSleepFirst + 3);
+
+    state->player->sleepTimer = nullptr;
+    renderTurn();
+    EXPECT_EQ(shown(kCfgSleepFirst, kCfgSleepOther), -1);
+    configChooseSleep(state, 30);
+    EXPECT_EQ(lastStatus(), "no sleep timer");
 }
 
 TEST_F(ConfigPage, WritingWithoutPlaylistsSaysNoTracksWereWritten) {

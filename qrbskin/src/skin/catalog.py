@@ -162,6 +162,15 @@ img("swaprboff.png", 140, 34, "page 5 id 41 at (5, 132)", "red/blue swap off",
 for i, rate in enumerate((5, 10, 15, 20, 25, 30, 35, 40)):
     img(f"ur{rate}.png", 140, 34, f"page 5 id {43 + i} at (5, 174)", f"update rate {rate}",
         lambda r=rate: config_button("Update rate", f"{r} fps", "fps_meter"))
+SLEEPS = [("sleepoff", "Off", "sleep timer off"), ("sleep15", "15 min", "sleep timer 15 minutes"),
+          ("sleep30", "30 min", "sleep timer 30 minutes"),
+          ("sleep60", "60 min", "sleep timer 60 minutes"),
+          ("sleep90", "90 min", "sleep timer 90 minutes"),
+          ("sleepset", "On", "sleep timer of another length")]
+for i, (stem, text, desc) in enumerate(SLEEPS):
+    img(f"{stem}.png", 140, 34, f"page 5 id {24 + i} at (175, 5)", desc,
+        lambda t=text: config_button("Sleep timer", t, "sleep_moon",
+                                     value_fill=GLYPH if t == "Off" else GREEN))
 img("wplaylist.png", 110, 30, "page 5 id 38 (202, 122), pulse", "write all playlists",
     lambda: parts.pill_text_button(110, 30, "Save lists", "write_list", size=10.5))
 img("subtitles.png", 80, 30, "page 5 id 39 (235, 154)", "subtitle page",

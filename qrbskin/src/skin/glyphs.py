@@ -369,6 +369,13 @@ def fps_counter(c, a):
             f'font-weight="bold" text-anchor="middle" fill="{a}">FPS</text>')
 
 
+def sleep_moon(c, a):
+    return (f'<path d="M12.6 4.6 A8.2 8.2 0 1 0 20.4 14.6 A6.6 6.6 0 0 1 12.6 4.6 Z" '
+            f'{_f(c)}/>'
+            f'<path d="M15.6 3 H19.4 L15.6 7.4 H19.4" {_s(a, 1.5)}/>'
+            f'<path d="M19.8 8.8 H22 L19.8 11.4 H22" {_s(a, 1.1)}/>')
+
+
 def coaster(c, a):
     return (f'<path d="M2 19 C6 19 7 16 9 12 C11 8 14.5 5.5 16.5 8 C18.5 10.5 15 13.5 13.2 11.5 '
             f'C11.5 9.5 14 5 17.5 5 C20 5 21 8 22 10" {_s(c, 1.8)}/>'

@@ -199,6 +199,7 @@ def config(out, base):
     m.put("fpsoff.png", 5, 87)
     m.put("swaprboff.png", 5, 132)
     m.put("ur25.png", 5, 174)
+    m.put("sleep30.png", 175, 5)
     m.put("title.png", 218, 86)
     m.put("wplaylist.png", 202, 122)
     m.put("subtitles.png", 235, 154)
