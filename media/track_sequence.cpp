@@ -104,11 +104,15 @@ void restartInPlace(AppState* state) {
     const int volume = player->volume.load();
     if (player->playState.load() > kPlayStopped) playerSetVolume(player, 0);
     const float position = vlcPlayerGetPosition(player);
+    // A medium still cued (the start-up resume) is reopened cued at its
+    // place, paused; libvlc's position of it is still 0.
+    const int64_t cued = player->cuedMs.load();
     playerStop(player);
     clearVideoFrames(state);
     char options[kTextMax];
     entryOptions(mediaPlayingPlaylist(state), path, options, sizeof options);
+    if (cued >= 0) playerCueNextOpen(player, cued);
     playerOpenAndPlay(state, path, options);
-    vlcPlayerSetPosition(player, position);
+    if (cued < 0) vlcPlayerSetPosition(player, position);
     if (player->playState.load() > kPlayStopped) playerSetVolume(player, volume < 0 ? 0 : volume);
 }

@@ -183,6 +183,24 @@ TEST_F(SequenceTest, RestartInPlaceKeepsThePositionAndTheVolume) {
     EXPECT_EQ(state->player->volume.load(), 30);
 }
 
+// The start-up resume cues a track and then applies the settings, whose
+// visualisation reopens it in place: it stays cued, paused at its place.
+TEST_F(SequenceTest, RestartInPlaceOfACuedTrackKeepsItCuedAtItsPlace) {
+    add({mediaFile("long.mp4")});
+    playerCueNextOpen(state->player, 3000);
+    ASSERT_EQ(start(0), 1);
+    ASSERT_TRUE(pumpUntil([&] { return vlcPlayerGetState(state->player) == libvlc_Paused; }, 3000));
+    restartInPlace(state);
+    ASSERT_TRUE(pumpUntil([&] { return vlcPlayerGetState(state->player) == libvlc_Paused; }, 3000));
+    pump(300);
+    EXPECT_EQ(vlcPlayerGetState(state->player), libvlc_Paused) << "it does not start playing";
+    EXPECT_EQ(state->player->playState.load(), kPlayPaused);
+    EXPECT_EQ(playerGetTimeMs(state->player), 3000);
+    playerTogglePause(state->player);
+    ASSERT_TRUE(pumpUntil([&] { return vlcPlayerGetTime(state->player) > 0; }, 3000));
+    EXPECT_GE(vlcPlayerGetTime(state->player), 2500) << "it plays on from its place";
+}
+
 TEST_F(SequenceTest, HandOffGivesTheLocationAsOneArgumentAfterTheOptions) {
     TempDir dir;
     ASSERT_TRUE(dir.ok());
