@@ -290,7 +290,7 @@ int appMain(int argc, char** argv) {
     std::printf("quorbel: started: %d tracks restored, %d queued\n", restored, queued);
     std::fflush(stdout);
     if (state->sleepMinutes > 0)
-        sleepTimerSet(state->player->sleepTimer, state->sleepMinutes, platTickMs());
+        sleepTimerSet(state->player->sleepTimer, state->sleepMinutes, sleepTimerNowMs());
     markActivity(state);
     startFrameTimer(state, state->fps);
     // The first page is drawn at once, also when no frame timer runs.

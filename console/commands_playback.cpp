@@ -111,7 +111,7 @@ QRB_COMMAND(cmdSleep) {
         return;
     }
     const std::vector<std::string> words = splitWords(argText(args, length));
-    const uint64_t now = platTickMs();
+    const uint64_t now = sleepTimerNowMs();
     long minutes = 0;
     if (words.empty()) {
         const int64_t left = sleepTimerLeftMs(timer, now);

@@ -26,7 +26,7 @@ struct SleepTimer {
 
 namespace {
 void onWake(void* user) {
-    sleepTimerTick(static_cast<SleepTimer*>(user), platTickMs());
+    sleepTimerTick(static_cast<SleepTimer*>(user), sleepTimerNowMs());
 }
 
 void postLeft(AppState* state, int64_t ms) {
@@ -35,6 +35,10 @@ void postLeft(AppState* state, int64_t ms) {
     postStatus(&state->ui, "sleep timer: pause in %s", left);
 }
 }  // namespace
+
+uint64_t sleepTimerNowMs() {
+    return platMonotonicNs() / 1000000u;
+}
 
 void sleepTimerText(int64_t ms, char* text, int size) {
     const long long seconds = (ms + 999) / 1000;

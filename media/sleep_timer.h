@@ -3,8 +3,8 @@
 // so the next play is heard. Notices tell the time left when it is set and
 // one minute before the end.
 //
-// The clock is the caller's: every operation takes `nowMs` (platTickMs in
-// the program), so tests drive it with times of their own. Any thread; the
+// The clock is the caller's: every operation takes `nowMs` (sleepTimerNowMs
+// in the program), so tests drive it with times of their own. Any thread; the
 // timer's own lock is never held while the player is driven.
 #pragma once
 
@@ -18,6 +18,11 @@ constexpr int64_t kSleepFadeMs = 30000;
 constexpr int64_t kSleepWarnMs = 60000;
 /** The longest time the console takes. */
 constexpr int32_t kSleepMaxMinutes = 600;
+
+/** The program's clock for the timer: monotonic milliseconds in 64 bits, so
+ *  that a timer set shortly before the 32-bit millisecond tick wraps (every
+ *  49.7 days of uptime) still ends. */
+uint64_t sleepTimerNowMs();
 
 /** A timer for `state`'s player, off. With `wake` a periodic wake of its own
  *  runs sleepTimerTick every second on the monotonic clock; without, the

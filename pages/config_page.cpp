@@ -170,7 +170,7 @@ void configChooseSleep(AppState* state, int32_t minutes) {
         postStatus(&state->ui, "no sleep timer");
         return;
     }
-    sleepTimerSet(timer, minutes, platTickMs());
+    sleepTimerSet(timer, minutes, sleepTimerNowMs());
     showOneOf(configList(state), kCfgSleepFirst, kCfgSleepOther, sleepButtonOf(minutes));
 }
 

@@ -6,7 +6,6 @@
 #include "media/sleep_timer.h"
 #include "page_fixture.h"
 #include "pages/config_page.h"
-#include "platform/platform.h"
 #include "playing_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/controls.h"
@@ -170,9 +169,9 @@ TEST_F(ConfigSleepChoice, EachTapArmsTheNextChoiceOffStopsItAndTheTimerPauses) {
         SCOPED_TRACE(t.minutes);
         const int button = shown(kCfgSleepFirst, kCfgSleepOther);
         ASSERT_GE(button, kCfgSleepFirst);
-        before = platTickMs();
+        before = sleepTimerNowMs();
         press(button);
-        after = platTickMs();
+        after = sleepTimerNowMs();
         renderTurn();
         EXPECT_EQ(sleepTimerMinutes(timer), t.minutes);
         EXPECT_EQ(lastStatus(), t.notice);
@@ -211,13 +210,13 @@ TEST_F(ConfigPage, TheSleepButtonFollowsTheTimerTheConsoleSets) {
         int button;
     } set[] = {{30, kCfgSleepFirst + 2}, {45, kCfgSleepOther}, {0, kCfgSleepFirst}};
     for (const auto& c : set) {
-        sleepTimerSet(timer, c.minutes, platTickMs());
+        sleepTimerSet(timer, c.minutes, sleepTimerNowMs());
         renderTurn();
         EXPECT_EQ(shown(kCfgSleepFirst, kCfgSleepOther), c.button) << c.minutes;
     }
     const struct { int32_t from, next; } steps[] = {{0, 15}, {15, 30}, {45, 60}, {90, 0}, {600, 0}};
     for (const auto& step : steps) EXPECT_EQ(configNextSleepChoice(step.from), step.next);
-    sleepTimerSet(timer, 45, platTickMs());
+    sleepTimerSet(timer, 45, sleepTimerNowMs());
     renderTurn();
     press(kCfgSleepOther);
     EXPECT_EQ(sleepTimerMinutes(timer), 60);
