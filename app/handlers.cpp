@@ -23,6 +23,7 @@ void appInstallHandlers(AppState* state) {
     // Under the pages lies the video picture, or for audio the visualisation
     // or the skin's background with the playing track.
     state->media.drawBackground = drawVideo;
+    state->media.backgroundKey = videoBackgroundKey;
     state->media.takePicture = videoTakePicture;
     state->media.playState = playerStateOf;
 }

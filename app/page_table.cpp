@@ -87,5 +87,9 @@ int pagesRegisterAll(AppState* state, Frame* frame) {
         count += registerPage(state, page.name, page.id, page.open, page.close, page.render, frame,
                               page.dataSize, page.input, state);
     }
+    // Pages whose still picture a key tells: an unchanged turn of them is
+    // copied whole instead of drawn.
+    setPagePictureKey(state, kPageAccess, launcherPagePictureKey);
+    setPagePictureKey(state, kPageExit, exitPagePictureKey);
     return count;
 }

@@ -97,17 +97,7 @@ struct BenchPages {
         return linked;
     }
 
-    /** One render turn: background, current page, overlay, figures. */
-    void renderTurn() {
-        Frame* frame = state->display.mainFrame;
-        frameDrawBackground(state, frame);
-        for (PageId id : {currentPage(state), currentOverlay(state)}) {
-            for (PageRecord& rec : state->pages) {
-                if (id != kPageNone && rec.inUse && rec.id == id && rec.render != nullptr &&
-                    (rec.renderFlags.load() & kCbCallable))
-                    rec.render(state, frame, rec.renderData);
-            }
-        }
-        frameDrawFigures(state, frame);
-    }
+    /** One render turn as the main loop draws it: background, current page,
+     *  overlay, figures. */
+    void renderTurn() { frameRender(state, state->display.mainFrame); }
 };

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/platform.h"
+#include "ui/picture_cache.h"
 
 uint32_t nowMs(const AppState* state) {
     return static_cast<uint32_t>((platMonotonicNs() - state->loop.clockStartNs) / 1000000u);
@@ -73,6 +74,7 @@ AppState* appStateNew() {
 void appStateFree(AppState* state) {
     if (state == nullptr) return;
     std::free(state->ui.skinName);
+    pictureCacheFree(state->display.turnPicture);
     mutexFree(state->historyMutex);
     delete state;
 }

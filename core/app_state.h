@@ -23,6 +23,8 @@ struct QuitSignals;
 struct PlaylistManager;
 struct TrackTagStore;
 struct PlayerSession;
+struct PictureKey;
+struct PictureCache;
 
 // ---------------------------------------------------------------------------
 // Pages
@@ -34,6 +36,9 @@ using PageInputFn = int32_t (*)(InputEvent* event, int32_t kind, void* context);
 using PageRenderFn = void (*)(AppState* state, Frame* frame, void* data);
 using PageOpenFn = int32_t (*)(AppState* state, Frame* frame, void* data);
 using PageCloseFn = int32_t (*)(AppState* state, Frame* frame, void* data);
+/** Adds to `key` all that the page's render would draw on `frame` with its
+ *  `data`, or marks it unknown while the page's picture moves on its own. */
+using PagePictureKeyFn = void (*)(AppState* state, const Frame* frame, void* data, PictureKey* key);
 
 enum : uint8_t { kCbEnabled = 1, kCbCallable = 2, kCbOpened = 4 };
 
@@ -45,6 +50,7 @@ struct PageRecord {
     Frame* renderFrame;
     void* renderData;
     std::atomic<uint8_t> renderFlags;
+    PagePictureKeyFn pictureKey;  // null: the page's picture is not told by a key
     PageOpenFn open;
     Frame* openFrame;
     void* openData;
@@ -167,6 +173,7 @@ struct DisplaySet {
     int32_t deviceId;
     std::atomic<int32_t> virtualDevice;
     bool renderHeldAtShutdown;  // shutdown holds renderMutex while pages close
+    PictureCache* turnPicture;  // owned: the last turn's picture under the figures, and its key
 };
 
 struct Library {
@@ -197,6 +204,9 @@ struct MediaHooks {
     int32_t (*playState)(const AppState* state);
     /** Paints what lies under the pages (the video picture). */
     void (*drawBackground)(AppState* state, Frame* frame);
+    /** Adds to `key` all that drawBackground would paint on `frame`, or
+     *  marks it unknown (a moving picture). */
+    void (*backgroundKey)(AppState* state, const Frame* frame, PictureKey* key);
 };
 
 // The console as the core and the message window reach it: its record, the

@@ -1,12 +1,52 @@
 #include "core/frame_background.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "core/pages.h"
 #include "hook/hook.h"
 #include "ui/draw.h"
 #include "ui/image_cache.h"
 #include "ui/notices.h"
+#include "ui/picture_cache.h"
+
+namespace {
+bool drawsPage(const PageRecord& rec, PageId id) {
+    return id != kPageNone && rec.inUse && rec.id == id && (rec.renderFlags.load() & kCbCallable) &&
+           rec.render != nullptr;
+}
+
+void renderPages(AppState* state, PageId id, Frame* frame) {
+    for (PageRecord& rec : state->pages) {
+        if (drawsPage(rec, id)) rec.render(state, frame, rec.renderData);
+    }
+}
+
+// What the background and the two pages would draw this turn; unknown when
+// one of them cannot tell.
+void turnKey(AppState* state, const Frame* frame, PageId page, PageId overlay, PictureKey* key) {
+    pictureKeyStart(key);
+    pictureKeyAddPair(key, frame->width, frame->height);
+    pictureKeyAddPair(key, page, overlay);
+    pictureKeyAdd(key, state->ui.imageGeneration);
+    if (state->media.backgroundKey == nullptr) {
+        pictureKeyUnknown(key);
+        return;
+    }
+    state->media.backgroundKey(state, frame, key);
+    for (PageId id : {page, overlay}) {
+        for (PageRecord& rec : state->pages) {
+            if (!drawsPage(rec, id)) continue;
+            if (rec.pictureKey == nullptr) {
+                pictureKeyUnknown(key);
+                return;
+            }
+            rec.pictureKey(state, frame, rec.renderData, key);
+            if (!key->known) return;
+        }
+    }
+}
+}  // namespace
 
 void frameDrawBackground(AppState* state, Frame* frame) {
     if (state->media.drawBackground != nullptr) state->media.drawBackground(state, frame);
@@ -27,4 +67,30 @@ void frameDrawFigures(AppState* state, Frame* frame) {
             blendImage(cursor, frame, state->cursor.x.load() - 6, state->cursor.y.load() - 2,
                        cursor->width - 1, cursor->height - 1);
     }
+}
+
+void frameRender(AppState* state, Frame* frame) {
+    const PageId page = currentPage(state);
+    const PageId overlay = currentOverlay(state);
+    PictureKey before;
+    turnKey(state, frame, page, overlay, &before);
+    if (before.known && state->display.turnPicture == nullptr)
+        state->display.turnPicture = pictureCacheNew();
+    if (!pictureCacheReplay(state->display.turnPicture, frame, before)) {
+        frameDrawBackground(state, frame);
+        renderPages(state, page, frame);
+        renderPages(state, overlay, frame);
+        // A tap on the input thread may have changed a page while it drew
+        // (an effect started, a page switched): only a picture whose key
+        // held all along is kept.
+        if (before.known) {
+            PictureKey after;
+            turnKey(state, frame, currentPage(state), currentOverlay(state), &after);
+            if (pictureKeySame(before, after))
+                pictureCacheKeep(state->display.turnPicture, frame, before);
+            else
+                pictureCacheClear(state->display.turnPicture);
+        }
+    }
+    frameDrawFigures(state, frame);
 }

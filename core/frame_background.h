@@ -7,3 +7,8 @@
 void frameDrawBackground(AppState* state, Frame* frame);
 /** Draws what goes over every page: notices, console, figures, cursor. */
 void frameDrawFigures(AppState* state, Frame* frame);
+/** One turn's picture: the background, the current page, its overlay, then
+ *  the figures. When the background and both pages tell their picture by a
+ *  key and it is the last turn's, that picture is copied instead of drawn.
+ *  Main thread, under renderMutex. */
+void frameRender(AppState* state, Frame* frame);

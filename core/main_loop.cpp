@@ -28,14 +28,6 @@ static void takeVideoPicture(AppState* state) {
     if (state->media.takePicture != nullptr) state->media.takePicture(state);
 }
 
-static void renderPages(AppState* state, PageId id, Frame* frame) {
-    if (id == kPageNone) return;
-    for (PageRecord& rec : state->pages) {
-        if (rec.inUse && rec.id == id && (rec.renderFlags.load() & kCbCallable) && rec.render)
-            rec.render(state, frame, rec.renderData);
-    }
-}
-
 static bool idleAllowed(AppState* state) {
     if (state->timing.idleDisabled != 0 || state->timing.activityArmed.load() != 1) return false;
     const int32_t play =
@@ -76,10 +68,7 @@ int mainLoopTurn(AppState* state, int waitMs) {
     }
     if (lockRender(state)) {
         state->loop.lastFrameTime = static_cast<float>(now);
-        frameDrawBackground(state, frame);
-        renderPages(state, currentPage(state), frame);
-        renderPages(state, currentOverlay(state), frame);
-        frameDrawFigures(state, frame);
+        frameRender(state, frame);
         state->loop.frameCounter =
             (state->loop.frameCounter & 8) ? 0 : state->loop.frameCounter + 1;
         unlockRender(state);

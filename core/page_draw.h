@@ -5,6 +5,7 @@
 #include "core/app_state.h"
 
 struct Control;
+struct PictureKey;
 
 enum HoverRule {
     kHoverWithoutOverlay,  // a page under an overlay draws no hover shadow
@@ -15,3 +16,6 @@ enum HoverRule {
  *  it is shown (and, for kHoverWithoutOverlay, no overlay is up), else
  *  plain. Main thread, under renderMutex. */
 void drawPageControls(AppState* state, Control* from, int count, Frame* frame, HoverRule rule);
+/** Adds to `key` what drawPageControls would draw of the same controls. */
+void pageControlsKey(AppState* state, const Control* from, int count, HoverRule rule,
+                     PictureKey* key);

@@ -31,6 +31,7 @@ int registerPage(AppState* state, const char* name, PageId id, PageOpenFn open, 
         rec.renderFrame = frame;
         rec.renderData = data;
         rec.renderFlags = kCbEnabled;
+        rec.pictureKey = nullptr;
         rec.open = open;
         rec.openFrame = frame;
         rec.openData = data;
@@ -46,6 +47,12 @@ int registerPage(AppState* state, const char* name, PageId id, PageOpenFn open, 
         return 1;
     }
     return 0;
+}
+
+void setPagePictureKey(AppState* state, PageId id, PagePictureKeyFn pictureKey) {
+    for (PageRecord& rec : state->pages) {
+        if (rec.inUse && rec.id == id) rec.pictureKey = pictureKey;
+    }
 }
 
 void* pageData(AppState* state, PageId id) {

@@ -11,6 +11,9 @@ int registerPage(AppState* state, const char* name, PageId id, PageOpenFn open, 
                  PageRenderFn render, Frame* frame, size_t dataSize, PageInputFn input,
                  void* inputContext);
 
+/** Gives the page's records a picture key (see PagePictureKeyFn). */
+void setPagePictureKey(AppState* state, PageId id, PagePictureKeyFn pictureKey);
+
 /** The private block of the first record with that id, or null. */
 void* pageData(AppState* state, PageId id);
 

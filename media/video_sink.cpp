@@ -12,6 +12,7 @@
 #include "media/vlc_ops.h"
 #include "platform/platform.h"
 #include "ui/notices.h"
+#include "ui/picture_cache.h"
 
 namespace {
 
@@ -112,6 +113,14 @@ bool overlayHidesDetails(PageId overlay) {
     return overlay == kPageClock || overlay == kPageImage || overlay == kPageMeta;
 }
 
+// Notes the page and overlay the audio background is now drawn under; true
+// when they are not the ones it was last drawn under.
+bool noteAudioDrawnFor(AppState* state, PageId page, PageId overlay) {
+    const HistoryPair drawnFor = state->video.audioDrawnFor;
+    state->video.audioDrawnFor = {page, overlay};
+    return drawnFor.page != page || drawnFor.overlay != overlay;
+}
+
 void drawNoVideo(AppState* state, Frame* panel) {
     if (state->timing.activityArmed.load() == 0) {
         clearFrame(panel);
@@ -127,9 +136,7 @@ void drawNoVideo(AppState* state, Frame* panel) {
     // just went away (the media controls timing out) is covered at once, or
     // its picture would stay on the panel after its controls stopped taking
     // taps.
-    const HistoryPair drawnFor = state->video.audioDrawnFor;
-    state->video.audioDrawnFor = {page, overlay};
-    const bool changed = drawnFor.page != page || drawnFor.overlay != overlay;
+    const bool changed = noteAudioDrawnFor(state, page, overlay);
     const bool copy = noticePending(state->ui.statusNotices) || mediaNotices ||
                       page != kPageVideo || overlayHidesDetails(overlay) || kHookGetState() ||
                       mHookGetState() || state->loop.frameCounter < 2 || changed;
@@ -202,6 +209,33 @@ void drawVideo(AppState* state, Frame* panel) {
     if (state->aspectMode >= 0 && state->aspectMode < kAspectModeCount)
         drawPicture(state, display, panel);
     if (state->swapRedBlue) swapRedBlue(panel);
+}
+
+void videoBackgroundKey(AppState* state, const Frame* panel, PictureKey* key) {
+    PlayerSession* player = state->player;
+    const bool picture =
+        state->audioOnly == 0 || player == nullptr || player->visualActive.load() != 0;
+    // A moving picture, and the Video page's own turns (drawn in part,
+    // with the playing track's details), are not told by a key.
+    const PageId page = currentPage(state);
+    if (picture || panel == nullptr || page == kPageVideo) {
+        pictureKeyUnknown(key);
+        return;
+    }
+    if (state->timing.activityArmed.load() == 0) {
+        pictureKeyAdd(key, 0);  // cleared
+        return;
+    }
+    const Frame* background = state->ui.audioBackground;
+    if (background == nullptr) {
+        // Nothing is painted: the pages draw over whatever the frame held.
+        pictureKeyUnknown(key);
+        return;
+    }
+    pictureKeyAdd(key, reinterpret_cast<uintptr_t>(background));
+    // A turn that copies the picture instead of drawing it still stands
+    // for a background drawn under this page and overlay.
+    noteAudioDrawnFor(state, page, currentOverlay(state));
 }
 
 void videoTakePicture(AppState* state) {

@@ -27,6 +27,10 @@ void clearVideoFrames(AppState* state);
 /** Draws the picture (or the audio background) into `panel` for this render
  *  turn. Main thread, under renderMutex. */
 void drawVideo(AppState* state, Frame* panel);
+/** What drawVideo would paint on the panel (MediaHooks::backgroundKey): the
+ *  audio background under any page but the Video page, or a cleared panel;
+ *  unknown for a video or visualisation picture. */
+void videoBackgroundKey(AppState* state, const Frame* panel, PictureKey* key);
 /** Takes over the newest decoded picture (decodePixels into displayPixels)
  *  while a track plays, under the lock the decoder writes it with, so a
  *  half-written picture is never shown. Main thread. */

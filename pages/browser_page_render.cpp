@@ -215,7 +215,7 @@ void drawBackdrop(AppState* state, Frame* frame, BrowserPageData* page) {
     const AreaKey key{{reinterpret_cast<uintptr_t>(base),
                        static_cast<uint64_t>(static_cast<uint32_t>(page->list.x)) << 32 |
                            static_cast<uint32_t>(page->list.y),
-                       0, 0}};
+                       state->ui.imageGeneration, 0}};
     if (page->backdrop == nullptr) page->backdrop = areaCacheNew();
     if (areaCacheReplay(page->backdrop, frame, area, key)) return;
     areaCacheKeepBefore(page->backdrop, frame, area, key);

@@ -9,6 +9,7 @@
 #include "ui/controls.h"
 #include "ui/draw.h"
 #include "ui/image_cache.h"
+#include "ui/picture_cache.h"
 #include "ui/skin_images.h"
 #include "ui/swatch.h"
 
@@ -117,7 +118,8 @@ void exitPageRender(AppState* state, Frame* frame, void* data) {
                                       title->height});
     const AreaKey key{
         {reinterpret_cast<uintptr_t>(box), reinterpret_cast<uintptr_t>(title),
-         static_cast<uint64_t>(static_cast<uint32_t>(W)) << 32 | static_cast<uint32_t>(H), 0}};
+         static_cast<uint64_t>(static_cast<uint32_t>(W)) << 32 | static_cast<uint32_t>(H),
+         state->ui.imageGeneration}};
     if (exit->boxCache == nullptr) exit->boxCache = areaCacheNew();
     if (!areaCacheReplay(exit->boxCache, frame, area, key)) {
         areaCacheKeepBefore(exit->boxCache, frame, area, key);
@@ -136,6 +138,17 @@ void exitPageRender(AppState* state, Frame* frame, void* data) {
     ControlList* list = controlListOf(&state->ui, kPageExit);
     if (list == nullptr) return;
     drawPageControls(state, list->controls, list->count, frame, kHoverAlways);
+}
+
+void exitPagePictureKey(AppState* state, const Frame* frame, void* data, PictureKey* key) {
+    (void)frame;
+    (void)data;
+    pictureKeyAdd(key,
+                  reinterpret_cast<uintptr_t>(findImage(&state->ui, state->pageImages.exit[kBox])));
+    pictureKeyAdd(
+        key, reinterpret_cast<uintptr_t>(findImage(&state->ui, state->pageImages.exit[kTitle])));
+    ControlList* list = controlListOf(&state->ui, kPageExit);
+    if (list != nullptr) pageControlsKey(state, list->controls, list->count, kHoverAlways, key);
 }
 
 int32_t exitPageInput(InputEvent* event, int32_t kind, void* context) {

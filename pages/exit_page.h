@@ -18,4 +18,6 @@ constexpr int kExitQuitDelayMs = 100;
 int32_t exitPageOpen(AppState* state, Frame* frame, void* data);
 int32_t exitPageClose(AppState* state, Frame* frame, void* data);
 void exitPageRender(AppState* state, Frame* frame, void* data);
+/** What exitPageRender would draw (a PagePictureKeyFn). */
+void exitPagePictureKey(AppState* state, const Frame* frame, void* data, PictureKey* key);
 int32_t exitPageInput(InputEvent* event, int32_t kind, void* context);

@@ -116,6 +116,26 @@ int launcherHandler(InputEvent* event, Control* control, int32_t id, int32_t kin
     }
     return 0;
 }
+
+// Shows the icons of the pages that are there and have something to show,
+// in grid order; the others are hidden and take no taps.
+void placeIcons(AppState* state, ControlList* list, int w, int h) {
+    int x0 = 0;
+    int y0 = 0;
+    launcherGridOrigin(w, h, &x0, &y0);
+    int placed = 0;
+    for (const LauncherRow& row : kLauncherRows) {
+        if (row.page == kPageVideo) continue;
+        Control* c = &list->controls[row.page];
+        const bool shown = row.enabled && c->normal != nullptr && pageIsOpen(state, row.page) &&
+                           hasContent(state, row.page);
+        showListControl(list, row.page, shown);
+        if (!shown) continue;
+        moveControl(c, x0 + kGridStep * (placed % kGridColumns),
+                    y0 + kGridStep * (placed / kGridColumns));
+        ++placed;
+    }
+}
 }  // namespace
 
 void launcherGridOrigin(int w, int h, int* x0, int* y0) {
@@ -153,24 +173,18 @@ void launcherPageRender(AppState* state, Frame* frame, void* data) {
     (void)data;
     ControlList* list = controlListOf(&state->ui, kPageAccess);
     if (list == nullptr) return;
-
-    int x0 = 0;
-    int y0 = 0;
-    launcherGridOrigin(frame->width, frame->height, &x0, &y0);
-    int placed = 0;
-    for (const LauncherRow& row : kLauncherRows) {
-        if (row.page == kPageVideo) continue;
-        Control* c = &list->controls[row.page];
-        const bool shown = row.enabled && c->normal != nullptr && pageIsOpen(state, row.page) &&
-                           hasContent(state, row.page);
-        showListControl(list, row.page, shown);
-        if (!shown) continue;
-        moveControl(c, x0 + kGridStep * (placed % kGridColumns),
-                    y0 + kGridStep * (placed / kGridColumns));
-        ++placed;
-    }
-
+    placeIcons(state, list, frame->width, frame->height);
     drawPageControls(state, list->controls, list->count, frame, kHoverWithoutOverlay);
+}
+
+void launcherPagePictureKey(AppState* state, const Frame* frame, void* data, PictureKey* key) {
+    (void)data;
+    ControlList* list = controlListOf(&state->ui, kPageAccess);
+    if (list == nullptr) return;
+    // The icons are placed here as render places them, so that taps find
+    // them where they are even on a turn that only copies the picture.
+    placeIcons(state, list, frame->width, frame->height);
+    pageControlsKey(state, list->controls, list->count, kHoverWithoutOverlay, key);
 }
 
 int32_t launcherPageInput(InputEvent* event, int32_t kind, void* context) {

@@ -22,6 +22,8 @@ struct LauncherData {
 int32_t launcherPageOpen(AppState* state, Frame* frame, void* data);
 int32_t launcherPageClose(AppState* state, Frame* frame, void* data);
 void launcherPageRender(AppState* state, Frame* frame, void* data);
+/** What launcherPageRender would draw (a PagePictureKeyFn); places the icons. */
+void launcherPagePictureKey(AppState* state, const Frame* frame, void* data, PictureKey* key);
 int32_t launcherPageInput(InputEvent* event, int32_t kind, void* context);
 
 /** Top-left of the first icon on a frame of w x h: ((w - 275.5) / 2, h - 232). */

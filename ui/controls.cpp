@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "ui/area_cache.h"
 #include "ui/draw.h"
+#include "ui/picture_cache.h"
 #include "ui/scatter.h"
 
 namespace {
@@ -447,6 +448,29 @@ void drawControls(Control* controls, int count, Frame* frame, int cursorX, int c
         if (!enabled(*c)) continue;
         Frame* image = c->image.load();
         drawControl(c, frame, image != nullptr && hovered(*c, image, cursorX, cursorY));
+    }
+}
+
+void controlsPictureKey(const Control* controls, int count, bool hover, int cursorX, int cursorY,
+                        PictureKey* key) {
+    if (controls == nullptr) return;
+    for (int i = 0; i < count; ++i) {
+        const Control& c = controls[i];
+        if (!enabled(c)) continue;
+        const Frame* image = c.image.load();
+        if (image == nullptr) continue;
+        if (c.effectState.load() != kEffectIdle) {
+            pictureKeyUnknown(key);
+            return;
+        }
+        const bool shadow = hover && hovered(c, image, cursorX, cursorY);
+        pictureKeyAddPair(key, i, shadow ? 1 : 0);
+        pictureKeyAdd(key, reinterpret_cast<uintptr_t>(image));
+        pictureKeyAddPair(key, c.x.load(), c.y.load());
+        pictureKeyAddPair(key, static_cast<int32_t>(c.shadowColour),
+                          c.flags.load() & (kControlBackdrop | kControlInsetMask));
+        pictureKeyAddPair(key, c.shadowRadius, c.shadowDx);
+        pictureKeyAddPair(key, c.shadowDy, 0);
     }
 }
 

@@ -19,6 +19,7 @@
 
 struct AreaCache;
 struct Control;
+struct PictureKey;
 
 /** Called when a control is pressed: the event (x, y relative to the
  *  control's top-left), the control, its id, the event kind given to the
@@ -151,6 +152,12 @@ bool controlsCursorShown(const UiToolkit* ui);
 void drawControls(Control* controls, int count, Frame* frame, int cursorX, int cursorY);
 /** Draws every enabled control in array order without hover shadows. */
 void drawControlsPlain(Control* controls, int count, Frame* frame);
+/** Adds to `key` all that drawControls (hover) or drawControlsPlain (not
+ *  hover) would draw of the controls from: which are shown, their images,
+ *  places, backdrops and shadows. While one of them runs its press effect
+ *  the picture changes every frame and the key is marked unknown. */
+void controlsPictureKey(const Control* controls, int count, bool hover, int cursorX, int cursorY,
+                        PictureKey* key);
 /** Blends image columns c0..c1-1 of rows r0..r1-1 onto the frame at
  *  (x + column, y + row), skipping transparent pixels; clipped to both. */
 void drawControlPart(const Frame* image, Frame* frame, int x, int y, int c0, int r0, int c1,

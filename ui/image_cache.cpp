@@ -8,6 +8,9 @@
 #include <mutex>
 #include <string>
 
+#include "ui/area_cache.h"
+#include "ui/controls.h"
+
 namespace {
 constexpr int kStartCapacity = 16;
 
@@ -153,6 +156,13 @@ int reloadAllImages(UiToolkit* ui) {
         if (entry.id == 0 || !imagePath(ui, entry.name, path, sizeof path)) continue;
         // A file that no longer loads keeps its old pixels.
         lLoadImage(entry.frame, path);
+    }
+    // The frames kept their addresses but not their pixels: drawings kept
+    // under those addresses are stale.
+    ++ui->imageGeneration;
+    for (ControlList* list : ui->controlLists) {
+        if (list == nullptr) continue;
+        for (int i = 0; i < list->count; ++i) areaCacheClear(list->controls[i].drawCache);
     }
     return 1;
 }

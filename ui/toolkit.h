@@ -41,6 +41,7 @@ struct UiToolkit {
     UiHost host;
     char* skinName;                            // owned, UTF-8; null: the default skin
     ImageCache* imageCache;                    // owned; made before pages open
+    uint64_t imageGeneration;                  // counts reloads of the cached images' pixels
     ControlList* controlLists[kPageCount];     // one per PageId, owned by the page
     std::atomic<Control*> highlightedControl;  // showing its press image
     NoticeList* statusNotices;                 // owned by the Video page
