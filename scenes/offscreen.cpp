@@ -21,6 +21,7 @@ struct Offscreen {
     size_t readBufferSize;
     bool toldNoContext;
     uint32_t contextId;  // counts the contexts made
+    PackBuffers pack;    // the late read-back, when the context has buffer objects
 };
 Offscreen gRenderer;
 
@@ -58,6 +59,16 @@ void offscreenCopyConverted(const uint8_t* rgb, int width, int height, Frame* fr
     }
 }
 
+void offscreenCopyFlipped(const uint8_t* bgra, int width, int height, Frame* frame) {
+    if (bgra == nullptr || frame == nullptr || frame->pixels == nullptr) return;
+    const uint32_t* in = reinterpret_cast<const uint32_t*>(bgra);
+    for (int y = 0; y < height; ++y, in += width) {
+        uint32_t* out = reinterpret_cast<uint32_t*>(frame->pixels) +
+                        static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width);
+        for (int x = 0; x < width; ++x) out[x] = in[x] | 0xFF000000u;
+    }
+}
+
 int offscreenStart(Frame* frame, int32_t flags) {
     if (gRenderer.state == kStarted) offscreenStop();
     gRenderer.flags = flags;
@@ -66,7 +77,10 @@ int offscreenStart(Frame* frame, int32_t flags) {
     const int height = frame != nullptr ? frame->height : 0;
     if ((flags & kOffscreenCreateContext) != 0 && width > 0 && height > 0)
         gRenderer.backend = createContext(width, height);
-    if (gRenderer.backend != nullptr) ++gRenderer.contextId;
+    if (gRenderer.backend != nullptr) {
+        ++gRenderer.contextId;
+        packStart(&gRenderer.pack, gRenderer.backend, width, height);
+    }
     gRenderer.state = kStarted;
     gRenderer.readBufferSize = offscreenReadBufferSize(width, height);
     gRenderer.readBuffer = gRenderer.readBufferSize > 0
@@ -82,7 +96,16 @@ int offscreenPresent(Frame* frame, int32_t flags) {
         const int height = frame->height;
         gRenderer.backend->selectReadBuffer();
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        if ((flags & kOffscreenDirect) != 0) {
+        if (gRenderer.pack.ready && gRenderer.pack.width == width &&
+            gRenderer.pack.height == height) {
+            // The picture of the previous present, read back while this one was drawn.
+            const uint8_t* late = packRead(&gRenderer.pack);
+            if (late != nullptr && (flags & kOffscreenDirect) != 0)
+                std::memcpy(frame->pixels, late, gRenderer.pack.size);
+            else if (late != nullptr)
+                offscreenCopyFlipped(late, width, height, frame);
+            packDone(&gRenderer.pack);
+        } else if ((flags & kOffscreenDirect) != 0) {
             // Frame rows are exactly four bytes a pixel apart, so OpenGL can
             // write them in place; it hands the bottom row over first.
             glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, frame->pixels);
@@ -104,6 +127,7 @@ int offscreenPresent(Frame* frame, int32_t flags) {
 void offscreenStop() {
     if (gRenderer.state != kStarted) return;
     gRenderer.state = 0;
+    packStop(&gRenderer.pack);
     if (gRenderer.backend != nullptr) gRenderer.backend->destroy();
     gRenderer.backend = nullptr;
     gRenderer.windowShown = false;

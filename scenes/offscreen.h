@@ -24,10 +24,13 @@ enum : int32_t {
  *  is offscreenHasContext(). */
 int offscreenStart(Frame* frame, int32_t flags);
 
-/** Copies the current picture into `frame`: kOffscreenDirect reads it as
- *  BGRA rows straight into the frame (bottom row first, so it lands mirrored
- *  top to bottom); otherwise it is read as RGB and written upright and
- *  opaque. Returns 0 when not started, else 1. */
+/** Copies a picture into `frame`: kOffscreenDirect copies it as BGRA rows
+ *  (bottom row first, so it lands mirrored top to bottom); otherwise it is
+ *  written upright and opaque. Where the context has buffer objects, the
+ *  current picture's read-back is only queued and the frame receives the
+ *  picture of the previous present (the first present after a start waits
+ *  for its own), so the main thread does not wait for Mesa to finish
+ *  drawing. Returns 0 when not started, else 1. */
 int offscreenPresent(Frame* frame, int32_t flags);
 
 /** Releases the context, the window and the read-back buffer. Does nothing
@@ -50,6 +53,11 @@ const char* offscreenBackendName();
 /** Bytes of the RGB read-back buffer for a frame of that size: rows padded
  *  to a multiple of four bytes, as OpenGL packs them by default. */
 size_t offscreenReadBufferSize(int width, int height);
+
+/** The converted copy of a BGRA read-back: `bgra` holds `height` rows of
+ *  `width` pixels, bottom row first; the frame receives the picture upright
+ *  and opaque. */
+void offscreenCopyFlipped(const uint8_t* bgra, int width, int height, Frame* frame);
 
 /** The converted copy: `rgb` holds `height` rows of `width` RGB pixels,
  *  bottom row first, each row padded to four bytes; the frame receives the

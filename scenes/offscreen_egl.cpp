@@ -120,7 +120,11 @@ void eglSelectReadBuffer() {
 
 // No window: nothing to show, pump or swap.
 void eglPump(bool, bool) {}
+
+void* eglProc(const char* name) {
+    return reinterpret_cast<void*>(eglGetProcAddress(name));
+}
 }  // namespace
 
-const OffscreenBackend kOffscreenEgl = {"egl surfaceless", eglCreate, eglSelectReadBuffer, eglPump,
-                                        eglRelease};
+const OffscreenBackend kOffscreenEgl = {"egl surfaceless", eglCreate,  eglSelectReadBuffer,
+                                        eglPump,           eglRelease, eglProc};

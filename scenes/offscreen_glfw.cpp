@@ -57,7 +57,10 @@ void glfwDestroy() {
     gWindow = nullptr;
     glfwTerminate();
 }
+void* glfwProc(const char* name) {
+    return reinterpret_cast<void*>(glfwGetProcAddress(name));
+}
 }  // namespace
 
-const OffscreenBackend kOffscreenGlfw = {"glx window", glfwCreate, glfwSelectReadBuffer, glfwPump,
-                                         glfwDestroy};
+const OffscreenBackend kOffscreenGlfw = {"glx window", glfwCreate,  glfwSelectReadBuffer,
+                                         glfwPump,     glfwDestroy, glfwProc};

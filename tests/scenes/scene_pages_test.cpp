@@ -132,8 +132,11 @@ TEST_F(ScenePages, EverySceneDrawsAPictureThatMoves) {
     EXPECT_STREQ(offscreenBackendName(), "glx window");
 }
 
+// The frame shows the picture drawn one turn earlier: the turn after a
+// scene's last step brings that step's picture in.
 TEST_F(ScenePages, PicturesWithAFixedSeedAndClock) {
     showPage(state, kPageLorenz);
+    renderTurn();
     renderTurn();
     renderTurn();
     EXPECT_TRUE(looksLikeReference(frame(), "scene_lorenz"));
@@ -143,10 +146,11 @@ TEST_F(ScenePages, PicturesWithAFixedSeedAndClock) {
     renderTurn();
     gFakeTime = 2.0;
     renderTurn();
+    renderTurn();  // no time passes: only the picture of 2.0 comes in
     EXPECT_TRUE(looksLikeReference(frame(), "scene_particles"));
 
     showPage(state, kPageRide);
-    for (int i = 0; i < 120; ++i) renderTurn();
+    for (int i = 0; i < 121; ++i) renderTurn();
     EXPECT_TRUE(looksLikeReference(frame(), "scene_ride"));
 }
 
@@ -272,4 +276,38 @@ TEST(OffscreenEgl, RendersWithoutAnXDisplay) {
     EXPECT_EQ(offscreenPresent(&frame, 0), 0);
     if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
     if (!context) GTEST_SKIP() << "no surfaceless EGL on this machine";
+}
+
+// A present queues the read-back of the picture just drawn and shows the one
+// before it; the first present after a start has none before it and waits
+// for its own.
+TEST(OffscreenLate, EachPresentShowsThePictureDrawnBeforeIt) {
+    oneRendererThread();
+    if (testXDisplay() == nullptr) GTEST_SKIP() << "no Xvfb";
+    std::vector<uint32_t> pixels(32 * 16, 0);
+    Frame frame{};
+    frame.width = 32;
+    frame.height = 16;
+    frame.pitch = 32 * 4;
+    frame.pixels = reinterpret_cast<uint8_t*>(pixels.data());
+    frame.bufferLength = pixels.size() * 4;
+    auto drawAndPresent = [&](float r, float g, float b) {
+        glClearColor(r, g, b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return offscreenPresent(&frame, 0);
+    };
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        offscreenStart(&frame, kOffscreenCreateContext);
+        ASSERT_TRUE(offscreenHasContext());
+        glViewport(0, 0, 32, 16);
+        EXPECT_EQ(drawAndPresent(1, 0, 0), 1);
+        EXPECT_EQ(pixels[0], 0xFFFF0000u);
+        drawAndPresent(0, 1, 0);
+        EXPECT_EQ(pixels[0], 0xFFFF0000u);
+        drawAndPresent(0, 0, 1);
+        EXPECT_EQ(pixels[0], 0xFF00FF00u);
+        EXPECT_EQ(pixels[32 * 16 - 1], 0xFF00FF00u);
+        offscreenStop();
+    }
 }
