@@ -15,6 +15,13 @@ constexpr float kFloor = 0.35f;
 constexpr double kPi = 3.14159265358979323846;
 }  // namespace
 
+const uint8_t kParticleTexels[8 * 8] = {
+    0, 0,  0,   0,   0,   0,   0,  0, 0, 0,  17,  34,  34,  17,  0,  0,
+    0, 17, 51,  136, 119, 51,  17, 0, 0, 34, 136, 255, 238, 119, 34, 0,
+    0, 34, 119, 238, 255, 136, 34, 0, 0, 17, 51,  119, 136, 51,  17, 0,
+    0, 0,  17,  51,  34,  17,  0,  0, 0, 0,  0,   0,   0,   0,   0,  0,
+};
+
 void particlesReset(ParticleScene* scene, uint32_t seed) {
     for (Particle& p : scene->slots) std::memset(&p, 0, sizeof p);
     scene->accumulator = 0.0f;

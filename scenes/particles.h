@@ -9,6 +9,9 @@ constexpr int kParticleSlots = 3000;
 constexpr double kParticleStep = 1.0 / 750;      // longest physics sub-step, seconds
 constexpr double kParticleInterval = 1.0 / 375;  // one birth per interval
 
+/** The particle texture, 8 x 8 luminance texels, first row at t = 0. */
+extern const uint8_t kParticleTexels[8 * 8];
+
 struct Particle {
     float x, y, z;
     float vx, vy, vz;

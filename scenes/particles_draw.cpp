@@ -5,20 +5,25 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "scenes/particles.h"
+#include "scenes/texels.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kBatch = 32;
 constexpr float kParticleSize = 0.7f;
-
-const uint8_t kParticleTexels[8 * 8] = {
-    0, 0,  0,   0,   0,   0,   0,  0, 0, 0,  17,  34,  34,  17,  0,  0,
-    0, 17, 51,  136, 119, 51,  17, 0, 0, 34, 136, 255, 238, 119, 34, 0,
-    0, 34, 119, 238, 255, 136, 34, 0, 0, 17, 51,  119, 136, 51,  17, 0,
-    0, 0,  17,  51,  34,  17,  0,  0, 0, 0,  0,   0,   0,   0,   0,  0,
-};
+// The textures go to OpenGL magnified by these factors and are sampled
+// nearest (texels.h): a particle's texel then covers under a pixel, a
+// floor texel a pixel or two where the floor comes nearest the camera.
+constexpr int kParticleMagnify = 8;
+constexpr int kFloorMagnify = 16;
+// The particle texture's outer ring of texels is black, and linear
+// filtering with a black border keeps the outer sixteenth of every side at
+// nothing: the squares are drawn without it, as it adds nothing to the
+// picture.
+constexpr float kParticleLit = 7.0f / 8;
 
 // A 2 x 2 checker of light and dark 8 x 8 squares with a few speckles.
 void makeFloorTexels(uint8_t texels[16 * 16]) {
@@ -122,7 +127,7 @@ struct ParticleVertex {
 void drawParticles(ParticleScene* scene) {
     GLfloat m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    const float h = kParticleSize / 2;
+    const float h = kParticleSize / 2 * kParticleLit;
     // The view's right and up axes in world space are the matrix's first two rows.
     const float rx = m[0] * h, ry = m[4] * h, rz = m[8] * h;
     const float ux = m[1] * h, uy = m[5] * h, uz = m[9] * h;
@@ -151,7 +156,8 @@ void drawParticles(ParticleScene* scene) {
             {p.x + rx + ux, p.y + ry + uy, p.z + rz + uz},
             {p.x - rx + ux, p.y - ry + uy, p.z - rz + uz},
         };
-        const GLfloat tex[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const GLfloat lo = 0.5f - kParticleLit / 2, hi = 0.5f + kParticleLit / 2;
+        const GLfloat tex[4][2] = {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}};
         for (int c = 0; c < 4; ++c) {
             batch[inBatch * 4 + c] = {tex[c][0],     tex[c][1],    r, g, b, a, corners[c][0],
                                       corners[c][1], corners[c][2]};
@@ -167,12 +173,16 @@ void drawParticles(ParticleScene* scene) {
     glDepthMask(GL_TRUE);
 }
 
-// Linear filtering, clamped or repeated.
-void textureParameters(GLint wrap) {
+// Loads a luminance texture magnified beforehand, sampled nearest.
+void loadMagnified(const uint8_t* texels, int size, int factor, TexelEdge edge, uint8_t* work) {
+    texelsMagnify(texels, size, factor, edge, work);
+    const GLint wrap = edge == kTexelRepeat ? GL_REPEAT : GL_CLAMP;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, size * factor, size * factor, 0, GL_LUMINANCE,
+                 GL_UNSIGNED_BYTE, work);
 }
 
 void setLight(GLenum light, const GLfloat position[4], const GLfloat ambient[4],
@@ -194,16 +204,13 @@ void particlesGlStart(ParticleScene* scene, int width, int height) {
     scene->height = height > 0 ? height : 1;
     glGenTextures(2, scene->textures);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    std::vector<uint8_t> magnified(16 * kFloorMagnify * 16 * kFloorMagnify);
     glBindTexture(GL_TEXTURE_2D, scene->textures[0]);
-    textureParameters(GL_CLAMP);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, 8, 8, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
-                 kParticleTexels);
+    loadMagnified(kParticleTexels, 8, kParticleMagnify, kTexelBorder, magnified.data());
     uint8_t floorTexels[16 * 16];
     makeFloorTexels(floorTexels);
     glBindTexture(GL_TEXTURE_2D, scene->textures[1]);
-    textureParameters(GL_REPEAT);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, 16, 16, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
-                 floorTexels);
+    loadMagnified(floorTexels, 16, kFloorMagnify, kTexelRepeat, magnified.data());
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     scene->separateSpecular = extensions != nullptr &&
                               std::strstr(extensions, "GL_EXT_separate_specular_color") != nullptr;

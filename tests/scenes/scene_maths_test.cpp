@@ -13,6 +13,7 @@
 #include "scenes/offscreen.h"
 #include "scenes/particles.h"
 #include "scenes/ride_track.h"
+#include "scenes/texels.h"
 #include "support/temp_dir.h"
 
 TEST(LorenzMaths, AStepFromOneOneOneFollowsTheTurnedSystem) {
@@ -284,4 +285,71 @@ TEST(OffscreenCopy, TheConvertedCopyTurnsThePictureUpright) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             EXPECT_EQ(pixels[y * w + x], y < h / 2 ? 0xFFFF0000u : 0xFF0000FFu) << x << "," << y;
+}
+
+TEST(OffscreenCopy, TheBgraCopyTurnsThePictureUprightAndOpaque) {
+    const int w = 3, h = 4;
+    // Bottom rows first, as OpenGL hands them over, with no alpha read.
+    std::vector<uint32_t> bgra(w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) bgra[y * w + x] = static_cast<uint32_t>(y << 8 | x);
+    std::vector<uint32_t> pixels(w * h, 0);
+    Frame frame{};
+    frame.width = w;
+    frame.height = h;
+    frame.pitch = w * 4;
+    frame.pixels = reinterpret_cast<uint8_t*>(pixels.data());
+    frame.bufferLength = pixels.size() * 4;
+    offscreenCopyFlipped(reinterpret_cast<const uint8_t*>(bgra.data()), w, h, &frame);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            EXPECT_EQ(pixels[y * w + x], 0xFF000000u | static_cast<uint32_t>((h - 1 - y) << 8 | x))
+                << x << "," << y;
+}
+
+// The Particles scene draws its squares without the outer sixteenth of each
+// side, which only holds what linear filtering of the black outer ring and
+// border gives: nothing.
+TEST(SceneTexels, TheMagnifiedParticleTextureIsBlackInItsOuterSixteenth) {
+    std::vector<uint8_t> big(64 * 64);
+    texelsMagnify(kParticleTexels, 8, 8, kTexelBorder, big.data());
+    int lit = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool outer = x < 4 || y < 4 || x >= 60 || y >= 60;
+            if (outer) {
+                EXPECT_EQ(big[y * 64 + x], 0) << x << "," << y;
+            }
+            lit += !outer && big[y * 64 + x] != 0;
+        }
+    EXPECT_GT(lit, 40 * 40);
+    // The brightest texels keep their value at their centres.
+    EXPECT_GE(big[27 * 64 + 27], 240);
+}
+
+TEST(SceneTexels, MagnifyingBlendsAsLinearFilteringDoes) {
+    struct Case {
+        std::vector<uint8_t> in;
+        int factor;
+        TexelEdge edge;
+        std::vector<uint8_t> out;
+    };
+    const Case cases[] = {
+        {{10, 20, 30, 40}, 1, kTexelBorder, {10, 20, 30, 40}},
+        {{10, 20, 30, 40}, 1, kTexelRepeat, {10, 20, 30, 40}},
+        // A quarter of a texel outside: three quarters of the black border.
+        {{200}, 2, kTexelBorder, {113, 113, 113, 113}},
+        {{200}, 2, kTexelRepeat, {200, 200, 200, 200}},
+        // Repeating, the first new texel blends with the opposite edges.
+        {{0, 100, 100, 0},
+         2,
+         kTexelRepeat,
+         {38, 38, 63, 63, 38, 38, 63, 63, 63, 63, 38, 38, 63, 63, 38, 38}},
+    };
+    for (const Case& c : cases) {
+        const int side = static_cast<int>(std::sqrt(c.in.size())) * c.factor;
+        std::vector<uint8_t> out(side * side);
+        texelsMagnify(c.in.data(), side / c.factor, c.factor, c.edge, out.data());
+        EXPECT_EQ(out, c.out) << "factor " << c.factor << " edge " << c.edge;
+    }
 }
