@@ -10,6 +10,7 @@
 #include "bench_pages.h"
 #include "scenes/offscreen.h"
 #include "scenes/scene_pages.h"
+#include "support/pixel_frame.h"
 
 namespace {
 double gBenchTime = 0.0;
@@ -57,13 +58,8 @@ void BM_SceneFrame_rc(benchmark::State& bench) {
 }
 
 void BM_SceneFrame_peer(benchmark::State& bench) {
-    std::vector<uint32_t> pixels(320 * 240);
-    Frame frame{};
-    frame.width = 320;
-    frame.height = 240;
-    frame.pitch = 320 * 4;
-    frame.pixels = reinterpret_cast<uint8_t*>(pixels.data());
-    frame.bufferLength = pixels.size() * 4;
+    std::vector<uint32_t> pixels;
+    Frame frame = frameOver(&pixels, 320, 240);
     offscreenStart(&frame, kOffscreenCreateContext);
     if (!offscreenHasContext()) {
         bench.SkipWithError("no OpenGL context");

@@ -14,6 +14,7 @@
 #include "scenes/particles.h"
 #include "scenes/ride_track.h"
 #include "scenes/texels.h"
+#include "support/pixel_frame.h"
 #include "support/temp_dir.h"
 
 TEST(LorenzMaths, AStepFromOneOneOneFollowsTheTurnedSystem) {
@@ -274,13 +275,8 @@ TEST(OffscreenCopy, TheConvertedCopyTurnsThePictureUpright) {
             else
                 p[0] = 255;
         }
-    std::vector<uint32_t> pixels(w * h, 0);
-    Frame frame{};
-    frame.width = w;
-    frame.height = h;
-    frame.pitch = w * 4;
-    frame.pixels = reinterpret_cast<uint8_t*>(pixels.data());
-    frame.bufferLength = pixels.size() * 4;
+    std::vector<uint32_t> pixels;
+    Frame frame = frameOver(&pixels, w, h);
     offscreenCopyConverted(rgb.data(), w, h, &frame);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -293,13 +289,8 @@ TEST(OffscreenCopy, TheBgraCopyTurnsThePictureUprightAndOpaque) {
     std::vector<uint32_t> bgra(w * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) bgra[y * w + x] = static_cast<uint32_t>(y << 8 | x);
-    std::vector<uint32_t> pixels(w * h, 0);
-    Frame frame{};
-    frame.width = w;
-    frame.height = h;
-    frame.pitch = w * 4;
-    frame.pixels = reinterpret_cast<uint8_t*>(pixels.data());
-    frame.bufferLength = pixels.size() * 4;
+    std::vector<uint32_t> pixels;
+    Frame frame = frameOver(&pixels, w, h);
     offscreenCopyFlipped(reinterpret_cast<const uint8_t*>(bgra.data()), w, h, &frame);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)

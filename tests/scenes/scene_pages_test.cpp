@@ -14,6 +14,7 @@
 #include "pages/page_fixture.h"
 #include "scenes/offscreen.h"
 #include "scenes/scene_pages.h"
+#include "support/pixel_frame.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
 #include "ui/notices.h"
@@ -244,13 +245,8 @@ TEST(OffscreenEgl, RendersWithoutAnXDisplay) {
     const char* saved = std::getenv("DISPLAY");
     const std::string display = saved != nullptr ? saved : "";
     unsetenv("DISPLAY");
-    std::vector<uint32_t> pixels(64 * 48, 0);
-    Frame frame{};
-    frame.width = 64;
-    frame.height = 48;
-    frame.pitch = 64 * 4;
-    frame.pixels = reinterpret_cast<uint8_t*>(pixels.data());
-    frame.bufferLength = pixels.size() * 4;
+    std::vector<uint32_t> pixels;
+    Frame frame = frameOver(&pixels, 64, 48);
     offscreenStart(&frame, kOffscreenCreateContext);
     const bool context = offscreenHasContext();
     if (context) {
@@ -284,13 +280,8 @@ TEST(OffscreenEgl, RendersWithoutAnXDisplay) {
 TEST(OffscreenLate, EachPresentShowsThePictureDrawnBeforeIt) {
     oneRendererThread();
     if (testXDisplay() == nullptr) GTEST_SKIP() << "no Xvfb";
-    std::vector<uint32_t> pixels(32 * 16, 0);
-    Frame frame{};
-    frame.width = 32;
-    frame.height = 16;
-    frame.pitch = 32 * 4;
-    frame.pixels = reinterpret_cast<uint8_t*>(pixels.data());
-    frame.bufferLength = pixels.size() * 4;
+    std::vector<uint32_t> pixels;
+    Frame frame = frameOver(&pixels, 32, 16);
     auto drawAndPresent = [&](float r, float g, float b) {
         glClearColor(r, g, b, 1);
         glClear(GL_COLOR_BUFFER_BIT);
