@@ -21,9 +21,18 @@ struct Offscreen {
     size_t readBufferSize;
     bool toldNoContext;
     uint32_t contextId;  // counts the contexts made
-    PackBuffers pack;    // the late read-back, when the context has buffer objects
+    LateCopies late;     // the read-back a turn late, where the context allows it
+    bool collecting;     // offscreenCollect was called since the last present
+    bool collected;      // and read a picture
 };
 Offscreen gRenderer;
+
+// Whether the frame's pictures go through the late read-back.
+bool lateFits(const Frame* frame) {
+    return gRenderer.state == kStarted && gRenderer.late.ready && frame != nullptr &&
+           frame->pixels != nullptr && gRenderer.late.width == frame->width &&
+           gRenderer.late.height == frame->height;
+}
 
 const OffscreenBackend* const kBackends[] = {&kOffscreenGlfw, &kOffscreenEgl};
 
@@ -59,13 +68,40 @@ void offscreenCopyConverted(const uint8_t* rgb, int width, int height, Frame* fr
     }
 }
 
-void offscreenCopyFlipped(const uint8_t* bgra, int width, int height, Frame* frame) {
-    if (bgra == nullptr || frame == nullptr || frame->pixels == nullptr) return;
-    const uint32_t* in = reinterpret_cast<const uint32_t*>(bgra);
-    for (int y = 0; y < height; ++y, in += width) {
-        uint32_t* out = reinterpret_cast<uint32_t*>(frame->pixels) +
-                        static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width);
-        for (int x = 0; x < width; ++x) out[x] = in[x] | 0xFF000000u;
+namespace {
+// A pixel read as the bytes R, G, B, A, as the frame wants it: blue in the
+// low byte, opaque.
+inline uint32_t argbOf(uint32_t rgba) {
+    return 0xFF000000u | (rgba & 0x0000FF00u) | (rgba & 0xFFu) << 16 | (rgba >> 16 & 0xFFu);
+}
+}  // namespace
+
+void offscreenFinishRgba(Frame* frame, bool upright) {
+    if (frame == nullptr || frame->pixels == nullptr) return;
+    uint32_t* pixels = reinterpret_cast<uint32_t*>(frame->pixels);
+    const size_t width = static_cast<size_t>(frame->width);
+    if (!upright) {
+        const size_t count = width * static_cast<size_t>(frame->height);
+        for (size_t i = 0; i < count; ++i) pixels[i] = argbOf(pixels[i]);
+        return;
+    }
+    for (int top = 0, bottom = frame->height - 1; top <= bottom; ++top, --bottom) {
+        uint32_t* a = pixels + static_cast<size_t>(top) * width;
+        uint32_t* b = pixels + static_cast<size_t>(bottom) * width;
+        for (size_t x = 0; x < width; ++x) {
+            const uint32_t t = argbOf(a[x]);
+            a[x] = argbOf(b[x]);
+            b[x] = t;
+        }
+    }
+}
+
+void offscreenCollect(Frame* frame, int32_t flags) {
+    if (!lateFits(frame)) return;
+    gRenderer.collecting = true;
+    if (lateCollect(&gRenderer.late, frame->pixels)) {
+        offscreenFinishRgba(frame, (flags & kOffscreenDirect) == 0);
+        gRenderer.collected = true;
     }
 }
 
@@ -79,7 +115,7 @@ int offscreenStart(Frame* frame, int32_t flags) {
         gRenderer.backend = createContext(width, height);
     if (gRenderer.backend != nullptr) {
         ++gRenderer.contextId;
-        packStart(&gRenderer.pack, gRenderer.backend, width, height);
+        lateStart(&gRenderer.late, gRenderer.backend, width, height);
     }
     gRenderer.state = kStarted;
     gRenderer.readBufferSize = offscreenReadBufferSize(width, height);
@@ -94,23 +130,22 @@ int offscreenPresent(Frame* frame, int32_t flags) {
     if (gRenderer.backend != nullptr && frame != nullptr && frame->pixels != nullptr) {
         const int width = frame->width;
         const int height = frame->height;
-        gRenderer.backend->selectReadBuffer();
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        if (gRenderer.pack.ready && gRenderer.pack.width == width &&
-            gRenderer.pack.height == height) {
-            // The picture of the previous present, read back while this one was drawn.
-            const uint8_t* late = packRead(&gRenderer.pack);
-            if (late != nullptr && (flags & kOffscreenDirect) != 0)
-                std::memcpy(frame->pixels, late, gRenderer.pack.size);
-            else if (late != nullptr)
-                offscreenCopyFlipped(late, width, height, frame);
-            packDone(&gRenderer.pack);
+        if (lateFits(frame)) {
+            // Read now only when the turn collected no earlier picture.
+            if (lateHandOver(&gRenderer.late, frame->pixels, gRenderer.collecting,
+                             gRenderer.collected))
+                offscreenFinishRgba(frame, (flags & kOffscreenDirect) == 0);
+            gRenderer.collecting = gRenderer.collected = false;
+        } else if ((flags & kOffscreenDirect) != 0) {
+            gRenderer.backend->selectReadBuffer();
         } else if ((flags & kOffscreenDirect) != 0) {
             // Frame rows are exactly four bytes a pixel apart, so OpenGL can
             // write them in place; it hands the bottom row over first.
             glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, frame->pixels);
         } else if (gRenderer.readBuffer != nullptr &&
                    offscreenReadBufferSize(width, height) <= gRenderer.readBufferSize) {
+            gRenderer.backend->selectReadBuffer();
             glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, gRenderer.readBuffer);
             offscreenCopyConverted(gRenderer.readBuffer, width, height, frame);
         }
@@ -118,6 +153,7 @@ int offscreenPresent(Frame* frame, int32_t flags) {
     if ((flags & kOffscreenCreateContext) != 0 && gRenderer.backend != nullptr) {
         const bool show = (flags & kOffscreenShowWindow) != 0 && !gRenderer.windowShown;
         if (show) gRenderer.windowShown = true;
+        if (gRenderer.windowShown) lateShow(&gRenderer.late);
         if ((flags & kOffscreenPumpMessages) != 0 || show || gRenderer.windowShown)
             gRenderer.backend->pump(show, gRenderer.windowShown);
     }
@@ -127,7 +163,8 @@ int offscreenPresent(Frame* frame, int32_t flags) {
 void offscreenStop() {
     if (gRenderer.state != kStarted) return;
     gRenderer.state = 0;
-    packStop(&gRenderer.pack);
+    lateStop(&gRenderer.late);
+    gRenderer.collecting = gRenderer.collected = false;
     if (gRenderer.backend != nullptr) gRenderer.backend->destroy();
     gRenderer.backend = nullptr;
     gRenderer.windowShown = false;

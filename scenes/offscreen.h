@@ -26,12 +26,19 @@ int offscreenStart(Frame* frame, int32_t flags);
 
 /** Copies a picture into `frame`: kOffscreenDirect copies it as BGRA rows
  *  (bottom row first, so it lands mirrored top to bottom); otherwise it is
- *  written upright and opaque. Where the context has buffer objects, the
- *  current picture's read-back is only queued and the frame receives the
- *  picture of the previous present (the first present after a start waits
- *  for its own), so the main thread does not wait for Mesa to finish
- *  drawing. Returns 0 when not started, else 1. */
+ *  written upright and opaque. Where the context has frame-buffer objects,
+ *  the picture drawn is only handed over to Mesa's renderer threads, and
+ *  the frame receives it when the scene calls offscreenCollect before its
+ *  next picture; a present with nothing collected since the last one (the
+ *  first after a start) reads its own picture at once. Returns 0 when not
+ *  started, else 1. */
 int offscreenPresent(Frame* frame, int32_t flags);
+
+/** Called before drawing a picture: copies the picture the last present
+ *  handed over into `frame`, as that present's `flags` ask, waiting for
+ *  the renderer to finish it. Does nothing without the late read-back or
+ *  without such a picture. */
+void offscreenCollect(Frame* frame, int32_t flags);
 
 /** Releases the context, the window and the read-back buffer. Does nothing
  *  unless started. */
@@ -54,10 +61,10 @@ const char* offscreenBackendName();
  *  to a multiple of four bytes, as OpenGL packs them by default. */
 size_t offscreenReadBufferSize(int width, int height);
 
-/** The converted copy of a BGRA read-back: `bgra` holds `height` rows of
- *  `width` pixels, bottom row first; the frame receives the picture upright
- *  and opaque. */
-void offscreenCopyFlipped(const uint8_t* bgra, int width, int height, Frame* frame);
+/** Turns a picture read back as RGBA bytes into the frame's pixels, in
+ *  place: blue in the low byte, opaque, and with `upright` the rows turned
+ *  top to bottom (OpenGL hands the bottom row over first). */
+void offscreenFinishRgba(Frame* frame, bool upright);
 
 /** The converted copy: `rgb` holds `height` rows of `width` RGB pixels,
  *  bottom row first, each row padded to four bytes; the frame receives the

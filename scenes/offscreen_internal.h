@@ -26,30 +26,45 @@ struct OffscreenBackend {
 extern const OffscreenBackend kOffscreenGlfw;
 extern const OffscreenBackend kOffscreenEgl;
 
-// Two pixel-pack buffers the pictures are read back through, a present late
-// (offscreen_pack.cpp). The function pointers come from the backend.
-struct PackBuffers {
-    bool ready;       // the buffers exist
-    GLuint names[2];  // OpenGL buffer names
-    int next;         // the buffer the next picture is read into
-    bool filled;      // the other buffer holds the previous picture
-    GLuint mapped;    // the buffer mapped for reading, or 0
+// Two framebuffers the pictures are drawn into in turn and read back from a
+// turn late (offscreen_late.cpp). The function pointers come from the
+// backend.
+struct LateCopies {
+    bool ready;               // the framebuffers exist
+    GLuint framebuffers[2];   // each holding a picture
+    GLuint renderbuffers[3];  // their colour buffers and the depth buffer they share
+    int current;              // the framebuffer being drawn into
+    bool handedOver;          // the other one holds a picture not yet collected
     int width, height;
-    size_t size;  // bytes of one picture, four a pixel
-    PFNGLBINDBUFFERPROC bindBuffer;
-    PFNGLMAPBUFFERRANGEPROC mapBufferRange;
-    PFNGLUNMAPBUFFERPROC unmapBuffer;
-    PFNGLDELETEBUFFERSPROC deleteBuffers;
+    PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
+    PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
+    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
+    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus;
+    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
+    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers;
+    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers;
 };
 
-/** Makes the two buffers for pictures of that size in the current context.
- *  False (and nothing made) when the context lacks buffer objects. */
-bool packStart(PackBuffers* pack, const OffscreenBackend* backend, int width, int height);
-/** Queues the read-back of the current picture and maps the one read by the
- *  previous call (this call's own on the first): `height` rows of BGRA
- *  pixels, bottom row first. Null when mapping fails. packDone releases it. */
-const uint8_t* packRead(PackBuffers* pack);
-/** Unmaps what packRead returned. */
-void packDone(PackBuffers* pack);
-/** Deletes the buffers. */
-void packStop(PackBuffers* pack);
+/** Makes the two framebuffers of that size in the current context and
+ *  binds the first for drawing. False (and nothing made) when the context
+ *  lacks frame-buffer objects. */
+bool lateStart(LateCopies* late, const OffscreenBackend* backend, int width, int height);
+/** Before a picture is drawn: reads the picture handed over last into
+ *  `pixels` (`height` rows of `width` RGBA pixels, bottom row first),
+ *  waiting for the renderer to finish it. False when there is none. */
+bool lateCollect(LateCopies* late, uint8_t* pixels);
+/** Hands the picture drawn over to the renderer threads. Unless
+ *  `collected`, first reads the picture itself into `pixels`, as
+ *  lateCollect would. When `collecting` (the turn began with lateCollect),
+ *  binds the other framebuffer for the next picture, to be collected
+ *  then; otherwise the next picture is drawn over this one, as in a single
+ *  colour buffer. Returns whether it read into `pixels`. */
+bool lateHandOver(LateCopies* late, uint8_t* pixels, bool collecting, bool collected);
+/** Copies the picture handed over last into the window's back buffer, for a
+ *  shown window to swap to. */
+void lateShow(const LateCopies* late);
+/** Deletes the framebuffers. */
+void lateStop(LateCopies* late);

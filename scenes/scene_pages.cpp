@@ -70,6 +70,7 @@ void lorenzFrame(AppState* state, Frame* frame, void* data) {
     for (int i = 0; i < s->stepsPerFrame; ++i) lorenzStepAll(s);
     lorenzCameraUpdate(s);
     if (!haveContext(state, frame, &d->page)) return;
+    offscreenCollect(frame, kOffscreenDirect);
     lorenzGlDraw(s);
     offscreenPresent(frame, kOffscreenDirect);
 }
@@ -117,6 +118,7 @@ void particlesFrame(AppState* state, Frame* frame, void* data) {
     s->previousTime = t;
     particlesAdvance(s, t, dt);
     if (!haveContext(state, frame, &d->page)) return;
+    offscreenCollect(frame, 0);
     particlesGlDraw(s, t);
     offscreenPresent(frame, 0);
 }
@@ -181,6 +183,7 @@ void rideFrame(AppState* state, Frame* frame, void* data) {
     }
     rideStep(&s->ride, &s->track);
     if (!haveContext(state, frame, &d->page)) return;
+    offscreenCollect(frame, 0);
     rideGlDraw(s);
     offscreenPresent(frame, 0);
 }

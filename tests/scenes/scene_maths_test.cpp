@@ -283,19 +283,25 @@ TEST(OffscreenCopy, TheConvertedCopyTurnsThePictureUpright) {
             EXPECT_EQ(pixels[y * w + x], y < h / 2 ? 0xFFFF0000u : 0xFF0000FFu) << x << "," << y;
 }
 
-TEST(OffscreenCopy, TheBgraCopyTurnsThePictureUprightAndOpaque) {
-    const int w = 3, h = 4;
-    // Bottom rows first, as OpenGL hands them over, with no alpha read.
-    std::vector<uint32_t> bgra(w * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) bgra[y * w + x] = static_cast<uint32_t>(y << 8 | x);
-    std::vector<uint32_t> pixels;
-    Frame frame = frameOver(&pixels, w, h);
-    offscreenCopyFlipped(reinterpret_cast<const uint8_t*>(bgra.data()), w, h, &frame);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            EXPECT_EQ(pixels[y * w + x], 0xFF000000u | static_cast<uint32_t>((h - 1 - y) << 8 | x))
-                << x << "," << y;
+TEST(OffscreenCopy, AnRgbaReadBackBecomesOpaqueFramePixelsUprightOrAsRead) {
+    const int w = 3;
+    for (int h : {1, 4, 5}) {
+        for (bool upright : {false, true}) {
+            std::vector<uint32_t> pixels;
+            Frame frame = frameOver(&pixels, w, h);
+            // The bytes R, G, B, A of row y, column x: y, x, 0x80, no alpha.
+            for (int i = 0; i < w * h; ++i)
+                pixels[i] = static_cast<uint32_t>(0x800000 | (i % w) << 8 | i / w);
+            offscreenFinishRgba(&frame, upright);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int row = upright ? h - 1 - y : y;
+                    EXPECT_EQ(pixels[y * w + x],
+                              0xFF000080u | static_cast<uint32_t>(row << 16 | x << 8))
+                        << x << "," << y << " of " << h << (upright ? " upright" : "");
+                }
+        }
+    }
 }
 
 // The Particles scene draws its squares without the outer sixteenth of each

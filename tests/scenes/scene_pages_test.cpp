@@ -274,15 +274,16 @@ TEST(OffscreenEgl, RendersWithoutAnXDisplay) {
     if (!context) GTEST_SKIP() << "no surfaceless EGL on this machine";
 }
 
-// A present queues the read-back of the picture just drawn and shows the one
-// before it; the first present after a start has none before it and waits
-// for its own.
-TEST(OffscreenLate, EachPresentShowsThePictureDrawnBeforeIt) {
+// A present hands its picture over to be finished; the next turn collects
+// it before drawing. The first present after a start has nothing collected
+// and reads its own picture, as does one whose turn collected nothing.
+TEST(OffscreenLate, EachTurnCollectsThePictureDrawnBeforeIt) {
     oneRendererThread();
     if (testXDisplay() == nullptr) GTEST_SKIP() << "no Xvfb";
     std::vector<uint32_t> pixels;
     Frame frame = frameOver(&pixels, 32, 16);
-    auto drawAndPresent = [&](float r, float g, float b) {
+    auto turn = [&](float r, float g, float b, bool collect) {
+        if (collect) offscreenCollect(&frame, 0);
         glClearColor(r, g, b, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         return offscreenPresent(&frame, 0);
@@ -292,13 +293,15 @@ TEST(OffscreenLate, EachPresentShowsThePictureDrawnBeforeIt) {
         offscreenStart(&frame, kOffscreenCreateContext);
         ASSERT_TRUE(offscreenHasContext());
         glViewport(0, 0, 32, 16);
-        EXPECT_EQ(drawAndPresent(1, 0, 0), 1);
+        EXPECT_EQ(turn(1, 0, 0, true), 1);
         EXPECT_EQ(pixels[0], 0xFFFF0000u);
-        drawAndPresent(0, 1, 0);
+        turn(0, 1, 0, true);
         EXPECT_EQ(pixels[0], 0xFFFF0000u);
-        drawAndPresent(0, 0, 1);
+        turn(0, 0, 1, true);
         EXPECT_EQ(pixels[0], 0xFF00FF00u);
         EXPECT_EQ(pixels[32 * 16 - 1], 0xFF00FF00u);
+        turn(1, 1, 0, false);
+        EXPECT_EQ(pixels[0], 0xFFFFFF00u);
         offscreenStop();
     }
 }
