@@ -36,9 +36,14 @@ void sceneFrame(benchmark::State& bench, PageId id) {
         bench.SkipWithError("no OpenGL context");
         return;
     }
-    // Past the start, with a full fountain.
-    gBenchTime = 3.0;
-    for (int i = 0; i < 30; ++i) pages.renderTurn();
+    // Nine seconds in, at 30 turns a second as the panel runs: the fountain
+    // is full (particles live eight seconds), so every iteration draws as
+    // many as the scene ever has, however many iterations there are; the
+    // ride is under way.
+    for (int i = 0; i < 9 * 30; ++i) {
+        gBenchTime += 1.0 / 30;
+        pages.renderTurn();
+    }
     for (auto _ : bench) {
         gBenchTime += 1.0 / 30;
         pages.renderTurn();
