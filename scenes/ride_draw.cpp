@@ -1,5 +1,6 @@
-// OpenGL drawing of the track ride: the track, its ties and supports in one
-// display list per start; ground, ceiling and train drawn every frame.
+// OpenGL drawing of the track ride: the track, its ties and supports in
+// display lists of a chunk of the track each, made at every start and drawn
+// where they are in view; ground, ceiling and train drawn every frame.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -12,7 +13,7 @@
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kAdaptiveLimit = 4000;
-constexpr int kSegmentMax = 96;
+constexpr int kSegmentMax = kRideChunkPoints;
 
 struct Material {
     GLfloat diffuse[4], specular[4], shininess;
@@ -21,6 +22,30 @@ const Material kSteel = {{0.6f, 0.6f, 0.6f, 1}, {0.774f, 0.774f, 0.774f, 1}, 76.
 const Material kRed = {{1, 0.4f, 0.4f, 1}, {1, 1, 1, 0}, 12.8f};
 const Material kWhite = {{1, 1, 1, 1}, {1, 1, 1, 0}, 102.4f};
 const Material kSupport = {{0.5f, 0.5f, 1, 1}, {0.5f, 0.5f, 1, 1}, 5.0f};
+
+// The box around the vertices of one chunk of the track.
+struct Bounds {
+    float low[3], high[3];
+};
+
+Bounds gBounds;
+
+void boundsReset() {
+    for (int a = 0; a < 3; ++a) {
+        gBounds.low[a] = 1e30f;
+        gBounds.high[a] = -1e30f;
+    }
+}
+
+// glVertex3f, noting the vertex in the chunk's box.
+void vertex(float x, float y, float z) {
+    const float v[3] = {x, y, z};
+    for (int a = 0; a < 3; ++a) {
+        if (v[a] < gBounds.low[a]) gBounds.low[a] = v[a];
+        if (v[a] > gBounds.high[a]) gBounds.high[a] = v[a];
+    }
+    glVertex3f(x, y, z);
+}
 
 void useMaterial(const Material& m) {
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, m.diffuse);
@@ -31,35 +56,37 @@ void useMaterial(const Material& m) {
 
 void corner(const TrackPoint& p, int section) {
     glNormal3fv(p.sectionNormal[section]);
-    glVertex3fv(p.section[section]);
+    vertex(p.section[section][0], p.section[section][1], p.section[section][2]);
 }
 
-// One side of a tube, from corner a to corner b, in quads whose length
-// follows the track's stress: straight stretches take long quads.
-void tubeSide(const Track& track, int a, int b) {
+// One side of a tube, from corner a to corner b, for the quads starting at
+// points from..to-1, whose length follows the track's stress: straight
+// stretches take long quads.
+void tubeSide(const Track& track, int a, int b, int from, int to) {
     const int c = track.count;
     glBegin(GL_QUADS);
-    int i = 0;
-    while (i < c) {
+    int i = from;
+    while (i < to) {
         int j = i + 1;
         int f = track.points[trackWrap(&track, j)].stress + 1;
         while (f <= kAdaptiveLimit && j % kSegmentMax != 0 && j < c) {
             ++j;
             f = track.points[trackWrap(&track, j)].stress + 2 * f;
         }
-        const TrackPoint& from = track.points[i];
-        const TrackPoint& to = track.points[j >= c ? 0 : j];  // the last quad closes the tube
-        corner(from, a);
-        corner(to, a);
-        corner(to, b);
-        corner(from, b);
+        const TrackPoint& start = track.points[i];
+        const TrackPoint& end = track.points[j >= c ? 0 : j];  // the last quad closes the tube
+        corner(start, a);
+        corner(end, a);
+        corner(end, b);
+        corner(start, b);
         i = j;
     }
     glEnd();
 }
 
-void tube(const Track& track, const int corners[4]) {
-    for (int side = 0; side < 4; ++side) tubeSide(track, corners[side], corners[(side + 1) % 4]);
+void tube(const Track& track, const int corners[4], int from, int to) {
+    for (int side = 0; side < 4; ++side)
+        tubeSide(track, corners[side], corners[(side + 1) % 4], from, to);
 }
 
 void tie(const Track& track, int k) {
@@ -88,36 +115,57 @@ void support(const TrackPoint& p) {
     glBegin(GL_QUADS);
     for (const Face& f : faces) {
         glNormal3f(f.nx, 0, f.nz);
-        glVertex3f(x + f.ax * wb, bottom, z + f.az * wb);
-        glVertex3f(x + f.bx * wb, bottom, z + f.bz * wb);
-        glVertex3f(x + f.bx * wt, top, z + f.bz * wt);
-        glVertex3f(x + f.ax * wt, top, z + f.az * wt);
+        vertex(x + f.ax * wb, bottom, z + f.az * wb);
+        vertex(x + f.bx * wb, bottom, z + f.bz * wb);
+        vertex(x + f.bx * wt, top, z + f.bz * wt);
+        vertex(x + f.ax * wt, top, z + f.az * wt);
     }
     glEnd();
+}
+
+// The rails, ties and supports of the points from..to-1.
+void chunkGeometry(const Track& track, int from, int to) {
+    const int c = track.count;
+    const int left[4] = {0, 2, 4, 6}, right[4] = {8, 10, 12, 14}, spine[4] = {16, 18, 20, 22};
+    useMaterial(kSteel);
+    tube(track, left, from, to);
+    tube(track, right, from, to);
+    useMaterial(kRed);
+    tube(track, spine, from, to);
+    const int firstTie = (from + 31) / 32 * 32;
+    for (int k = firstTie > 32 ? firstTie : 32; k < to && k < c - 2; k += 32) {
+        if (k % 160 == 0) continue;
+        tie(track, k);
+    }
+    useMaterial(kWhite);
+    for (int k = (from + 159) / 160 * 160; k < to && k < c - 2; k += 160) tie(track, k);
+    useMaterial(kSupport);
+    for (int k = (from + 89) / 90 * 90; k < to; k += 90) {
+        if (track.points[k].up[1] >= 0.2f) support(track.points[k]);
+    }
 }
 
 void compileGeometry(RideScene* scene) {
     const Track& track = scene->track;
     const int c = track.count;
-    scene->geometryList = glGenLists(1);
-    glNewList(scene->geometryList, GL_COMPILE);
-    const int left[4] = {0, 2, 4, 6}, right[4] = {8, 10, 12, 14}, spine[4] = {16, 18, 20, 22};
-    useMaterial(kSteel);
-    tube(track, left);
-    tube(track, right);
-    useMaterial(kRed);
-    tube(track, spine);
-    for (int k = 32; k < c - 2; k += 32) {
-        if (k % 160 == 0) continue;
-        tie(track, k);
+    scene->chunkCount = (c + kRideChunkPoints - 1) / kRideChunkPoints;
+    scene->geometryList = glGenLists(scene->chunkCount);
+    for (int n = 0; n < scene->chunkCount; ++n) {
+        const int from = n * kRideChunkPoints;
+        const int to = from + kRideChunkPoints < c ? from + kRideChunkPoints : c;
+        boundsReset();
+        glNewList(scene->geometryList + n, GL_COMPILE);
+        chunkGeometry(track, from, to);
+        glEndList();
+        RideChunk& chunk = scene->chunks[n];
+        float reach = 0.0f;
+        for (int a = 0; a < 3; ++a) {
+            chunk.centre[a] = 0.5f * (gBounds.low[a] + gBounds.high[a]);
+            const float half = 0.5f * (gBounds.high[a] - gBounds.low[a]);
+            reach += half * half;
+        }
+        chunk.radius = std::sqrt(reach);
     }
-    useMaterial(kWhite);
-    for (int k = 0; k < c - 2; k += 160) tie(track, k);
-    useMaterial(kSupport);
-    for (int k = 0; k < c; k += 90) {
-        if (track.points[k].up[1] >= 0.2f) support(track.points[k]);
-    }
-    glEndList();
 }
 
 void wheel(GLUquadric* quadric) {
@@ -264,6 +312,11 @@ void rideGlStart(RideScene* scene, int width, int height, uint32_t seed) {
     glBindTexture(GL_TEXTURE_2D, scene->groundTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    // Loaded once: the texels never change, and loading a texture the
+    // renderer threads may still be drawing with would wait for them.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 32, 32, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 scene->groundTexels);
     compileWheels(scene);
 }
 
@@ -273,13 +326,15 @@ void rideGlDraw(RideScene* scene) {
     const int c = track.count;
     camera(scene);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glCallList(scene->geometryList);
+    GLfloat view[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, view);
+    for (int n = 0; n < scene->chunkCount; ++n) {
+        if (rideSphereInView(view, scene->chunks[n].centre, scene->chunks[n].radius))
+            glCallList(scene->geometryList + n);
+    }
 
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, scene->groundTexture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 32, 32, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                 scene->groundTexels);
     useMaterial(kWhite);
     glBegin(GL_QUADS);
     glNormal3f(0, 1, 0);
@@ -316,8 +371,21 @@ void rideGlDraw(RideScene* scene) {
 }
 
 void rideGlStop(RideScene* scene) {
-    if (scene->geometryList != 0) glDeleteLists(scene->geometryList, 1);
+    if (scene->geometryList != 0) glDeleteLists(scene->geometryList, scene->chunkCount);
     if (scene->wheelList != 0) glDeleteLists(scene->wheelList, 1);
     if (scene->groundTexture != 0) glDeleteTextures(1, &scene->groundTexture);
     scene->geometryList = scene->wheelList = scene->groundTexture = 0;
+    scene->chunkCount = 0;
+}
+
+// The frustum's side planes lie at 45 degrees: x and y within -z either way;
+// near and far at z = -0.1 and -550. The modelview only turns and moves, so
+// the radius stays as it is.
+bool rideSphereInView(const GLfloat m[16], const float centre[3], float radius) {
+    const float x = m[0] * centre[0] + m[4] * centre[1] + m[8] * centre[2] + m[12];
+    const float y = m[1] * centre[0] + m[5] * centre[1] + m[9] * centre[2] + m[13];
+    const float z = m[2] * centre[0] + m[6] * centre[1] + m[10] * centre[2] + m[14];
+    const float side = radius * 1.41421357f;  // the side planes are at 45 degrees
+    return x + z <= side && z - x <= side && y + z <= side && z - y <= side && z + 0.1f <= radius &&
+           -z - 550.0f <= radius;
 }

@@ -12,6 +12,7 @@
 #include "scenes/lorenz.h"
 #include "scenes/offscreen.h"
 #include "scenes/particles.h"
+#include "scenes/ride.h"
 #include "scenes/ride_track.h"
 #include "scenes/texels.h"
 #include "support/pixel_frame.h"
@@ -349,4 +350,29 @@ TEST(SceneTexels, MagnifyingBlendsAsLinearFilteringDoes) {
         texelsMagnify(c.in.data(), side / c.factor, c.factor, c.edge, out.data());
         EXPECT_EQ(out, c.out) << "factor " << c.factor << " edge " << c.edge;
     }
+}
+
+TEST(TrackRide, ChunksOutOfViewAreLeftOutAndOnesReachingInAreKept) {
+    struct Case {
+        float centre[3], radius;
+        bool inView;
+    };
+    const Case cases[] = {
+        {{0, 0, -10}, 1, true},      // straight ahead
+        {{0, 0, 5}, 1, false},       // behind the camera
+        {{0, 0, 0.5f}, 1, true},     // around the camera, reaching past the near plane
+        {{20, 0, -10}, 1, false},    // far off to the right
+        {{10.5f, 0, -10}, 1, true},  // just past the right edge, reaching in
+        {{0, -12, -10}, 1, false},   // below
+        {{0, 0, -600}, 10, false},   // beyond the far plane
+        {{0, 0, -555}, 10, true},    // reaching back over it
+    };
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (const Case& c : cases)
+        EXPECT_EQ(rideSphereInView(identity, c.centre, c.radius), c.inView)
+            << c.centre[0] << "," << c.centre[1] << "," << c.centre[2];
+    // The camera moved 20 to the right: the far-off sphere is straight ahead.
+    const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -20, 0, 0, 1};
+    EXPECT_TRUE(rideSphereInView(moved, cases[3].centre, 1));
+    EXPECT_FALSE(rideSphereInView(moved, cases[0].centre, 1));
 }
