@@ -19,6 +19,7 @@ double benchClock() {
 }
 
 void sceneFrame(benchmark::State& bench, PageId id) {
+    offscreenChooseRendererThreads();
     BenchPages pages;
     if (!pages.open(false, [](BenchPages* p) {
             static_cast<ParticlesPageData*>(pageData(p->state, kPageParticles))->clock = benchClock;
@@ -63,6 +64,7 @@ void BM_SceneFrame_rc(benchmark::State& bench) {
 }
 
 void BM_SceneFrame_peer(benchmark::State& bench) {
+    offscreenChooseRendererThreads();
     std::vector<uint32_t> pixels;
     Frame frame = frameOver(&pixels, 320, 240);
     offscreenStart(&frame, kOffscreenCreateContext);

@@ -6,10 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "scenes/offscreen_internal.h"
 
 namespace {
 constexpr int kStarted = 2;
+constexpr long kRendererThreads = 4;
+constexpr const char* kRendererThreadsText = "4";
 
 // The one renderer of the process (the main thread's).
 struct Offscreen {
@@ -103,6 +107,11 @@ void offscreenCollect(Frame* frame, int32_t flags) {
         offscreenFinishRgba(frame, (flags & kOffscreenDirect) == 0);
         gRenderer.collected = true;
     }
+}
+
+void offscreenChooseRendererThreads() {
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    if (cores > kRendererThreads) setenv("LP_NUM_THREADS", kRendererThreadsText, 0);
 }
 
 int offscreenStart(Frame* frame, int32_t flags) {

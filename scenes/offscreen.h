@@ -17,6 +17,12 @@ enum : int32_t {
     kOffscreenShowWindow = 8,     // offscreenPresent: show the window, then swap
 };
 
+/** To be called before the program starts any thread: unless the user set
+ *  LP_NUM_THREADS, limits Mesa's software renderer to four drawing threads
+ *  where there are more cores. A 320 x 240 picture is twenty of its 64 x 64
+ *  tiles; more threads cost more in waking and waiting than they draw. */
+void offscreenChooseRendererThreads();
+
 /** Starts the renderer for `frame`'s size. With kOffscreenCreateContext makes
  *  an OpenGL context (a hidden window under X, else a surfaceless EGL context
  *  with a frame-buffer object) current on the calling thread. Returns 1 when
