@@ -16,8 +16,7 @@ struct EglContext {
     EGLContext context = EGL_NO_CONTEXT;
     GLuint framebuffer = 0;
     GLuint renderbuffers[2] = {0, 0};  // colour, depth
-    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
-    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
+    FramebufferCalls gl = {};
 };
 EglContext gEgl;
 
@@ -33,9 +32,9 @@ bool hasExtension(const char* list, const char* name) {
 void eglRelease() {
     if (gEgl.display == EGL_NO_DISPLAY) return;
     if (gEgl.context != EGL_NO_CONTEXT) {
-        if (gEgl.framebuffer != 0 && gEgl.deleteFramebuffers != nullptr) {
-            gEgl.deleteFramebuffers(1, &gEgl.framebuffer);
-            gEgl.deleteRenderbuffers(2, gEgl.renderbuffers);
+        if (gEgl.framebuffer != 0 && gEgl.gl.deleteFramebuffers != nullptr) {
+            gEgl.gl.deleteFramebuffers(1, &gEgl.framebuffer);
+            gEgl.gl.deleteRenderbuffers(2, gEgl.renderbuffers);
         }
         eglMakeCurrent(gEgl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(gEgl.display, gEgl.context);
@@ -50,36 +49,25 @@ bool load(Fn* fn, const char* name) {
     return *fn != nullptr;
 }
 
+void* eglProc(const char* name) {
+    return reinterpret_cast<void*>(eglGetProcAddress(name));
+}
+
 bool makeFramebuffer(int width, int height) {
-    PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
-    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
-    PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
-    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
-    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkStatus;
-    if (!load(&genFramebuffers, "glGenFramebuffers") ||
-        !load(&bindFramebuffer, "glBindFramebuffer") ||
-        !load(&genRenderbuffers, "glGenRenderbuffers") ||
-        !load(&bindRenderbuffer, "glBindRenderbuffer") ||
-        !load(&renderbufferStorage, "glRenderbufferStorage") ||
-        !load(&framebufferRenderbuffer, "glFramebufferRenderbuffer") ||
-        !load(&checkStatus, "glCheckFramebufferStatus") ||
-        !load(&gEgl.deleteFramebuffers, "glDeleteFramebuffers") ||
-        !load(&gEgl.deleteRenderbuffers, "glDeleteRenderbuffers"))
-        return false;
-    genFramebuffers(1, &gEgl.framebuffer);
-    genRenderbuffers(2, gEgl.renderbuffers);
-    bindFramebuffer(GL_FRAMEBUFFER, gEgl.framebuffer);
-    bindRenderbuffer(GL_RENDERBUFFER, gEgl.renderbuffers[0]);
-    renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                            gEgl.renderbuffers[0]);
-    bindRenderbuffer(GL_RENDERBUFFER, gEgl.renderbuffers[1]);
-    renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
-    framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                            gEgl.renderbuffers[1]);
-    return checkStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    FramebufferCalls& gl = gEgl.gl;
+    if (!framebufferCallsLoad(&gl, eglProc)) return false;
+    gl.genFramebuffers(1, &gEgl.framebuffer);
+    gl.genRenderbuffers(2, gEgl.renderbuffers);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, gEgl.framebuffer);
+    gl.bindRenderbuffer(GL_RENDERBUFFER, gEgl.renderbuffers[0]);
+    gl.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                               gEgl.renderbuffers[0]);
+    gl.bindRenderbuffer(GL_RENDERBUFFER, gEgl.renderbuffers[1]);
+    gl.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+    gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                               gEgl.renderbuffers[1]);
+    return gl.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
 bool eglCreate(int width, int height) {
@@ -121,9 +109,6 @@ void eglSelectReadBuffer() {
 // No window: nothing to show, pump or swap.
 void eglPump(bool, bool) {}
 
-void* eglProc(const char* name) {
-    return reinterpret_cast<void*>(eglGetProcAddress(name));
-}
 }  // namespace
 
 const OffscreenBackend kOffscreenEgl = {"egl surfaceless", eglCreate,  eglSelectReadBuffer,

@@ -26,16 +26,8 @@ struct OffscreenBackend {
 extern const OffscreenBackend kOffscreenGlfw;
 extern const OffscreenBackend kOffscreenEgl;
 
-// Two framebuffers the pictures are drawn into in turn and read back from a
-// turn late (offscreen_late.cpp). The function pointers come from the
-// backend.
-struct LateCopies {
-    bool ready;               // the framebuffers exist
-    GLuint framebuffers[2];   // each holding a picture
-    GLuint renderbuffers[3];  // their colour buffers and the depth buffer they share
-    int current;              // the framebuffer being drawn into
-    bool handedOver;          // the other one holds a picture not yet collected
-    int width, height;
+// The frame-buffer object calls, looked up once per context (OpenGL 3.0).
+struct FramebufferCalls {
     PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
     PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
     PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
@@ -46,6 +38,22 @@ struct LateCopies {
     PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
     PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers;
     PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers;
+};
+
+/** Looks the calls up through `proc` (a backend's); false when one is missing. */
+bool framebufferCallsLoad(FramebufferCalls* gl, void* (*proc)(const char* name));
+
+// Two framebuffers the pictures are drawn into in turn and read back from a
+// turn late (offscreen_late.cpp). The function pointers come from the
+// backend.
+struct LateCopies {
+    bool ready;               // the framebuffers exist
+    GLuint framebuffers[2];   // each holding a picture
+    GLuint renderbuffers[3];  // their colour buffers and the depth buffer they share
+    int current;              // the framebuffer being drawn into
+    bool handedOver;          // the other one holds a picture not yet collected
+    int width, height;
+    FramebufferCalls gl;
 };
 
 /** Makes the two framebuffers of that size in the current context and

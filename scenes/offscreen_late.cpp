@@ -10,26 +10,28 @@
 
 namespace {
 template <typename Fn>
-bool load(const OffscreenBackend* backend, Fn* fn, const char* name) {
-    *fn = reinterpret_cast<Fn>(backend->proc(name));
+bool load(void* (*proc)(const char*), Fn* fn, const char* name) {
+    *fn = reinterpret_cast<Fn>(proc(name));
     return *fn != nullptr;
 }
+}  // namespace
 
-bool loadAll(LateCopies* late, const OffscreenBackend* backend) {
-    return load(backend, &late->genFramebuffers, "glGenFramebuffers") &&
-           load(backend, &late->bindFramebuffer, "glBindFramebuffer") &&
-           load(backend, &late->genRenderbuffers, "glGenRenderbuffers") &&
-           load(backend, &late->bindRenderbuffer, "glBindRenderbuffer") &&
-           load(backend, &late->renderbufferStorage, "glRenderbufferStorage") &&
-           load(backend, &late->framebufferRenderbuffer, "glFramebufferRenderbuffer") &&
-           load(backend, &late->checkFramebufferStatus, "glCheckFramebufferStatus") &&
-           load(backend, &late->blitFramebuffer, "glBlitFramebuffer") &&
-           load(backend, &late->deleteFramebuffers, "glDeleteFramebuffers") &&
-           load(backend, &late->deleteRenderbuffers, "glDeleteRenderbuffers");
+bool framebufferCallsLoad(FramebufferCalls* gl, void* (*proc)(const char* name)) {
+    return load(proc, &gl->genFramebuffers, "glGenFramebuffers") &&
+           load(proc, &gl->bindFramebuffer, "glBindFramebuffer") &&
+           load(proc, &gl->genRenderbuffers, "glGenRenderbuffers") &&
+           load(proc, &gl->bindRenderbuffer, "glBindRenderbuffer") &&
+           load(proc, &gl->renderbufferStorage, "glRenderbufferStorage") &&
+           load(proc, &gl->framebufferRenderbuffer, "glFramebufferRenderbuffer") &&
+           load(proc, &gl->checkFramebufferStatus, "glCheckFramebufferStatus") &&
+           load(proc, &gl->blitFramebuffer, "glBlitFramebuffer") &&
+           load(proc, &gl->deleteFramebuffers, "glDeleteFramebuffers") &&
+           load(proc, &gl->deleteRenderbuffers, "glDeleteRenderbuffers");
 }
 
+namespace {
 void drawInto(const LateCopies* late, int index) {
-    late->bindFramebuffer(GL_FRAMEBUFFER, late->framebuffers[index]);
+    late->gl.bindFramebuffer(GL_FRAMEBUFFER, late->framebuffers[index]);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
 }
@@ -37,10 +39,10 @@ void drawInto(const LateCopies* late, int index) {
 // Reads a framebuffer's picture, bottom row first, as the renderer keeps it
 // (red first); the caller's copy into the frame puts blue first.
 void readPicture(const LateCopies* late, int index, uint8_t* pixels) {
-    late->bindFramebuffer(GL_READ_FRAMEBUFFER, late->framebuffers[index]);
+    late->gl.bindFramebuffer(GL_READ_FRAMEBUFFER, late->framebuffers[index]);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glReadPixels(0, 0, late->width, late->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    late->bindFramebuffer(GL_READ_FRAMEBUFFER, late->framebuffers[late->current]);
+    late->gl.bindFramebuffer(GL_READ_FRAMEBUFFER, late->framebuffers[late->current]);
 }
 }  // namespace
 
@@ -50,28 +52,28 @@ bool lateStart(LateCopies* late, const OffscreenBackend* backend, int width, int
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     // Frame-buffer objects came with OpenGL 3.0.
     if (version == nullptr || version[0] < '3' || version[1] != '.') return false;
-    if (!loadAll(late, backend)) return false;
+    if (!framebufferCallsLoad(&late->gl, backend->proc)) return false;
     late->width = width;
     late->height = height;
-    late->genFramebuffers(2, late->framebuffers);
-    late->genRenderbuffers(3, late->renderbuffers);
+    late->gl.genFramebuffers(2, late->framebuffers);
+    late->gl.genRenderbuffers(3, late->renderbuffers);
     // One depth buffer serves both: every picture clears it first.
-    late->bindRenderbuffer(GL_RENDERBUFFER, late->renderbuffers[2]);
-    late->renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+    late->gl.bindRenderbuffer(GL_RENDERBUFFER, late->renderbuffers[2]);
+    late->gl.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
     bool complete = true;
     for (int i = 0; i < 2; ++i) {
-        late->bindRenderbuffer(GL_RENDERBUFFER, late->renderbuffers[i]);
+        late->gl.bindRenderbuffer(GL_RENDERBUFFER, late->renderbuffers[i]);
         // The renderer's own layout, which it reads back with a plain copy.
-        late->renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        late->bindFramebuffer(GL_FRAMEBUFFER, late->framebuffers[i]);
-        late->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                      late->renderbuffers[i]);
-        late->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                      late->renderbuffers[2]);
+        late->gl.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        late->gl.bindFramebuffer(GL_FRAMEBUFFER, late->framebuffers[i]);
+        late->gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                         late->renderbuffers[i]);
+        late->gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                         late->renderbuffers[2]);
         complete =
-            complete && late->checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            complete && late->gl.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
-    late->bindRenderbuffer(GL_RENDERBUFFER, 0);
+    late->gl.bindRenderbuffer(GL_RENDERBUFFER, 0);
     late->ready = complete && glGetError() == GL_NO_ERROR;
     if (!late->ready) {
         lateStop(late);
@@ -103,19 +105,19 @@ bool lateHandOver(LateCopies* late, uint8_t* pixels, bool collecting, bool colle
 
 void lateShow(const LateCopies* late) {
     if (!late->ready) return;
-    late->bindFramebuffer(GL_READ_FRAMEBUFFER, late->framebuffers[1 - late->current]);
-    late->bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    late->gl.bindFramebuffer(GL_READ_FRAMEBUFFER, late->framebuffers[1 - late->current]);
+    late->gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
-    late->blitFramebuffer(0, 0, late->width, late->height, 0, 0, late->width, late->height,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    late->gl.blitFramebuffer(0, 0, late->width, late->height, 0, 0, late->width, late->height,
+                             GL_COLOR_BUFFER_BIT, GL_NEAREST);
     drawInto(late, late->current);
 }
 
 void lateStop(LateCopies* late) {
-    if (late->framebuffers[0] != 0 && late->deleteFramebuffers != nullptr) {
-        late->bindFramebuffer(GL_FRAMEBUFFER, 0);
-        late->deleteFramebuffers(2, late->framebuffers);
-        late->deleteRenderbuffers(3, late->renderbuffers);
+    if (late->framebuffers[0] != 0 && late->gl.deleteFramebuffers != nullptr) {
+        late->gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+        late->gl.deleteFramebuffers(2, late->framebuffers);
+        late->gl.deleteRenderbuffers(3, late->renderbuffers);
     }
     *late = LateCopies{};
 }
