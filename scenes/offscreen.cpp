@@ -38,6 +38,12 @@ bool lateFits(const Frame* frame) {
            gRenderer.late.height == frame->height;
 }
 
+// Reads from the picture just drawn: while the late copies run it is theirs
+// (already bound for reading), else the backend's.
+void selectDrawnPicture() {
+    if (!gRenderer.late.ready) gRenderer.backend->selectReadBuffer();
+}
+
 const OffscreenBackend* const kBackends[] = {&kOffscreenGlfw, &kOffscreenEgl};
 
 const OffscreenBackend* createContext(int width, int height) {
@@ -147,14 +153,13 @@ int offscreenPresent(Frame* frame, int32_t flags) {
                 offscreenFinishRgba(frame, (flags & kOffscreenDirect) == 0);
             gRenderer.collecting = gRenderer.collected = false;
         } else if ((flags & kOffscreenDirect) != 0) {
-            gRenderer.backend->selectReadBuffer();
-        } else if ((flags & kOffscreenDirect) != 0) {
             // Frame rows are exactly four bytes a pixel apart, so OpenGL can
             // write them in place; it hands the bottom row over first.
+            selectDrawnPicture();
             glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, frame->pixels);
         } else if (gRenderer.readBuffer != nullptr &&
                    offscreenReadBufferSize(width, height) <= gRenderer.readBufferSize) {
-            gRenderer.backend->selectReadBuffer();
+            selectDrawnPicture();
             glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, gRenderer.readBuffer);
             offscreenCopyConverted(gRenderer.readBuffer, width, height, frame);
         }

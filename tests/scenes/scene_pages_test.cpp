@@ -305,3 +305,26 @@ TEST(OffscreenLate, EachTurnCollectsThePictureDrawnBeforeIt) {
         offscreenStop();
     }
 }
+
+// A frame of another size than the renderer was started for takes no late
+// copy: both copies read the picture at once.
+TEST(OffscreenLate, AFrameOfAnotherSizeIsReadAtOnce) {
+    oneRendererThread();
+    if (testXDisplay() == nullptr) GTEST_SKIP() << "no Xvfb";
+    std::vector<uint32_t> started;
+    Frame frame = frameOver(&started, 32, 16);
+    offscreenStart(&frame, kOffscreenCreateContext);
+    ASSERT_TRUE(offscreenHasContext());
+    glViewport(0, 0, 32, 16);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (const int32_t flags : {0, static_cast<int32_t>(kOffscreenDirect)}) {
+        SCOPED_TRACE(flags);
+        std::vector<uint32_t> pixels;
+        Frame smaller = frameOver(&pixels, 16, 8);
+        EXPECT_EQ(offscreenPresent(&smaller, flags), 1);
+        EXPECT_EQ(pixels[0] | 0xFF000000u, 0xFF00FF00u);
+        EXPECT_EQ(pixels[16 * 8 - 1] | 0xFF000000u, 0xFF00FF00u);
+    }
+    offscreenStop();
+}
