@@ -133,6 +133,16 @@ int rowPitchFor(float rowHeight) {
     return static_cast<int>(std::max(13.0f, rowHeight)) + 3;
 }
 
+void clampTopRow(PlaylistPageData* page, int rows) {
+    if (page->topRow < 0) {
+        page->topRow = 0;
+        page->pixelOffset = 0;
+    } else if (page->topRow > rows - 1) {
+        page->topRow = std::max(rows - 1, 0);
+        page->pixelOffset = 0;
+    }
+}
+
 PlaylistManager* manager(AppState* state) {
     return mediaPlaylists(state);
 }

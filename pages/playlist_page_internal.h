@@ -38,6 +38,9 @@ void closeScroll(PlaylistPageData* page);
 float rowHeightFor(float zoom);
 /** Distance from one row to the next. */
 int rowPitchFor(float rowHeight);
+/** Keeps the top row within a list of `rows` rows (the first one when it is
+ *  empty); a top row moved back in starts flush. */
+void clampTopRow(PlaylistPageData* page, int rows);
 
 /** The library's manager and tag store (null while there are none). */
 PlaylistManager* manager(AppState* state);

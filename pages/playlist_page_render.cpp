@@ -87,13 +87,7 @@ ListView advanceScroll(PlaylistPageData* page, PlaylistGestureWords* words, int 
         page->topRow += rows;
         page->pixelOffset += rows * pitch;
     }
-    if (page->topRow < 0) {
-        page->topRow = 0;
-        page->pixelOffset = 0;
-    } else if (page->topRow > count - 1) {
-        page->topRow = std::max(count - 1, 0);
-        page->pixelOffset = 0;
-    }
+    plpage::clampTopRow(page, count);
     return ListView{page->topRow, page->pixelOffset, page->zoom, page->rowHeight, pitch};
 }
 

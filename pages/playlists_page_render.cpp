@@ -69,13 +69,7 @@ ListView advanceScroll(PlaylistPageData* page, PlaylistGestureWords* words,
         page->topRow = previous;
         page->pixelOffset -= pitch;
     }
-    if (page->topRow < 0) {
-        page->topRow = 0;
-        page->pixelOffset = 0;
-    } else if (page->topRow > total - 1) {
-        page->topRow = std::max(total - 1, 0);
-        page->pixelOffset = 0;
-    }
+    plpage::clampTopRow(page, total);
     if (playlistManagerGet(manager, page->topRow) == nullptr) {
         const int next = playlistManagerNext(manager, page->topRow);
         page->topRow = next >= 0 ? next : std::max(playlistManagerFirst(manager), 0);

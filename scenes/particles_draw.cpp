@@ -76,13 +76,17 @@ void floorQuadrant(float x0, float y0, float x1, float y1, int level) {
     glEnd();
 }
 
+void setFrontMaterial(const GLfloat* diffuse, const GLfloat* specular, GLfloat shininess) {
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT, GL_SHININESS, shininess);
+}
+
 void buildFloor(ParticleScene* scene) {
     scene->floorList = glGenLists(1);
     glNewList(scene->floorList, GL_COMPILE);
     const GLfloat diffuse[4] = {1.0f, 0.6f, 0.6f, 1.0f}, specular[4] = {0.6f, 0.6f, 0.6f, 1.0f};
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-    glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-    glMaterialf(GL_FRONT, GL_SHININESS, 18.0f);
+    setFrontMaterial(diffuse, specular, 18.0f);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, scene->textures[1]);
     floorQuadrant(-1, -1, 0, 0, 0);
@@ -97,9 +101,7 @@ void buildFountain(ParticleScene* scene) {
     scene->fountainList = glGenLists(1);
     glNewList(scene->fountainList, GL_COMPILE);
     const GLfloat diffuse[4] = {0.7f, 1.0f, 1.0f, 1.0f}, specular[4] = {1, 1, 1, 1};
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-    glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-    glMaterialf(GL_FRONT, GL_SHININESS, 12.0f);
+    setFrontMaterial(diffuse, specular, 12.0f);
     for (int row = 0; row + 1 < 14; ++row) {
         const FountainRow& a = kFountain[row];
         const FountainRow& b = kFountain[row + 1];
