@@ -40,10 +40,10 @@ int offscreenStart(Frame* frame, int32_t flags);
  *  started, else 1. */
 int offscreenPresent(Frame* frame, int32_t flags);
 
-/** Called before drawing a picture: copies the picture the last present
- *  handed over into `frame`, as that present's `flags` ask, waiting for
- *  the renderer to finish it. Does nothing without the late read-back or
- *  without such a picture. */
+/** Called before presenting the next picture, before or after drawing it:
+ *  copies the picture the last present handed over into `frame`, as that
+ *  present's `flags` ask, waiting for the renderer to finish it. Does
+ *  nothing without the late read-back or without such a picture. */
 void offscreenCollect(Frame* frame, int32_t flags);
 
 /** Releases the context, the window and the read-back buffer. Does nothing

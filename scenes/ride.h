@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "scenes/ride_track.h"
+#include "scenes/ride_train.h"
 
 // The track's geometry goes to OpenGL in pieces of this many points, each
 // with a sphere holding it, so that a frame draws only the pieces in view.
@@ -24,13 +25,13 @@ struct RideScene {
     uint32_t geometryList;  // the first of chunkCount lists of rails, ties and supports
     int chunkCount;
     RideChunk chunks[kRideChunks];
-    uint32_t wheelList;  // a pair of wheels on an axle
     uint32_t groundTexture;
     uint8_t groundTexels[32 * 32 * 3];
     uint32_t context;  // offscreenContextId the lists and texture belong to
+    RideTrain train;
 };
 
-/** Compiles the track's geometry and the wheels, makes the ground texture
+/** Compiles the track's geometry, lays out the train, makes the ground texture
  *  from `seed` and sets up lights and fog. Needs a current context and a
  *  track of at least two points. */
 void rideGlStart(RideScene* scene, int width, int height, uint32_t seed);

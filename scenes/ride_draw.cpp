@@ -75,10 +75,11 @@ void tubeSide(const Track& track, int a, int b, int from, int to) {
         }
         const TrackPoint& start = track.points[i];
         const TrackPoint& end = track.points[j >= c ? 0 : j];  // the last quad closes the tube
+        // Counter-clockwise seen from outside the tube.
         corner(start, a);
-        corner(end, a);
-        corner(end, b);
         corner(start, b);
+        corner(end, b);
+        corner(end, a);
         i = j;
     }
     glEnd();
@@ -127,11 +128,15 @@ void support(const TrackPoint& p) {
 void chunkGeometry(const Track& track, int from, int to) {
     const int c = track.count;
     const int left[4] = {0, 2, 4, 6}, right[4] = {8, 10, 12, 14}, spine[4] = {16, 18, 20, 22};
+    // The tubes are closed, so their inner faces never show: leaving them
+    // out spares the renderer half the rails' triangles.
+    glEnable(GL_CULL_FACE);
     useMaterial(kSteel);
     tube(track, left, from, to);
     tube(track, right, from, to);
     useMaterial(kRed);
     tube(track, spine, from, to);
+    glDisable(GL_CULL_FACE);
     const int firstTie = (from + 31) / 32 * 32;
     for (int k = firstTie > 32 ? firstTie : 32; k < to && k < c - 2; k += 32) {
         if (k % 160 == 0) continue;
@@ -168,40 +173,6 @@ void compileGeometry(RideScene* scene) {
     }
 }
 
-void wheel(GLUquadric* quadric) {
-    glPushMatrix();
-    glTranslatef(0, 0, 0.7f);
-    gluDisk(quadric, 0.6, 0.8, 128, 1);
-    gluCylinder(quadric, 0.8, 0.8, 0.1, 128, 1);
-    for (int spoke = 0; spoke < 12; ++spoke) {
-        const double a = spoke * kPi / 6;
-        glBegin(GL_LINES);
-        glVertex3f(0, 0, 0);
-        glVertex3f(static_cast<float>(0.6 * std::cos(a)), static_cast<float>(0.6 * std::sin(a)), 0);
-        glEnd();
-    }
-    glPopMatrix();
-}
-
-void compileWheels(RideScene* scene) {
-    scene->wheelList = glGenLists(1);
-    GLUquadric* quadric = gluNewQuadric();
-    glNewList(scene->wheelList, GL_COMPILE);
-    if (quadric != nullptr) {
-        wheel(quadric);
-        glPushMatrix();
-        glRotatef(180, 0, 1, 0);
-        wheel(quadric);
-        glPopMatrix();
-        glPushMatrix();
-        glTranslatef(0, 0, -0.8f);
-        gluCylinder(quadric, 0.08, 0.08, 1.6, 12, 1);
-        glPopMatrix();
-    }
-    glEndList();
-    if (quadric != nullptr) gluDeleteQuadric(quadric);
-}
-
 void makeGround(RideScene* scene, uint32_t seed) {
     for (int i = 0; i < 32 * 32; ++i) {
         uint8_t* t = scene->groundTexels + i * 3;
@@ -211,51 +182,72 @@ void makeGround(RideScene* scene, uint32_t seed) {
     }
 }
 
-void panel(float x0, float y0, float z0, float x1, float y1, float z1, float nx, float ny,
-           float nz) {
-    glNormal3f(nx, ny, nz);
-    glVertex3f(x0, y0, z0);
-    glVertex3f(x1, y0, z0);
-    glVertex3f(x1, y1, z1);
-    glVertex3f(x0, y1, z1);
+void drawIndexed(GLenum mode, const TrainDraw& draw, const uint16_t* indices) {
+    if (draw.count > 0)
+        glDrawRangeElements(mode, draw.low, draw.high, draw.count, GL_UNSIGNED_SHORT,
+                            indices + draw.first);
 }
 
-void chassis(const RideScene* scene, float q, bool body) {
-    const Track& track = scene->track;
-    const int i = trackWrap(&track, static_cast<int>(q));
-    const TrackPoint& p = track.points[i];
-    const float toDegrees = static_cast<float>(180.0 / kPi);
-    glPushMatrix();
-    glTranslatef(p.position[0], p.position[1], p.position[2]);
-    glRotatef(p.carAngles[2] * toDegrees, 0, 0, 1);
-    glRotatef(-p.carAngles[1] * toDegrees, 0, 1, 0);
-    glRotatef(p.carAngles[0] * toDegrees, 1, 0, 0);
-    glTranslatef(static_cast<float>(-kTrackStep * (q - static_cast<int>(q))), 0.8f, 0);
-    glPushMatrix();
-    glRotatef(-q, 0, 0, 1);
-    glCallList(scene->wheelList);
-    glPopMatrix();
-    glTranslatef(0, -0.8f, 0);
+// The whole train in one draw of triangles and one of lines per material.
+void drawTrain(RideScene* scene) {
+    RideTrain* train = &scene->train;
+    float cars[kTrainCars];
+    rideTrainCars(&scene->ride, &scene->track, cars);
+    rideTrainPlace(train, &scene->track, cars);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(TrainVertex), train->world[0].position);
+    glNormalPointer(GL_FLOAT, sizeof(TrainVertex), train->world[0].normal);
+    const Material* materials[kTrainMaterials] = {&kSupport, &kRed, &kWhite};
+    for (int m = 0; m < kTrainMaterials; ++m) {
+        useMaterial(*materials[m]);
+        drawIndexed(GL_TRIANGLES, train->triangleDraws[m], train->triangles);
+        drawIndexed(GL_LINES, train->lineDraws[m], train->lines);
+    }
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void drawTrack(RideScene* scene) {
+    GLfloat view[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, view);
+    for (int n = 0; n < scene->chunkCount; ++n) {
+        if (rideSphereInView(view, scene->chunks[n].centre, scene->chunks[n].radius))
+            glCallList(scene->geometryList + n);
+    }
+}
+
+void drawGround(RideScene* scene) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, scene->groundTexture);
     useMaterial(kWhite);
     glBegin(GL_QUADS);
-    panel(-1.2f, 1.1f, 0.9f, 1.2f, 1.1f, -0.9f, 0, 1, 0);  // the platform
-    if (body) {
-        useMaterial(kRed);
-        panel(-1.2f, 1.1f, 0.9f, 1.2f, 1.8f, 0.9f, 0, 0, 1);
-        panel(1.2f, 1.1f, -0.9f, -1.2f, 1.8f, -0.9f, 0, 0, -1);
-        glNormal3f(1, 0, 0);
-        glVertex3f(1.2f, 1.1f, 0.9f);
-        glVertex3f(1.2f, 1.1f, -0.9f);
-        glVertex3f(1.4f, 2.0f, -0.9f);
-        glVertex3f(1.4f, 2.0f, 0.9f);
-        glNormal3f(-1, 0, 0);
-        glVertex3f(-1.2f, 1.1f, -0.9f);
-        glVertex3f(-1.2f, 1.1f, 0.9f);
-        glVertex3f(-1.2f, 1.9f, 0.9f);
-        glVertex3f(-1.2f, 1.9f, -0.9f);
-    }
+    glNormal3f(0, 1, 0);
+    glTexCoord2f(0, 0);
+    glVertex3f(-120, -4.1f, -120);
+    glTexCoord2f(0, 1);
+    glVertex3f(-120, -4.1f, 120);
+    glTexCoord2f(1, 1);
+    glVertex3f(120, -4.1f, 120);
+    glTexCoord2f(1, 0);
+    glVertex3f(120, -4.1f, -120);
     glEnd();
-    glPopMatrix();
+    glDisable(GL_TEXTURE_2D);
+}
+
+void drawCeiling(RideScene* scene) {
+    const Track& track = scene->track;
+    const TrackPoint& here =
+        track.points[trackWrap(&track, static_cast<int>(scene->ride.position))];
+    const float cx = here.position[0], cz = here.position[2], cy = here.position[1] + 21;
+    useMaterial(kSupport);
+    glBegin(GL_QUADS);
+    glNormal3f(0, -1, 0);
+    glVertex3f(cx - 400, cy, cz - 400);
+    glVertex3f(cx + 400, cy, cz - 400);
+    glVertex3f(cx + 400, cy, cz + 400);
+    glVertex3f(cx - 400, cy, cz + 400);
+    glEnd();
 }
 
 void camera(const RideScene* scene) {
@@ -291,6 +283,7 @@ void rideGlStart(RideScene* scene, int width, int height, uint32_t seed) {
     glViewport(0, 0, width, scene->height);
     glShadeModel(GL_SMOOTH);
     glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
     glEnable(GL_DEPTH_TEST);
     glClearColor(1, 1, 1, 1);
     const GLfloat direction[4] = {1, 1, 1, 0}, ambient[4] = {0.2f, 0.2f, 0.2f, 1},
@@ -317,64 +310,23 @@ void rideGlStart(RideScene* scene, int width, int height, uint32_t seed) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 32, 32, 0, GL_RGB, GL_UNSIGNED_BYTE,
                  scene->groundTexels);
-    compileWheels(scene);
+    rideTrainBuild(&scene->train);
 }
 
 void rideGlDraw(RideScene* scene) {
-    const Track& track = scene->track;
-    const Ride& r = scene->ride;
-    const int c = track.count;
     camera(scene);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    GLfloat view[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, view);
-    for (int n = 0; n < scene->chunkCount; ++n) {
-        if (rideSphereInView(view, scene->chunks[n].centre, scene->chunks[n].radius))
-            glCallList(scene->geometryList + n);
-    }
-
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, scene->groundTexture);
-    useMaterial(kWhite);
-    glBegin(GL_QUADS);
-    glNormal3f(0, 1, 0);
-    glTexCoord2f(0, 0);
-    glVertex3f(-120, -4.1f, -120);
-    glTexCoord2f(0, 1);
-    glVertex3f(-120, -4.1f, 120);
-    glTexCoord2f(1, 1);
-    glVertex3f(120, -4.1f, 120);
-    glTexCoord2f(1, 0);
-    glVertex3f(120, -4.1f, -120);
-    glEnd();
-    glDisable(GL_TEXTURE_2D);
-
-    const TrackPoint& here = track.points[trackWrap(&track, static_cast<int>(r.position))];
-    const float cx = here.position[0], cz = here.position[2], cy = here.position[1] + 21;
-    useMaterial(kSupport);
-    glBegin(GL_QUADS);
-    glNormal3f(0, -1, 0);
-    glVertex3f(cx - 400, cy, cz - 400);
-    glVertex3f(cx + 400, cy, cz - 400);
-    glVertex3f(cx + 400, cy, cz + 400);
-    glVertex3f(cx - 400, cy, cz + 400);
-    glEnd();
-
-    auto ahead = [c](float q) { return q >= c ? q - c : q; };
-    chassis(scene, r.position, true);
-    chassis(scene, ahead(static_cast<float>(static_cast<int>(r.position + 40))), true);
-    chassis(scene, ahead(static_cast<float>(static_cast<int>(r.position + 20))), true);
-    float behind = static_cast<float>(static_cast<int>(r.position - 20));
-    if (behind < 0) behind += c;
-    chassis(scene, behind, false);
+    drawTrack(scene);
+    drawGround(scene);
+    drawCeiling(scene);
+    drawTrain(scene);
     glFlush();
 }
 
 void rideGlStop(RideScene* scene) {
     if (scene->geometryList != 0) glDeleteLists(scene->geometryList, scene->chunkCount);
-    if (scene->wheelList != 0) glDeleteLists(scene->wheelList, 1);
     if (scene->groundTexture != 0) glDeleteTextures(1, &scene->groundTexture);
-    scene->geometryList = scene->wheelList = scene->groundTexture = 0;
+    scene->geometryList = scene->groundTexture = 0;
     scene->chunkCount = 0;
 }
 

@@ -183,8 +183,10 @@ void rideFrame(AppState* state, Frame* frame, void* data) {
     }
     rideStep(&s->ride, &s->track);
     if (!haveContext(state, frame, &d->page)) return;
-    offscreenCollect(frame, 0);
+    // The last picture is collected once this one is handed over, so the
+    // renderer threads finish the last while this one is laid out.
     rideGlDraw(s);
+    offscreenCollect(frame, 0);
     offscreenPresent(frame, 0);
 }
 

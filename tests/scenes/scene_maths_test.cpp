@@ -14,6 +14,7 @@
 #include "scenes/particles.h"
 #include "scenes/ride.h"
 #include "scenes/ride_track.h"
+#include "scenes/ride_train.h"
 #include "scenes/texels.h"
 #include "support/pixel_frame.h"
 #include "support/temp_dir.h"
@@ -253,6 +254,98 @@ TEST(TrackRide, TheShippedTrackLoadsAndClosesOnItself) {
     }
     EXPECT_LT(frames, 20000) << "the train never came round";
     trackFree(&track);
+}
+
+TEST(TrackRide, TheCarsFollowTheTrainAlongTheTrack) {
+    BuiltTrack t;
+    t.lines({"wait 99"});
+    struct Case {
+        float position, cars[kTrainCars];
+    };
+    const Case cases[] = {
+        {0.5f, {0.5f, 40, 20, 81}},    // the last car wraps round behind the station
+        {19.5f, {19.5f, 59, 39, 0}},   // less than a point short: still at the station
+        {70.3f, {70.3f, 10, 90, 50}},  // the first car wraps round ahead
+    };
+    for (const Case& c : cases) {
+        Ride ride{};
+        ride.position = c.position;
+        float cars[kTrainCars];
+        rideTrainCars(&ride, &t.track, cars);
+        for (int i = 0; i < kTrainCars; ++i)
+            EXPECT_FLOAT_EQ(cars[i], c.cars[i]) << "ride at " << c.position << ", car " << i;
+    }
+}
+
+TEST(TrackRide, ACarSitsOnItsPointTurnedAsTheTrackThere) {
+    BuiltTrack t;
+    t.lines({"wait 99"});  // straight along x, point i at 0.15 (i + 1)
+    const float quarter = static_cast<float>(M_PI / 2);
+    struct Case {
+        const char* what;
+        float place, angles[3];
+        float platformCorner[3], platformNormal[3], hub[3];
+    };
+    // The platform's corner is (-1.2, 1.1, 0.9) in the car, the near wheel's
+    // hub (0, 0.8, 0.7); the car slides on by the part of a point passed.
+    const Case cases[] = {
+        {"level, half a point on",
+         3.5f,
+         {0, 0, 0},
+         {-0.675f, 1.1f, 0.9f},
+         {0, 1, 0},
+         {0.525f, 0.8f, 0.7f}},
+        {"nose up", 7, {0, 0, quarter}, {0.1f, -1.2f, 0.9f}, {-1, 0, 0}, {0.4f, 0, 0.7f}},
+        {"turned left", 11, {0, quarter, 0}, {0.9f, 1.1f, -1.2f}, {0, 1, 0}, {1.1f, 0.8f, 0}},
+        {"rolled over", 3, {quarter, 0, 0}, {-0.6f, -0.9f, 1.1f}, {0, 0, 1}, {0.6f, -0.7f, 0.8f}},
+    };
+    static RideTrain train;
+    rideTrainBuild(&train);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrackPoint& p = t.track.points[static_cast<int>(c.place)];
+        std::memcpy(p.carAngles, c.angles, sizeof c.angles);
+        const float cars[kTrainCars] = {c.place, 40, 20, 80};
+        rideTrainPlace(&train, &t.track, cars);
+        const TrainVertex& corner = train.world[trainPlatformFirst(0)];
+        const TrainVertex& hub = train.world[trainRunningFirst(0) + kTrainHub];
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_NEAR(corner.position[a], c.platformCorner[a], 1e-5) << a;
+            EXPECT_NEAR(corner.normal[a], c.platformNormal[a], 1e-5) << a;
+            EXPECT_NEAR(hub.position[a], c.hub[a], 1e-5) << a;
+        }
+    }
+    // The wheels turn back a degree for every point: the first spoke, level
+    // and ahead at rest, has turned 3.5 degrees down at 3.5 points.
+    const float level[3] = {0, 0, 0};
+    std::memcpy(t.track.points[3].carAngles, level, sizeof level);
+    const float cars[kTrainCars] = {3.5f, 40, 20, 80};
+    rideTrainPlace(&train, &t.track, cars);
+    const TrainVertex& hub = train.world[trainRunningFirst(0) + kTrainHub];
+    const TrainVertex& spoke = train.world[trainRunningFirst(0) + kTrainHub + 1];
+    const double turn = -3.5 * M_PI / 180;
+    EXPECT_NEAR(spoke.position[0] - hub.position[0], 0.6 * std::cos(turn), 1e-5);
+    EXPECT_NEAR(spoke.position[1] - hub.position[1], 0.6 * std::sin(turn), 1e-5);
+}
+
+TEST(TrackRide, EveryTrainDrawStaysInsideItsVertices) {
+    static RideTrain train;
+    rideTrainBuild(&train);
+    int triangles = 0;
+    for (int m = 0; m < kTrainMaterials; ++m) {
+        for (const auto& [draw, indices] : {std::make_pair(train.triangleDraws[m], train.triangles),
+                                            std::make_pair(train.lineDraws[m], train.lines)}) {
+            for (int i = draw.first; i < draw.first + draw.count; ++i) {
+                ASSERT_GE(indices[i], draw.low) << "material " << m << ", index " << i;
+                ASSERT_LE(indices[i], draw.high) << "material " << m << ", index " << i;
+            }
+        }
+        triangles += train.triangleDraws[m].count / 3;
+    }
+    // Every car's wheels and axle, three bodies and four platforms.
+    EXPECT_EQ(triangles, kTrainCars * kTrainRunningTriangleIndices / 3 + 3 * 8 + 4 * 2);
+    EXPECT_EQ(train.lineDraws[kTrainBlue].count + train.lineDraws[kTrainRed].count,
+              kTrainLineIndices);
 }
 
 TEST(OffscreenCopy, ReadBufferRowsArePaddedToFourBytes) {
