@@ -1,19 +1,16 @@
-// OpenGL drawing of the track ride: the track, its ties and supports in
-// display lists of a chunk of the track each, made at every start and drawn
-// where they are in view; ground, ceiling and train drawn every frame.
+// OpenGL drawing of the track ride: the track's rails, ties and supports from
+// one vertex array, the chunks in view; ground, ceiling and train.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <cmath>
-#include <initializer_list>
+#include <cstdio>
 
 #include "scenes/ride.h"
 #include "scenes/scene_random.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kAdaptiveLimit = 4000;
-constexpr int kSegmentMax = kRideChunkPoints;
 
 struct Material {
     GLfloat diffuse[4], specular[4], shininess;
@@ -23,154 +20,11 @@ const Material kRed = {{1, 0.4f, 0.4f, 1}, {1, 1, 1, 0}, 12.8f};
 const Material kWhite = {{1, 1, 1, 1}, {1, 1, 1, 0}, 102.4f};
 const Material kSupport = {{0.5f, 0.5f, 1, 1}, {0.5f, 0.5f, 1, 1}, 5.0f};
 
-// The box around the vertices of one chunk of the track.
-struct Bounds {
-    float low[3], high[3];
-};
-
-Bounds gBounds;
-
-void boundsReset() {
-    for (int a = 0; a < 3; ++a) {
-        gBounds.low[a] = 1e30f;
-        gBounds.high[a] = -1e30f;
-    }
-}
-
-// glVertex3f, noting the vertex in the chunk's box.
-void vertex(float x, float y, float z) {
-    const float v[3] = {x, y, z};
-    for (int a = 0; a < 3; ++a) {
-        if (v[a] < gBounds.low[a]) gBounds.low[a] = v[a];
-        if (v[a] > gBounds.high[a]) gBounds.high[a] = v[a];
-    }
-    glVertex3f(x, y, z);
-}
-
 void useMaterial(const Material& m) {
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, m.diffuse);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, m.diffuse);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, m.specular);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m.shininess);
-}
-
-void corner(const TrackPoint& p, int section) {
-    glNormal3fv(p.sectionNormal[section]);
-    vertex(p.section[section][0], p.section[section][1], p.section[section][2]);
-}
-
-// One side of a tube, from corner a to corner b, for the quads starting at
-// points from..to-1, whose length follows the track's stress: straight
-// stretches take long quads.
-void tubeSide(const Track& track, int a, int b, int from, int to) {
-    const int c = track.count;
-    glBegin(GL_QUADS);
-    int i = from;
-    while (i < to) {
-        int j = i + 1;
-        int f = track.points[trackWrap(&track, j)].stress + 1;
-        while (f <= kAdaptiveLimit && j % kSegmentMax != 0 && j < c) {
-            ++j;
-            f = track.points[trackWrap(&track, j)].stress + 2 * f;
-        }
-        const TrackPoint& start = track.points[i];
-        const TrackPoint& end = track.points[j >= c ? 0 : j];  // the last quad closes the tube
-        // Counter-clockwise seen from outside the tube.
-        corner(start, a);
-        corner(start, b);
-        corner(end, b);
-        corner(end, a);
-        i = j;
-    }
-    glEnd();
-}
-
-void tube(const Track& track, const int corners[4], int from, int to) {
-    for (int side = 0; side < 4; ++side)
-        tubeSide(track, corners[side], corners[(side + 1) % 4], from, to);
-}
-
-void tie(const Track& track, int k) {
-    const TrackPoint& a = track.points[k];
-    const TrackPoint& b = track.points[trackWrap(&track, k + 5)];
-    glBegin(GL_QUADS);
-    for (int rail : {24, 25}) {
-        corner(a, rail);
-        corner(a, 26);
-        corner(b, 26);
-        corner(b, rail);
-    }
-    glEnd();
-}
-
-void support(const TrackPoint& p) {
-    const float x = p.position[0], z = p.position[2];
-    const float top = p.section[26][1] - 0.1f, bottom = -4.0f;
-    const float wb = 0.7f, wt = 0.2f;
-    struct Face {
-        float nx, nz;
-        float ax, az, bx, bz;  // corner offsets as multiples of the half-width
-    };
-    const Face faces[4] = {
-        {-1, 0, -1, 1, -1, -1}, {0, 1, 1, 1, -1, 1}, {0, -1, -1, -1, 1, -1}, {1, 0, 1, -1, 1, 1}};
-    glBegin(GL_QUADS);
-    for (const Face& f : faces) {
-        glNormal3f(f.nx, 0, f.nz);
-        vertex(x + f.ax * wb, bottom, z + f.az * wb);
-        vertex(x + f.bx * wb, bottom, z + f.bz * wb);
-        vertex(x + f.bx * wt, top, z + f.bz * wt);
-        vertex(x + f.ax * wt, top, z + f.az * wt);
-    }
-    glEnd();
-}
-
-// The rails, ties and supports of the points from..to-1.
-void chunkGeometry(const Track& track, int from, int to) {
-    const int c = track.count;
-    const int left[4] = {0, 2, 4, 6}, right[4] = {8, 10, 12, 14}, spine[4] = {16, 18, 20, 22};
-    // The tubes are closed, so their inner faces never show: leaving them
-    // out spares the renderer half the rails' triangles.
-    glEnable(GL_CULL_FACE);
-    useMaterial(kSteel);
-    tube(track, left, from, to);
-    tube(track, right, from, to);
-    useMaterial(kRed);
-    tube(track, spine, from, to);
-    glDisable(GL_CULL_FACE);
-    const int firstTie = (from + 31) / 32 * 32;
-    for (int k = firstTie > 32 ? firstTie : 32; k < to && k < c - 2; k += 32) {
-        if (k % 160 == 0) continue;
-        tie(track, k);
-    }
-    useMaterial(kWhite);
-    for (int k = (from + 159) / 160 * 160; k < to && k < c - 2; k += 160) tie(track, k);
-    useMaterial(kSupport);
-    for (int k = (from + 89) / 90 * 90; k < to; k += 90) {
-        if (track.points[k].up[1] >= 0.2f) support(track.points[k]);
-    }
-}
-
-void compileGeometry(RideScene* scene) {
-    const Track& track = scene->track;
-    const int c = track.count;
-    scene->chunkCount = (c + kRideChunkPoints - 1) / kRideChunkPoints;
-    scene->geometryList = glGenLists(scene->chunkCount);
-    for (int n = 0; n < scene->chunkCount; ++n) {
-        const int from = n * kRideChunkPoints;
-        const int to = from + kRideChunkPoints < c ? from + kRideChunkPoints : c;
-        boundsReset();
-        glNewList(scene->geometryList + n, GL_COMPILE);
-        chunkGeometry(track, from, to);
-        glEndList();
-        RideChunk& chunk = scene->chunks[n];
-        float reach = 0.0f;
-        for (int a = 0; a < 3; ++a) {
-            chunk.centre[a] = 0.5f * (gBounds.low[a] + gBounds.high[a]);
-            const float half = 0.5f * (gBounds.high[a] - gBounds.low[a]);
-            reach += half * half;
-        }
-        chunk.radius = std::sqrt(reach);
-    }
 }
 
 void makeGround(RideScene* scene, uint32_t seed) {
@@ -196,8 +50,8 @@ void drawTrain(RideScene* scene) {
     rideTrainPlace(train, &scene->track, cars);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(TrainVertex), train->world[0].position);
-    glNormalPointer(GL_FLOAT, sizeof(TrainVertex), train->world[0].normal);
+    glVertexPointer(3, GL_FLOAT, sizeof(RideVertex), train->world[0].position);
+    glNormalPointer(GL_FLOAT, sizeof(RideVertex), train->world[0].normal);
     const Material* materials[kTrainMaterials] = {&kSupport, &kRed, &kWhite};
     for (int m = 0; m < kTrainMaterials; ++m) {
         useMaterial(*materials[m]);
@@ -208,13 +62,42 @@ void drawTrain(RideScene* scene) {
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
+// Every kind of track geometry in one draw per run of neighbouring chunks
+// in view.
 void drawTrack(RideScene* scene) {
+    const RideMesh& mesh = scene->mesh;
+    if (mesh.vertices == nullptr) return;
     GLfloat view[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, view);
-    for (int n = 0; n < scene->chunkCount; ++n) {
-        if (rideSphereInView(view, scene->chunks[n].centre, scene->chunks[n].radius))
-            glCallList(scene->geometryList + n);
+    bool inView[kRideChunks];
+    for (int n = 0; n < mesh.chunkCount; ++n)
+        inView[n] = rideSphereInView(view, mesh.chunks[n].centre, mesh.chunks[n].radius);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(RideVertex), mesh.vertices[0].position);
+    glNormalPointer(GL_FLOAT, sizeof(RideVertex), mesh.vertices[0].normal);
+    const Material* materials[kRideGroups] = {&kSteel, &kRed, &kRed, &kWhite, &kSupport};
+    for (int g = 0; g < kRideGroups; ++g) {
+        // The tubes are closed, so their inner faces never show: leaving
+        // them out spares the renderer half the rails' triangles.
+        if (g <= kRideRedTubes)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
+        if (g == 0 || materials[g] != materials[g - 1]) useMaterial(*materials[g]);
+        for (int n = 0; n < mesh.chunkCount;) {
+            if (!inView[n]) {
+                ++n;
+                continue;
+            }
+            const int first = mesh.first[g][n];
+            while (n < mesh.chunkCount && inView[n]) ++n;
+            if (mesh.first[g][n] > first) glDrawArrays(GL_QUADS, first, mesh.first[g][n] - first);
+        }
     }
+    glDisable(GL_CULL_FACE);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 void drawGround(RideScene* scene) {
@@ -278,7 +161,9 @@ void camera(const RideScene* scene) {
 void rideGlStart(RideScene* scene, int width, int height, uint32_t seed) {
     scene->width = width;
     scene->height = height > 0 ? height : 1;
-    compileGeometry(scene);
+    // The geometry follows the track alone, so it outlives the context.
+    if (scene->mesh.vertices == nullptr && !rideMeshBuild(&scene->mesh, &scene->track))
+        std::fprintf(stderr, "rc: no memory for the track's geometry\n");
     camera(scene);
     glViewport(0, 0, width, scene->height);
     glShadeModel(GL_SMOOTH);
@@ -324,10 +209,8 @@ void rideGlDraw(RideScene* scene) {
 }
 
 void rideGlStop(RideScene* scene) {
-    if (scene->geometryList != 0) glDeleteLists(scene->geometryList, scene->chunkCount);
     if (scene->groundTexture != 0) glDeleteTextures(1, &scene->groundTexture);
-    scene->geometryList = scene->groundTexture = 0;
-    scene->chunkCount = 0;
+    scene->groundTexture = 0;
 }
 
 // The frustum's side planes lie at 45 degrees: x and y within -z either way;

@@ -23,6 +23,12 @@ struct TrackPoint {
     float sectionNormal[kTrackSection][3];
 };
 
+// A vertex of the ride's geometry, as OpenGL's vertex arrays take it.
+struct RideVertex {
+    float position[3];
+    float normal[3];
+};
+
 struct TrackChannel {
     double value, rate;
     int remaining;

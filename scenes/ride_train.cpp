@@ -51,7 +51,7 @@ Matrix turned(const Matrix& m, float degrees, int axis) {
     return multiply(m, r);
 }
 
-void put(TrainVertex* v, float x, float y, float z, float nx, float ny, float nz) {
+void put(RideVertex* v, float x, float y, float z, float nx, float ny, float nz) {
     *v = {{x, y, z}, {nx, ny, nz}};
 }
 
@@ -59,7 +59,7 @@ void put(TrainVertex* v, float x, float y, float z, float nx, float ny, float nz
 // outer one at z = -0.7 when `outer` is -1), the tread reaching 0.1 further
 // out, and the spokes from the hub to the ring's inner edge. Normals point
 // away from the car.
-void wheel(TrainVertex* v, float outer) {
+void wheel(RideVertex* v, float outer) {
     const int pairs = kTrainWheelSlices + 1;
     for (int i = 0; i < pairs; ++i) {
         const double a = 2 * kPi * (i % kTrainWheelSlices) / kTrainWheelSlices;
@@ -72,7 +72,7 @@ void wheel(TrainVertex* v, float outer) {
         put(&v[2 * pairs + 2 * i + 1], 0.8f * x, 0.8f * c, zTread, outer * s, c, 0);
     }
     // The spokes take the normal the tread ended with.
-    TrainVertex* hub = &v[kTrainHub];
+    RideVertex* hub = &v[kTrainHub];
     put(hub, 0, 0, outer * 0.7f, 0, 1, 0);
     for (int k = 0; k < kTrainSpokes; ++k) {
         const double a = k * 2 * kPi / kTrainSpokes;
@@ -81,7 +81,7 @@ void wheel(TrainVertex* v, float outer) {
     }
 }
 
-void axle(TrainVertex* v) {
+void axle(RideVertex* v) {
     for (int i = 0; i <= kTrainAxleSlices; ++i) {
         const double a = 2 * kPi * (i % kTrainAxleSlices) / kTrainAxleSlices;
         const float s = static_cast<float>(std::sin(a)), c = static_cast<float>(std::cos(a));
@@ -91,13 +91,13 @@ void axle(TrainVertex* v) {
 }
 
 // A quad's four corners in order, with one normal.
-void quad(TrainVertex* v, const float corners[4][3], float nx, float ny, float nz) {
+void quad(RideVertex* v, const float corners[4][3], float nx, float ny, float nz) {
     for (int k = 0; k < 4; ++k) put(&v[k], corners[k][0], corners[k][1], corners[k][2], nx, ny, nz);
 }
 
 // The body's front and back and its two slanted sides, in the car's frame
 // (the platform's height is 1.1).
-void body(TrainVertex* v) {
+void body(RideVertex* v) {
     const float front[4][3] = {
         {-1.2f, 1.1f, 0.9f}, {1.2f, 1.1f, 0.9f}, {1.2f, 1.8f, 0.9f}, {-1.2f, 1.8f, 0.9f}};
     const float back[4][3] = {
@@ -112,7 +112,7 @@ void body(TrainVertex* v) {
     quad(v + 12, tail, -1, 0, 0);
 }
 
-void platform(TrainVertex* v) {
+void platform(RideVertex* v) {
     const float corners[4][3] = {
         {-1.2f, 1.1f, 0.9f}, {1.2f, 1.1f, 0.9f}, {1.2f, 1.1f, -0.9f}, {-1.2f, 1.1f, -0.9f}};
     quad(v, corners, 0, 1, 0);
@@ -164,7 +164,7 @@ TrainDraw drawSince(const Indices& list, int first, int low, int high) {
     return {first, list.count - first, static_cast<uint16_t>(low), static_cast<uint16_t>(high)};
 }
 
-void transform(const Matrix& m, const TrainVertex* in, TrainVertex* out, int count) {
+void transform(const Matrix& m, const RideVertex* in, RideVertex* out, int count) {
     const float* a = m.m;
     for (int i = 0; i < count; ++i) {
         const float* p = in[i].position;
@@ -180,7 +180,7 @@ void transform(const Matrix& m, const TrainVertex* in, TrainVertex* out, int cou
 
 void rideTrainBuild(RideTrain* train) {
     for (int car = 0; car < kTrainCars; ++car) {
-        TrainVertex* running = &train->local[trainRunningFirst(car)];
+        RideVertex* running = &train->local[trainRunningFirst(car)];
         wheel(running, 1);
         wheel(running + kTrainWheelVertices, -1);
         axle(running + 2 * kTrainWheelVertices);

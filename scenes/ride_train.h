@@ -58,14 +58,9 @@ struct TrainDraw {
     uint16_t low, high;
 };
 
-struct TrainVertex {
-    float position[3];
-    float normal[3];
-};
-
 struct RideTrain {
-    TrainVertex local[kTrainVertices];  // in each part's own frame
-    TrainVertex world[kTrainVertices];  // placed on the track, every frame
+    RideVertex local[kTrainVertices];  // in each part's own frame
+    RideVertex world[kTrainVertices];  // placed on the track, every frame
     uint16_t triangles[kTrainTriangleIndices];
     uint16_t lines[kTrainLineIndices];
     TrainDraw triangleDraws[kTrainMaterials];

@@ -203,6 +203,7 @@ void rideStop(void* data) {
 void rideRelease(void* data) {
     RideScene* s = &static_cast<RidePageData*>(data)->scene;
     trackFree(&s->track);
+    rideMeshFree(&s->mesh);
     s->trackRead = false;
 }
 

@@ -13,6 +13,7 @@
 #include "scenes/offscreen.h"
 #include "scenes/particles.h"
 #include "scenes/ride.h"
+#include "scenes/ride_mesh.h"
 #include "scenes/ride_track.h"
 #include "scenes/ride_train.h"
 #include "scenes/texels.h"
@@ -256,6 +257,53 @@ TEST(TrackRide, TheShippedTrackLoadsAndClosesOnItself) {
     trackFree(&track);
 }
 
+TEST(TrackRide, TheTracksGeometryKeepsToItsChunksAndFacesOutward) {
+    Track track{};
+    ASSERT_TRUE(trackInit(&track));
+    ASSERT_EQ(trackLoadFile(&track, QUORBEL_SOURCE_DIR "/qrbskin/data/rc.def"), kTrackLoaded);
+    RideMesh mesh{};
+    ASSERT_TRUE(rideMeshBuild(&mesh, &track));
+    EXPECT_EQ(mesh.chunkCount, (track.count + kRideChunkPoints - 1) / kRideChunkPoints);
+    EXPECT_EQ(mesh.first[0][0], 0);
+    EXPECT_EQ(mesh.first[kRideGroups - 1][mesh.chunkCount], mesh.count);
+    for (int g = 0; g < kRideGroups; ++g) {
+        if (g > 0) {
+            EXPECT_EQ(mesh.first[g][0], mesh.first[g - 1][mesh.chunkCount]);
+        }
+        for (int n = 0; n < mesh.chunkCount; ++n) {
+            ASSERT_LE(mesh.first[g][n], mesh.first[g][n + 1]);
+            EXPECT_EQ((mesh.first[g][n + 1] - mesh.first[g][n]) % 4, 0);
+            // The chunk's sphere holds all it draws, or it would be left out
+            // while still in view.
+            const RideChunk& chunk = mesh.chunks[n];
+            for (int v = mesh.first[g][n]; v < mesh.first[g][n + 1]; ++v) {
+                const float* p = mesh.vertices[v].position;
+                const float d = std::hypot(p[0] - chunk.centre[0], p[1] - chunk.centre[1],
+                                           p[2] - chunk.centre[2]);
+                ASSERT_LE(d, chunk.radius * 1.0001f) << "group " << g << ", chunk " << n;
+            }
+        }
+    }
+    EXPECT_GT(mesh.first[kRideSupports][mesh.chunkCount], mesh.first[kRideSupports][0]);
+    // The tubes are drawn without their back faces: every quad must wind
+    // counter-clockwise seen from where its normals point.
+    for (int v = 0; v < mesh.first[kRideRedTubes][mesh.chunkCount]; v += 4) {
+        const RideVertex* q = &mesh.vertices[v];
+        float e1[3], e2[3], outward = 0;
+        for (int a = 0; a < 3; ++a) {
+            e1[a] = q[1].position[a] - q[0].position[a];
+            e2[a] = q[3].position[a] - q[0].position[a];
+        }
+        const float face[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                               e1[0] * e2[1] - e1[1] * e2[0]};
+        for (int a = 0; a < 3; ++a) outward += face[a] * (q[0].normal[a] + q[1].normal[a]);
+        ASSERT_GT(outward, 0.0f) << "quad at vertex " << v;
+    }
+    rideMeshFree(&mesh);
+    EXPECT_EQ(mesh.vertices, nullptr);
+    trackFree(&track);
+}
+
 TEST(TrackRide, TheCarsFollowTheTrainAlongTheTrack) {
     BuiltTrack t;
     t.lines({"wait 99"});
@@ -307,8 +355,8 @@ TEST(TrackRide, ACarSitsOnItsPointTurnedAsTheTrackThere) {
         std::memcpy(p.carAngles, c.angles, sizeof c.angles);
         const float cars[kTrainCars] = {c.place, 40, 20, 80};
         rideTrainPlace(&train, &t.track, cars);
-        const TrainVertex& corner = train.world[trainPlatformFirst(0)];
-        const TrainVertex& hub = train.world[trainRunningFirst(0) + kTrainHub];
+        const RideVertex& corner = train.world[trainPlatformFirst(0)];
+        const RideVertex& hub = train.world[trainRunningFirst(0) + kTrainHub];
         for (int a = 0; a < 3; ++a) {
             EXPECT_NEAR(corner.position[a], c.platformCorner[a], 1e-5) << a;
             EXPECT_NEAR(corner.normal[a], c.platformNormal[a], 1e-5) << a;
@@ -321,8 +369,8 @@ TEST(TrackRide, ACarSitsOnItsPointTurnedAsTheTrackThere) {
     std::memcpy(t.track.points[3].carAngles, level, sizeof level);
     const float cars[kTrainCars] = {3.5f, 40, 20, 80};
     rideTrainPlace(&train, &t.track, cars);
-    const TrainVertex& hub = train.world[trainRunningFirst(0) + kTrainHub];
-    const TrainVertex& spoke = train.world[trainRunningFirst(0) + kTrainHub + 1];
+    const RideVertex& hub = train.world[trainRunningFirst(0) + kTrainHub];
+    const RideVertex& spoke = train.world[trainRunningFirst(0) + kTrainHub + 1];
     const double turn = -3.5 * M_PI / 180;
     EXPECT_NEAR(spoke.position[0] - hub.position[0], 0.6 * std::cos(turn), 1e-5);
     EXPECT_NEAR(spoke.position[1] - hub.position[1], 0.6 * std::sin(turn), 1e-5);

@@ -1,0 +1,47 @@
+// The track ride's rails, ties and supports as one vertex array, made once
+// per start. The track is cut into chunks, each with a sphere holding it so
+// that a frame draws only the chunks in view; within the array the
+// geometry is sorted by what it is drawn as, then by chunk, so that every
+// kind takes one stretch for any run of neighbouring chunks.
+#pragma once
+
+#include "scenes/ride_track.h"
+#include "scenes/ride_train.h"
+
+// The rails' quads end at every multiple of kRideChunkPoints, so none spans
+// two chunks.
+constexpr int kRideChunkPoints = 96;
+constexpr int kRideChunks = (kTrackMaxPoints + kRideChunkPoints - 1) / kRideChunkPoints;
+
+// The kinds of track geometry in drawing order: the rails' tubes (closed,
+// so drawn without their inner faces), then ties and supports, seen from
+// both sides.
+enum RideGroup {
+    kRideSteelTubes,
+    kRideRedTubes,
+    kRideRedTies,
+    kRideWhiteTies,
+    kRideSupports,
+    kRideGroups
+};
+
+struct RideChunk {
+    float centre[3];
+    float radius;
+};
+
+struct RideMesh {
+    RideVertex* vertices;  // quads, four corners each; owned
+    int count;
+    int chunkCount;
+    // Group g of chunk n is vertices first[g][n] .. first[g][n + 1] - 1;
+    // first[g][chunkCount] is where group g + 1 begins.
+    int first[kRideGroups][kRideChunks + 1];
+    RideChunk chunks[kRideChunks];
+};
+
+/** Lays out the geometry of `track` (at least two points) into `mesh`,
+ *  which must be empty. False when out of memory, leaving it empty. */
+bool rideMeshBuild(RideMesh* mesh, const Track* track);
+/** Frees the vertices and empties the mesh. */
+void rideMeshFree(RideMesh* mesh);
