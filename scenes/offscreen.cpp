@@ -106,13 +106,24 @@ void offscreenFinishRgba(Frame* frame, bool upright) {
     }
 }
 
-void offscreenCollect(Frame* frame, int32_t flags) {
-    if (!lateFits(frame)) return;
+bool offscreenCollect(Frame* frame, int32_t flags) {
+    if (!lateFits(frame)) return false;
     gRenderer.collecting = true;
-    if (lateCollect(&gRenderer.late, frame->pixels)) {
-        offscreenFinishRgba(frame, (flags & kOffscreenDirect) == 0);
-        gRenderer.collected = true;
-    }
+    if (!lateCollect(&gRenderer.late, frame->pixels)) return false;
+    offscreenFinishRgba(frame, (flags & kOffscreenDirect) == 0);
+    gRenderer.collected = true;
+    return true;
+}
+
+bool offscreenReadDepth(int x, int y, int width, int height, uint16_t* out) {
+    if (!offscreenHasContext() || out == nullptr || width <= 0 || height <= 0) return false;
+    // The two late framebuffers share one depth buffer, and the window's
+    // picture has its own: whichever is bound for reading holds the depths
+    // of the picture read last, as nothing has been drawn since.
+    glPixelStorei(GL_PACK_ALIGNMENT, 2);
+    glReadPixels(x, y, width, height, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, out);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return true;
 }
 
 void offscreenChooseRendererThreads() {

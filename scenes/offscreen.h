@@ -43,8 +43,15 @@ int offscreenPresent(Frame* frame, int32_t flags);
 /** Called before presenting the next picture, before or after drawing it:
  *  copies the picture the last present handed over into `frame`, as that
  *  present's `flags` ask, waiting for the renderer to finish it. Does
- *  nothing without the late read-back or without such a picture. */
-void offscreenCollect(Frame* frame, int32_t flags);
+ *  nothing without the late read-back or without such a picture. Returns
+ *  whether `frame` received one. */
+bool offscreenCollect(Frame* frame, int32_t flags);
+
+/** Reads the depths of a rectangle of the picture last copied into a frame
+ *  (x, y its bottom-left pixel) as 16-bit values, rows bottom first, into
+ *  `out` (width x height values). To be called before the next picture is
+ *  drawn. False without a context or with an empty rectangle. */
+bool offscreenReadDepth(int x, int y, int width, int height, uint16_t* out);
 
 /** Releases the context, the window and the read-back buffer. Does nothing
  *  unless started. */

@@ -2,6 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "scenes/scene_random.h"
 
@@ -34,29 +39,26 @@ void particleMove(Particle* p, float s) {
         p->active = 0;
         return;
     }
-    p->vz -= kGravity * s;
-    p->x += p->vx * s;
-    p->y += p->vy * s;
-    p->z += p->vz * s;
-    if (p->vz >= 0.0f) return;
-    if (p->x * p->x + p->y * p->y < kFountainRadius2 && p->z < kFountainTop) {
-        p->vz = -kBounce * p->vz;
-        p->z = kFountainTop + kBounce * (kFountainTop - p->z);
-    } else if (p->z < kFloor) {
-        p->vz = -kBounce * p->vz;
-        p->z = kFloor + kBounce * (kFloor - p->z);
-    }
+    // Written without branches on the bounces, which follow no pattern a
+    // processor could guess: every particle moves every sub-step.
+    const float vz = p->vz - kGravity * s;
+    const float x = p->x + p->vx * s;
+    const float y = p->y + p->vy * s;
+    const float z = p->z + vz * s;
+    const bool falling = vz < 0.0f;
+    const bool onTop = falling && x * x + y * y < kFountainRadius2 && z < kFountainTop;
+    const bool onFloor = falling && z < kFloor;
+    const float level = onTop ? kFountainTop : kFloor;
+    const bool bounces = onTop || onFloor;
+    p->x = x;
+    p->y = y;
+    p->vz = bounces ? -kBounce * vz : vz;
+    p->z = bounces ? level + kBounce * (level - z) : z;
 }
 
-bool particleBirth(ParticleScene* scene, double t, Particle** born) {
-    Particle* p = nullptr;
-    for (Particle& slot : scene->slots) {
-        if (!slot.active) {
-            p = &slot;
-            break;
-        }
-    }
-    if (p == nullptr) return false;
+namespace {
+// A birth at scene time `t` into slot `p`.
+void particleBorn(ParticleScene* scene, double t, Particle* p) {
     const double f = (0.8 + 0.1 * (std::sin(0.5 * t) + std::sin(1.31 * t))) * 8.0;
     const double a = (sceneRand(&scene->seed) & 4095) * (2.0 * kPi / 4096);
     const double v = 0.7 + (sceneRand(&scene->seed) & 4095) * (0.3 / 4096);
@@ -79,27 +81,138 @@ bool particleBirth(ParticleScene* scene, double t, Particle** born) {
     scene->glowColour[1] = p->g;
     scene->glowColour[2] = p->b;
     scene->glowColour[3] = 1.0f;
+}
+
+// The moving parts of every slot side by side, field by field, so that a
+// sub-step moves four particles at a time with the same arithmetic as
+// particleMove, in the same order, giving the same numbers.
+struct ParticleLanes {
+    alignas(16) float x[kParticleSlots], y[kParticleSlots], z[kParticleSlots];
+    alignas(16) float vx[kParticleSlots], vy[kParticleSlots], vz[kParticleSlots];
+    alignas(16) float life[kParticleSlots];
+    alignas(16) int32_t active[kParticleSlots];  // all bits set while active
+};
+static_assert(kParticleSlots % 4 == 0, "the lanes move four slots at a time");
+
+void lanesLoad(const ParticleScene* scene, ParticleLanes* l, int i) {
+    const Particle& p = scene->slots[i];
+    l->x[i] = p.x;
+    l->y[i] = p.y;
+    l->z[i] = p.z;
+    l->vx[i] = p.vx;
+    l->vy[i] = p.vy;
+    l->vz[i] = p.vz;
+    l->life[i] = p.life;
+    l->active[i] = p.active != 0 ? -1 : 0;
+}
+
+void lanesStore(const ParticleLanes* l, ParticleScene* scene, int i) {
+    Particle& p = scene->slots[i];
+    p.x = l->x[i];
+    p.y = l->y[i];
+    p.z = l->z[i];
+    p.vz = l->vz[i];
+    p.life = l->life[i];
+    p.active = l->active[i] != 0 ? 1 : 0;
+}
+
+#if defined(__SSE2__)
+void lanesMove(ParticleLanes* l, float step) {
+    const __m128 s = _mm_set1_ps(step);
+    const __m128 ageing = _mm_set1_ps(kAgeing * step), zero = _mm_setzero_ps();
+    const __m128 gravity = _mm_set1_ps(kGravity * step), bounce = _mm_set1_ps(kBounce);
+    const __m128 radius2 = _mm_set1_ps(kFountainRadius2), top = _mm_set1_ps(kFountainTop);
+    const __m128 floor = _mm_set1_ps(kFloor);
+    auto pick = [](__m128 mask, __m128 yes, __m128 no) {
+        return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+    };
+    for (int i = 0; i < kParticleSlots; i += 4) {
+        const __m128 active =
+            _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<__m128i*>(l->active + i)));
+        const __m128 oldLife = _mm_load_ps(l->life + i);
+        const __m128 life = _mm_sub_ps(oldLife, ageing);
+        const __m128 moves = _mm_and_ps(active, _mm_cmpgt_ps(life, zero));
+        const __m128 vz = _mm_sub_ps(_mm_load_ps(l->vz + i), gravity);
+        const __m128 x = _mm_add_ps(_mm_load_ps(l->x + i), _mm_mul_ps(_mm_load_ps(l->vx + i), s));
+        const __m128 y = _mm_add_ps(_mm_load_ps(l->y + i), _mm_mul_ps(_mm_load_ps(l->vy + i), s));
+        const __m128 z = _mm_add_ps(_mm_load_ps(l->z + i), _mm_mul_ps(vz, s));
+        const __m128 falling = _mm_cmplt_ps(vz, zero);
+        const __m128 inside = _mm_cmplt_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), radius2);
+        const __m128 onTop = _mm_and_ps(falling, _mm_and_ps(inside, _mm_cmplt_ps(z, top)));
+        const __m128 onFloor = _mm_and_ps(falling, _mm_cmplt_ps(z, floor));
+        const __m128 level = pick(onTop, top, floor);
+        const __m128 bounces = _mm_or_ps(onTop, onFloor);
+        const __m128 bouncedVz = _mm_mul_ps(_mm_sub_ps(zero, bounce), vz);
+        const __m128 bouncedZ = _mm_add_ps(level, _mm_mul_ps(bounce, _mm_sub_ps(level, z)));
+        _mm_store_ps(l->life + i, pick(active, life, oldLife));
+        _mm_store_si128(reinterpret_cast<__m128i*>(l->active + i), _mm_castps_si128(moves));
+        _mm_store_ps(l->x + i, pick(moves, x, _mm_load_ps(l->x + i)));
+        _mm_store_ps(l->y + i, pick(moves, y, _mm_load_ps(l->y + i)));
+        _mm_store_ps(l->vz + i, pick(moves, pick(bounces, bouncedVz, vz), _mm_load_ps(l->vz + i)));
+        _mm_store_ps(l->z + i, pick(moves, pick(bounces, bouncedZ, z), _mm_load_ps(l->z + i)));
+    }
+}
+#else
+void lanesMove(ParticleLanes* l, float step) {
+    for (int i = 0; i < kParticleSlots; ++i) {
+        if (l->active[i] == 0) continue;
+        Particle p{l->x[i], l->y[i], l->z[i], l->vx[i], l->vy[i], l->vz[i], 0, 0, 0, l->life[i], 1};
+        particleMove(&p, step);
+        l->x[i] = p.x;
+        l->y[i] = p.y;
+        l->z[i] = p.z;
+        l->vz[i] = p.vz;
+        l->life[i] = p.life;
+        l->active[i] = p.active != 0 ? -1 : 0;
+    }
+}
+#endif
+
+int lanesFirstFree(const ParticleLanes* l) {
+    for (int i = 0; i < kParticleSlots; ++i)
+        if (l->active[i] == 0) return i;
+    return -1;
+}
+}  // namespace
+
+bool particleBirth(ParticleScene* scene, double t, Particle** born) {
+    Particle* p = nullptr;
+    for (Particle& slot : scene->slots) {
+        if (!slot.active) {
+            p = &slot;
+            break;
+        }
+    }
+    if (p == nullptr) return false;
+    particleBorn(scene, t, p);
     *born = p;
     return true;
 }
 
 void particlesAdvance(ParticleScene* scene, double t, double dt) {
+    if (!(dt > 0.0)) return;
+    ParticleLanes* lanes = new (std::nothrow) ParticleLanes;
+    if (lanes == nullptr) return;
+    for (int i = 0; i < kParticleSlots; ++i) lanesLoad(scene, lanes, i);
     double remaining = dt;
     while (remaining > 0.0) {
         const float s = static_cast<float>(remaining < kParticleStep ? remaining : kParticleStep);
         remaining -= kParticleStep;
-        for (Particle& p : scene->slots) {
-            if (p.active) particleMove(&p, s);
-        }
+        lanesMove(lanes, s);
         scene->accumulator += s;
         while (scene->accumulator >= static_cast<float>(kParticleInterval)) {
             scene->accumulator -= static_cast<float>(kParticleInterval);
-            Particle* born = nullptr;
             // A birth with every slot taken is skipped; its interval is used up all the same.
-            if (particleBirth(scene, t + scene->accumulator, &born))
-                particleMove(born, scene->accumulator);
+            const int free = lanesFirstFree(lanes);
+            if (free < 0) continue;
+            Particle* born = &scene->slots[free];
+            particleBorn(scene, t + scene->accumulator, born);
+            particleMove(born, scene->accumulator);
+            lanesLoad(scene, lanes, free);
         }
     }
+    for (int i = 0; i < kParticleSlots; ++i) lanesStore(lanes, scene, i);
+    delete lanes;
 }
 
 int particlesActive(const ParticleScene* scene) {

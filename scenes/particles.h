@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+#include "pixlane/pixlane.h"
+#include "scenes/sprite_worker.h"
+#include "scenes/sprites.h"
+
 constexpr int kParticleSlots = 3000;
 constexpr double kParticleStep = 1.0 / 750;      // longest physics sub-step, seconds
 constexpr double kParticleInterval = 1.0 / 375;  // one birth per interval
@@ -20,6 +24,22 @@ struct Particle {
     int active;
 };
 
+// The particles of one picture as the camera saw them, added to the
+// picture once it is read back, and the window rectangle where the
+// fountain may hide them.
+struct ParticleSprites {
+    Sprite items[kParticleSlots];
+    int count;
+    int boxX, boxY, boxWidth, boxHeight;  // empty when the fountain is out of view
+    int middleRow;  // the window row with as much sprite area below it as above
+};
+
+// The sprite workers a picture's sprites are shared between, by rows.
+constexpr int kParticleSpriteWorkers = 2;
+
+// The particle texture magnified as the sprites sample it (texels.h).
+constexpr int kParticleSpriteTexels = 64;
+
 struct ParticleScene {
     Particle slots[kParticleSlots];
     float accumulator;    // time towards the next birth
@@ -29,10 +49,15 @@ struct ParticleScene {
     float glowColour[4];
     uint32_t seed;  // random numbers of the births
     int width, height;
-    uint32_t textures[2];  // particle, floor
+    uint32_t floorTexture;
     uint32_t floorList, fountainList;
     bool separateSpecular;
-    uint32_t context;  // offscreenContextId the textures and lists belong to
+    uint32_t context;            // offscreenContextId the texture and lists belong to
+    ParticleSprites sprites[2];  // of the last picture drawn and of the one before
+    int lastSprites;             // which of the two the last picture drawn has
+    uint16_t* depths;            // room for a frame's depths, read where the fountain is
+    SpriteWorker* spriteWorkers[kParticleSpriteWorkers];  // null ones: the caller adds them
+    uint8_t spriteTexels[kParticleSpriteTexels * kParticleSpriteTexels];
 };
 
 /** Clears every slot and the birth accumulator (the previous frame's time stays). */
@@ -49,9 +74,25 @@ void particlesAdvance(ParticleScene* scene, double t, double dt);
 /** How many slots are active. */
 int particlesActive(const ParticleScene* scene);
 
-/** Creates the textures and the OpenGL state; needs a current context. */
+/** Creates the texture, the sprites' texels, room for the depths and the
+ *  OpenGL state; needs a current context. */
 void particlesGlStart(ParticleScene* scene, int width, int height);
-/** Draws the floor, the fountain and the particles at scene time `t`. */
+/** Draws the floor and the fountain at scene time `t` and notes the
+ *  particles as that picture's sprites. */
 void particlesGlDraw(ParticleScene* scene, double t);
-/** Deletes the textures and lists. */
+/** Reads the depths where the last picture drawn may hide its sprites.
+ *  Needs the context, and that picture still in it: before the next one
+ *  is drawn. */
+void particlesReadDepths(ParticleScene* scene);
+/** Starts adding the sprites of the last picture drawn, just read into
+ *  `frame`, after particlesReadDepths. Until particlesFinishSprites the
+ *  frame and those sprites are the sprite workers'; the next picture's go
+ *  into the other list. */
+void particlesBeginSprites(ParticleScene* scene, Frame* frame);
+/** Waits until the sprites begun last are in their frame. */
+void particlesFinishSprites(ParticleScene* scene);
+/** Deletes the texture and lists. */
 void particlesGlStop(ParticleScene* scene);
+/** Frees what does not go with the context (the room for the depths, the
+ *  sprite workers). */
+void particlesGlForget(ParticleScene* scene);

@@ -1,18 +1,21 @@
-// OpenGL drawing of the Particles scene: floor and fountain from display
-// lists made on first use, particles as camera-facing squares in batches.
+// Drawing of the Particles scene: floor and fountain with OpenGL from
+// display lists made on first use, the particles as sprites added to the
+// picture read back (sprites.h).
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "scenes/offscreen.h"
 #include "scenes/particles.h"
 #include "scenes/texels.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kBatch = 32;
 constexpr float kParticleSize = 0.7f;
 // The textures go to OpenGL magnified by these factors and are sampled
 // nearest (texels.h): a particle's texel then covers under a pixel, a
@@ -66,14 +69,11 @@ void floorQuadrant(float x0, float y0, float x1, float y1, int level) {
         return;
     }
     const float texScale = 30.0f;  // texture units per 80 units of floor, the square being 2 wide
-    glBegin(GL_QUADS);
-    glNormal3f(0, 0, 1);
     const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
     for (int i = 0; i < 4; ++i) {
         glTexCoord2f(xs[i] * texScale, ys[i] * texScale);
         glVertex3f(xs[i] * 80.0f, ys[i] * 80.0f, 0.0f);
     }
-    glEnd();
 }
 
 void setFrontMaterial(const GLfloat* diffuse, const GLfloat* specular, GLfloat shininess) {
@@ -88,91 +88,137 @@ void buildFloor(ParticleScene* scene) {
     const GLfloat diffuse[4] = {1.0f, 0.6f, 0.6f, 1.0f}, specular[4] = {0.6f, 0.6f, 0.6f, 1.0f};
     setFrontMaterial(diffuse, specular, 18.0f);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, scene->textures[1]);
+    glBindTexture(GL_TEXTURE_2D, scene->floorTexture);
+    // All quads in one batch: the software renderer spends more on a batch
+    // than on the vertices of a few dozen quads.
+    glBegin(GL_QUADS);
+    glNormal3f(0, 0, 1);
     floorQuadrant(-1, -1, 0, 0, 0);
     floorQuadrant(0, -1, 1, 0, 0);
     floorQuadrant(-1, 0, 0, 1, 0);
     floorQuadrant(0, 0, 1, 1, 0);
+    glEnd();
     glDisable(GL_TEXTURE_2D);
     glEndList();
 }
 
+// One vertex of the fountain: a ring's point at `seg` of its 32 steps round.
+void fountainVertex(const FountainRow& row, int seg) {
+    const double angle = seg * (kPi / 16);
+    const float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
+    glNormal3f(row.normalRadial * c, row.normalRadial * s, row.normalUp);
+    glVertex3f(row.radius * c, row.radius * s, row.height);
+}
+
+// The fountain as a surface of revolution: between every two rings a
+// band, from the upper ring to the lower, all bands in one strip. Each band
+// has an even count of corners, and two repeated corners join it to the
+// next: the triangles between are empty and every band's turn as a strip
+// of its own would have it.
 void buildFountain(ParticleScene* scene) {
     scene->fountainList = glGenLists(1);
     glNewList(scene->fountainList, GL_COMPILE);
     const GLfloat diffuse[4] = {0.7f, 1.0f, 1.0f, 1.0f}, specular[4] = {1, 1, 1, 1};
     setFrontMaterial(diffuse, specular, 12.0f);
+    glBegin(GL_TRIANGLE_STRIP);
     for (int row = 0; row + 1 < 14; ++row) {
-        const FountainRow& a = kFountain[row];
-        const FountainRow& b = kFountain[row + 1];
-        glBegin(GL_TRIANGLE_STRIP);
+        const FountainRow& upper = kFountain[row + 1];
+        const FountainRow& lower = kFountain[row];
+        if (row > 0) fountainVertex(upper, 0);
         for (int seg = 0; seg <= 32; ++seg) {
-            const double angle = seg * (kPi / 16);
-            const float c = static_cast<float>(std::cos(angle)),
-                        s = static_cast<float>(std::sin(angle));
-            glNormal3f(b.normalRadial * c, b.normalRadial * s, b.normalUp);
-            glVertex3f(b.radius * c, b.radius * s, b.height);
-            glNormal3f(a.normalRadial * c, a.normalRadial * s, a.normalUp);
-            glVertex3f(a.radius * c, a.radius * s, a.height);
+            fountainVertex(upper, seg);
+            fountainVertex(lower, seg);
         }
-        glEnd();
+        if (row + 2 < 14) fountainVertex(lower, 32);
     }
+    glEnd();
     glEndList();
 }
 
-struct ParticleVertex {
-    GLfloat s, t;
-    GLubyte r, g, b, a;
-    GLfloat x, y, z;
-};
-
-void drawParticles(ParticleScene* scene) {
-    GLfloat m[16];
+// The particles as squares facing the camera, kParticleSize wide, seen
+// through the current matrices: in the camera's space a square keeps its
+// sides along the axes and one depth, so it covers a rectangle of the
+// window. Squares before the near plane or beyond the far one are left
+// out whole, as OpenGL clips them.
+void projectSprites(ParticleScene* scene) {
+    GLfloat m[16], p[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
     const float h = kParticleSize / 2 * kParticleLit;
-    // The view's right and up axes in world space are the matrix's first two rows.
-    const float rx = m[0] * h, ry = m[4] * h, rz = m[8] * h;
-    const float ux = m[1] * h, uy = m[5] * h, uz = m[9] * h;
-
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, scene->textures[0]);
-    ParticleVertex batch[kBatch * 4];
-    int inBatch = 0;
-    auto flush = [&]() {
-        if (inBatch == 0) return;
-        glInterleavedArrays(GL_T2F_C4UB_V3F, 0, batch);
-        glDrawArrays(GL_QUADS, 0, inBatch * 4);
-        inBatch = 0;
-    };
-    for (const Particle& p : scene->slots) {
-        if (!p.active) continue;
-        const float alpha = p.life * 4.0f < 1.0f ? p.life * 4.0f : 1.0f;
-        const GLubyte r = static_cast<GLubyte>(p.r * 255), g = static_cast<GLubyte>(p.g * 255),
-                      b = static_cast<GLubyte>(p.b * 255), a = static_cast<GLubyte>(alpha * 255);
-        const float corners[4][3] = {
-            {p.x - rx - ux, p.y - ry - uy, p.z - rz - uz},
-            {p.x + rx - ux, p.y + ry - uy, p.z + rz - uz},
-            {p.x + rx + ux, p.y + ry + uy, p.z + rz + uz},
-            {p.x - rx + ux, p.y - ry + uy, p.z - rz + uz},
-        };
-        const GLfloat lo = 0.5f - kParticleLit / 2, hi = 0.5f + kParticleLit / 2;
-        const GLfloat tex[4][2] = {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}};
-        for (int c = 0; c < 4; ++c) {
-            batch[inBatch * 4 + c] = {tex[c][0],     tex[c][1],    r, g, b, a, corners[c][0],
-                                      corners[c][1], corners[c][2]};
-        }
-        if (++inBatch == kBatch) flush();
+    const float halfWidth = 0.5f * static_cast<float>(scene->width);
+    const float halfHeight = 0.5f * static_cast<float>(scene->height);
+    ParticleSprites* out = &scene->sprites[scene->lastSprites];
+    out->count = 0;
+    double area = 0.0, areaRows = 0.0;
+    for (const Particle& q : scene->slots) {
+        if (!q.active) continue;
+        const float ex = m[0] * q.x + m[4] * q.y + m[8] * q.z + m[12];
+        const float ey = m[1] * q.x + m[5] * q.y + m[9] * q.z + m[13];
+        const float ez = m[2] * q.x + m[6] * q.y + m[10] * q.z + m[14];
+        // A perspective projection: w and depth follow the camera's z alone.
+        const float w = p[11] * ez + p[15];
+        const float z = p[10] * ez + p[14];
+        if (!(w > 0.0f) || z < -w || z > w) continue;
+        Sprite& s = out->items[out->count++];
+        const float cx = p[8] * ez + p[12], cy = p[9] * ez + p[13];
+        s.left = ((p[0] * (ex - h) + cx) / w + 1.0f) * halfWidth;
+        s.right = ((p[0] * (ex + h) + cx) / w + 1.0f) * halfWidth;
+        s.bottom = ((p[5] * (ey - h) + cy) / w + 1.0f) * halfHeight;
+        s.top = ((p[5] * (ey + h) + cy) / w + 1.0f) * halfHeight;
+        const double size = static_cast<double>(s.right - s.left) * (s.top - s.bottom);
+        area += size;
+        areaRows += size * 0.5 * (s.bottom + s.top);
+        s.depth = static_cast<uint16_t>(std::lround((z / w + 1.0f) * 0.5f * 65535.0f));
+        const float alpha = q.life * 4.0f < 1.0f ? q.life * 4.0f : 1.0f;
+        spriteScale(&s, static_cast<uint8_t>(q.r * 255), static_cast<uint8_t>(q.g * 255),
+                    static_cast<uint8_t>(q.b * 255), static_cast<uint8_t>(alpha * 255));
     }
-    flush();
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
+    const double middle = area > 0.0 ? areaRows / area : halfHeight;
+    out->middleRow = static_cast<int>(std::min(std::max(middle, 0.0), 2.0 * halfHeight));
+}
+
+// The window rectangle holding the fountain, a pixel wider each way, from
+// the box around it: only there can anything hide a particle, the camera
+// staying above the floor and the particles too.
+void fountainBox(ParticleScene* scene) {
+    GLdouble m[16], p[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    glGetDoublev(GL_PROJECTION_MATRIX, p);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    float radius = 0.0f, top = 0.0f;
+    for (const FountainRow& row : kFountain) {
+        radius = row.radius > radius ? row.radius : radius;
+        top = row.height > top ? row.height : top;
+    }
+    double low[2] = {1e30, 1e30}, high[2] = {-1e30, -1e30};
+    bool behind = false;
+    for (int corner = 0; corner < 8; ++corner) {
+        GLdouble wx, wy, wz;
+        const double x = (corner & 1) ? radius : -radius, y = (corner & 2) ? radius : -radius;
+        const double z = (corner & 4) ? top : 0.0;
+        const double ez = m[2] * x + m[6] * y + m[10] * z + m[14];
+        if (ez > -1e-3 || !gluProject(x, y, z, m, p, viewport, &wx, &wy, &wz)) {
+            behind = true;
+            break;
+        }
+        low[0] = wx < low[0] ? wx : low[0];
+        low[1] = wy < low[1] ? wy : low[1];
+        high[0] = wx > high[0] ? wx : high[0];
+        high[1] = wy > high[1] ? wy : high[1];
+    }
+    ParticleSprites* out = &scene->sprites[scene->lastSprites];
+    int x0 = 0, y0 = 0, x1 = scene->width, y1 = scene->height;
+    if (!behind) {
+        x0 = static_cast<int>(std::floor(std::max(low[0] - 1, 0.0)));
+        y0 = static_cast<int>(std::floor(std::max(low[1] - 1, 0.0)));
+        x1 = static_cast<int>(std::ceil(std::min(high[0] + 1, static_cast<double>(scene->width))));
+        y1 = static_cast<int>(std::ceil(std::min(high[1] + 1, static_cast<double>(scene->height))));
+    }
+    out->boxX = x0;
+    out->boxY = y0;
+    out->boxWidth = x1 > x0 ? x1 - x0 : 0;
+    out->boxHeight = y1 > y0 ? y1 - y0 : 0;
 }
 
 // Loads a luminance texture magnified beforehand, sampled nearest.
@@ -204,14 +250,20 @@ double degrees(double factor, double t) {
 void particlesGlStart(ParticleScene* scene, int width, int height) {
     scene->width = width;
     scene->height = height > 0 ? height : 1;
-    glGenTextures(2, scene->textures);
+    static_assert(8 * kParticleMagnify == kParticleSpriteTexels, "the sprites' texel count");
+    texelsMagnify(kParticleTexels, 8, kParticleMagnify, kTexelBorder, scene->spriteTexels);
+    std::free(scene->depths);
+    scene->depths = static_cast<uint16_t*>(
+        std::malloc(static_cast<size_t>(scene->width) * scene->height * sizeof(uint16_t)));
+    scene->sprites[0].count = scene->sprites[1].count = 0;
+    for (SpriteWorker*& worker : scene->spriteWorkers)
+        if (worker == nullptr) worker = spriteWorkerStart();
+    glGenTextures(1, &scene->floorTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     std::vector<uint8_t> magnified(16 * kFloorMagnify * 16 * kFloorMagnify);
-    glBindTexture(GL_TEXTURE_2D, scene->textures[0]);
-    loadMagnified(kParticleTexels, 8, kParticleMagnify, kTexelBorder, magnified.data());
     uint8_t floorTexels[16 * 16];
     makeFloorTexels(floorTexels);
-    glBindTexture(GL_TEXTURE_2D, scene->textures[1]);
+    glBindTexture(GL_TEXTURE_2D, scene->floorTexture);
     loadMagnified(floorTexels, 16, kFloorMagnify, kTexelRepeat, magnified.data());
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     scene->separateSpecular = extensions != nullptr &&
@@ -266,14 +318,62 @@ void particlesGlDraw(ParticleScene* scene, double t) {
     glCallList(scene->fountainList);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
-    drawParticles(scene);
     glDisable(GL_DEPTH_TEST);
+    // The particles go into the picture once it is read back.
+    scene->lastSprites ^= 1;
+    projectSprites(scene);
+    fountainBox(scene);
+}
+
+void particlesReadDepths(ParticleScene* scene) {
+    ParticleSprites* sprites = &scene->sprites[scene->lastSprites];
+    const bool fits = scene->depths != nullptr &&
+                      sprites->boxX + sprites->boxWidth <= scene->width &&
+                      sprites->boxY + sprites->boxHeight <= scene->height;
+    if (!fits || !offscreenReadDepth(sprites->boxX, sprites->boxY, sprites->boxWidth,
+                                     sprites->boxHeight, scene->depths))
+        sprites->boxWidth = sprites->boxHeight = 0;
+}
+
+void particlesBeginSprites(ParticleScene* scene, Frame* frame) {
+    const ParticleSprites* sprites = &scene->sprites[scene->lastSprites];
+    SpriteJob job;
+    job.sprites = sprites->items;
+    job.count = sprites->count;
+    job.texture = {scene->spriteTexels, kParticleSpriteTexels, 0.5f - kParticleLit / 2,
+                   0.5f + kParticleLit / 2};
+    job.depths = {sprites->boxX, sprites->boxY, sprites->boxWidth, sprites->boxHeight,
+                  scene->depths};
+    job.frame = frame;
+    // The rows below the middle to one worker, the rest to the other.
+    const int bands[kParticleSpriteWorkers + 1] = {0, sprites->middleRow, frame->height};
+    for (int i = 0; i < kParticleSpriteWorkers; ++i) {
+        job.low = bands[i];
+        job.high = bands[i + 1];
+        spriteWorkerBegin(scene->spriteWorkers[i], &job);
+    }
+}
+
+void particlesFinishSprites(ParticleScene* scene) {
+    for (SpriteWorker* worker : scene->spriteWorkers) spriteWorkerFinish(worker);
 }
 
 void particlesGlStop(ParticleScene* scene) {
-    if (scene->textures[0] != 0) glDeleteTextures(2, scene->textures);
-    scene->textures[0] = scene->textures[1] = 0;
+    if (scene->floorTexture != 0) glDeleteTextures(1, &scene->floorTexture);
+    scene->floorTexture = 0;
     if (scene->floorList != 0) glDeleteLists(scene->floorList, 1);
     if (scene->fountainList != 0) glDeleteLists(scene->fountainList, 1);
+    scene->floorList = scene->fountainList = 0;
+}
+
+void particlesGlForget(ParticleScene* scene) {
+    for (SpriteWorker*& worker : scene->spriteWorkers) {
+        spriteWorkerStop(worker);
+        worker = nullptr;
+    }
+    std::free(scene->depths);
+    scene->depths = nullptr;
+    scene->sprites[0].count = scene->sprites[1].count = 0;
+    scene->floorTexture = 0;
     scene->floorList = scene->fountainList = 0;
 }

@@ -118,9 +118,21 @@ void particlesFrame(AppState* state, Frame* frame, void* data) {
     s->previousTime = t;
     particlesAdvance(s, t, dt);
     if (!haveContext(state, frame, &d->page)) return;
-    offscreenCollect(frame, 0);
+    // Whichever call brings a picture into the frame, its particles follow.
+    // A picture collected from the last turn gets them on the sprite worker
+    // while this turn draws the next picture.
+    const bool collected = offscreenCollect(frame, 0);
+    if (collected) {
+        particlesReadDepths(s);
+        particlesBeginSprites(s, frame);
+    }
     particlesGlDraw(s, t);
     offscreenPresent(frame, 0);
+    if (!collected) {
+        particlesReadDepths(s);
+        particlesBeginSprites(s, frame);
+    }
+    particlesFinishSprites(s);
 }
 
 void particlesStop(void* data) {
@@ -129,6 +141,7 @@ void particlesStop(void* data) {
         particlesGlStop(s);
         offscreenStop();
     }
+    particlesGlForget(s);
     s->context = 0;
 }
 

@@ -122,6 +122,39 @@ TEST(ParticleMaths, BirthsFollowTheClockAndStopWhenEverySlotIsTaken) {
     EXPECT_EQ(particlesActive(&scene), kParticleSlots);
 }
 
+// The fountain moves its slots four at a time; every slot must come out as
+// moving it alone, sub-step by sub-step in slot order with the births
+// between, would leave it, to the bit.
+TEST(ParticleMaths, AdvancingMovesEverySlotAsMovingItAloneWould) {
+    static ParticleScene scene{}, alone{};
+    particlesReset(&scene, 7);
+    particlesReset(&alone, 7);
+    double t = 0.0;
+    for (int frame = 0; frame < 300; ++frame) {
+        const double dt = frame % 7 == 3 ? 0.05 : 1.0 / 30;  // now and then a late frame
+        t += dt;
+        particlesAdvance(&scene, t, dt);
+        for (double remaining = dt; remaining > 0.0; remaining -= kParticleStep) {
+            const float s =
+                static_cast<float>(remaining < kParticleStep ? remaining : kParticleStep);
+            for (Particle& p : alone.slots)
+                if (p.active) particleMove(&p, s);
+            alone.accumulator += s;
+            while (alone.accumulator >= static_cast<float>(kParticleInterval)) {
+                alone.accumulator -= static_cast<float>(kParticleInterval);
+                Particle* born = nullptr;
+                if (particleBirth(&alone, t + alone.accumulator, &born))
+                    particleMove(born, alone.accumulator);
+            }
+        }
+    }
+    // Full from eight seconds on but for the odd slot going out: births were skipped.
+    EXPECT_GT(particlesActive(&scene), kParticleSlots - 10);
+    EXPECT_EQ(0, std::memcmp(scene.slots, alone.slots, sizeof scene.slots));
+    EXPECT_EQ(0, std::memcmp(scene.glowPosition, alone.glowPosition, sizeof scene.glowPosition));
+    EXPECT_EQ(scene.seed, alone.seed);
+}
+
 TEST(ParticleMaths, AgedParticlesGoOut) {
     Particle p{};
     p.life = 0.001f;

@@ -1,0 +1,176 @@
+#include "scenes/sprites.h"
+
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+constexpr int kFixedOne = 1 << 16;
+constexpr int kMaxTexels = 256;  // texel columns are noted in bytes
+constexpr int kSpan = 256;       // pixels of a sprite's row taken at a time
+
+// The first pixel whose centre lies at or beyond `edge`: a pixel belongs to
+// a square when its centre lies inside, the right and top edges excluded.
+int firstPixelFrom(float edge) {
+    return static_cast<int>(std::ceil(edge - 0.5f));
+}
+
+int clampTo(int v, int low, int high) {
+    return v < low ? low : v > high ? high : v;
+}
+
+// Where the texture coordinate at the centre of pixel `first` falls, in
+// texels as 16.16 fixed point, and how far it moves a pixel.
+struct TexelWalk {
+    int32_t start, step;
+};
+
+TexelWalk texelWalk(const SpriteTexture* t, float from, float to, int first) {
+    const float perPixel = (t->high - t->low) / (to - from);
+    const float start = t->low + (static_cast<float>(first) + 0.5f - from) * perPixel;
+    return {static_cast<int32_t>(start * static_cast<float>(t->size * kFixedOne)),
+            static_cast<int32_t>(perPixel * static_cast<float>(t->size * kFixedOne))};
+}
+
+// texel x scale / 255, rounded, for values up to 255 each.
+inline uint32_t tinted(uint32_t texel, uint32_t scale) {
+    const uint32_t t = texel * scale + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+inline uint32_t addSaturated(uint32_t pixel, uint32_t texel, const uint16_t scale[4]) {
+    uint32_t b = (pixel & 0xFFu) + tinted(texel, scale[0]);
+    uint32_t g = (pixel >> 8 & 0xFFu) + tinted(texel, scale[1]);
+    uint32_t r = (pixel >> 16 & 0xFFu) + tinted(texel, scale[2]);
+    r = r > 0xFFu ? 0xFFu : r;
+    g = g > 0xFFu ? 0xFFu : g;
+    b = b > 0xFFu ? 0xFFu : b;
+    return (pixel & 0xFF000000u) | r << 16 | g << 8 | b;
+}
+
+#if defined(__SSE2__)
+// Adds four pixels' texels, tinted by the sprite's scales, to four pixels.
+inline void addFour(uint32_t* pixels, uint32_t texels, __m128i scale) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i spread = _mm_cvtsi32_si128(static_cast<int>(texels));
+    spread = _mm_unpacklo_epi8(spread, spread);
+    spread = _mm_unpacklo_epi16(spread, spread);  // each texel in its pixel's four bytes
+    const __m128i bias = _mm_set1_epi16(128);
+    __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(spread, zero), scale), bias);
+    __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(spread, zero), scale), bias);
+    low = _mm_srli_epi16(_mm_add_epi16(low, _mm_srli_epi16(low, 8)), 8);
+    high = _mm_srli_epi16(_mm_add_epi16(high, _mm_srli_epi16(high, 8)), 8);
+    __m128i* at = reinterpret_cast<__m128i*>(pixels);
+    _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), _mm_packus_epi16(low, high)));
+}
+#endif
+
+// Adds a row's texels: `groups` words of four, then `count` more one by one.
+inline void addLine(uint32_t* row, const uint32_t* words, int groups, const uint8_t* tail,
+                    int count, const uint16_t scale[4]) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i tint =
+        _mm_set_epi16(0, static_cast<short>(scale[2]), static_cast<short>(scale[1]),
+                      static_cast<short>(scale[0]), 0, static_cast<short>(scale[2]),
+                      static_cast<short>(scale[1]), static_cast<short>(scale[0]));
+    for (int g = 0; g < groups; ++g, x += 4) {
+        if (words[g] != 0) addFour(row + x, words[g], tint);
+    }
+#else
+    for (int g = 0; g < groups; ++g) {
+        for (int k = 0; k < 4; ++k, ++x) {
+            const uint32_t texel = words[g] >> (8 * k) & 0xFFu;
+            if (texel != 0) row[x] = addSaturated(row[x], texel, scale);
+        }
+    }
+#endif
+    for (int i = 0; i < count; ++i, ++x) {
+        if (tail[i] != 0) row[x] = addSaturated(row[x], tail[i], scale);
+    }
+}
+}  // namespace
+
+void spriteScale(Sprite* sprite, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    // A texel of full luminance adds colour x alpha / 255 to the pixel; the
+    // scales are in the order of the pixel's bytes in memory, alpha last.
+    sprite->scale[0] = static_cast<uint16_t>(tinted(b, a));
+    sprite->scale[1] = static_cast<uint16_t>(tinted(g, a));
+    sprite->scale[2] = static_cast<uint16_t>(tinted(r, a));
+    sprite->scale[3] = 0;
+}
+
+void spritesAdd(const Sprite* sprites, int count, const SpriteTexture* texture,
+                const SpriteDepths* depths, Frame* frame) {
+    if (frame != nullptr) spritesAddRows(sprites, count, texture, depths, frame, 0, frame->height);
+}
+
+void spritesAddRows(const Sprite* sprites, int count, const SpriteTexture* texture,
+                    const SpriteDepths* depths, Frame* frame, int low, int high) {
+    if (sprites == nullptr || texture == nullptr || texture->texels == nullptr ||
+        texture->size <= 0 || texture->size > kMaxTexels || frame == nullptr ||
+        frame->pixels == nullptr)
+        return;
+    const int width = frame->width, height = frame->height;
+    const int rowLow = clampTo(low, 0, height), rowHigh = clampTo(high, rowLow, height);
+    uint32_t* pixels = reinterpret_cast<uint32_t*>(frame->pixels);
+    const int last = texture->size - 1;
+    const bool haveDepths =
+        depths != nullptr && depths->depth != nullptr && depths->width > 0 && depths->height > 0;
+    for (int n = 0; n < count; ++n) {
+        const Sprite& s = sprites[n];
+        if (!(s.right > s.left) || !(s.top > s.bottom)) continue;
+        const int x0 = clampTo(firstPixelFrom(s.left), 0, width);
+        const int x1 = clampTo(firstPixelFrom(s.right), 0, width);
+        const int y0 = clampTo(firstPixelFrom(s.bottom), rowLow, rowHigh);
+        const int y1 = clampTo(firstPixelFrom(s.top), rowLow, rowHigh);
+        if (x0 >= x1 || y0 >= y1) continue;
+        const TexelWalk across = texelWalk(texture, s.left, s.right, x0);
+        const TexelWalk up = texelWalk(texture, s.bottom, s.top, y0);
+        for (int from = x0; from < x1; from += kSpan) {
+            const int to = from + kSpan < x1 ? from + kSpan : x1;
+            const int span = to - from;
+            uint8_t columns[kSpan + 3];
+            int32_t u = across.start + (from - x0) * across.step;
+            for (int i = 0; i < span; ++i, u += across.step)
+                columns[i] = static_cast<uint8_t>(clampTo(u >> 16, 0, last));
+            // Whole groups of four where the row has room for them: the
+            // pixels past the sprite get nothing added.
+            const int groups = from + (span + 3) / 4 * 4 <= width ? (span + 3) / 4 : span / 4;
+            for (int i = span; i < groups * 4; ++i) columns[i] = 0;
+            const uint32_t lastMask = span % 4 == 0 ? ~0u : (1u << (8 * (span % 4))) - 1;
+            int32_t v = up.start;
+            for (int y = y0; y < y1; ++y, v += up.step) {
+                const uint8_t* texels = texture->texels + clampTo(v >> 16, 0, last) * texture->size;
+                // Four texels a word, built in registers.
+                uint32_t words[kSpan / 4];
+                for (int g = 0; g < groups; ++g) {
+                    const uint8_t* c = columns + 4 * g;
+                    words[g] = uint32_t(texels[c[0]]) | uint32_t(texels[c[1]]) << 8 |
+                               uint32_t(texels[c[2]]) << 16 | uint32_t(texels[c[3]]) << 24;
+                }
+                if (groups * 4 > span) words[groups - 1] &= lastMask;
+                uint8_t tail[4] = {};
+                for (int i = groups * 4; i < span; ++i) tail[i - groups * 4] = texels[columns[i]];
+                if (haveDepths && y >= depths->y && y < depths->y + depths->height) {
+                    const uint16_t* near =
+                        depths->depth + static_cast<size_t>(y - depths->y) * depths->width;
+                    const int a = from > depths->x ? from : depths->x;
+                    const int b = to < depths->x + depths->width ? to : depths->x + depths->width;
+                    for (int x = a; x < b; ++x) {
+                        if (s.depth <= near[x - depths->x]) continue;
+                        const int i = x - from;
+                        if (i < groups * 4)
+                            words[i / 4] &= ~(0xFFu << (8 * (i % 4)));
+                        else
+                            tail[i - groups * 4] = 0;
+                    }
+                }
+                uint32_t* row = pixels + static_cast<size_t>(height - 1 - y) * width + from;
+                addLine(row, words, groups, tail, span - groups * 4, s.scale);
+            }
+        }
+    }
+}
