@@ -90,9 +90,13 @@ void drawTrack(RideScene* scene) {
                 ++n;
                 continue;
             }
-            const int first = mesh.first[g][n];
+            const int start = n;
             while (n < mesh.chunkCount && inView[n]) ++n;
-            if (mesh.first[g][n] > first) glDrawArrays(GL_QUADS, first, mesh.first[g][n] - first);
+            const int first = mesh.first[g][start], count = mesh.first[g][n] - first;
+            if (count > 0)
+                glDrawRangeElements(GL_QUADS, mesh.vertexFirst[g][start],
+                                    mesh.vertexFirst[g][n] - 1, count, GL_UNSIGNED_INT,
+                                    mesh.quads + first);
         }
     }
     glDisable(GL_CULL_FACE);

@@ -8,11 +8,13 @@ namespace {
 constexpr int kAdaptiveLimit = 4000;
 constexpr int kSegmentMax = kRideChunkPoints;
 
-// Where the vertices go: with no array, they are only counted. Every vertex
-// widens the box of the chunk being laid out.
+// Where the vertices and quads go: with no arrays, they are only counted.
+// Every vertex widens the box of the chunk being laid out.
 struct Emitter {
     RideVertex* out;
     int count;
+    uint32_t* quads;
+    int quadIndexCount;
     float low[3], high[3];
 };
 
@@ -38,33 +40,51 @@ void corner(Emitter* e, const TrackPoint& p, int section) {
            p.sectionNormal[section]);
 }
 
-// One side of a tube, from corner a to corner b, for the quads starting at
-// points from..to-1, whose length follows the track's stress: straight
-// stretches take long quads.
-void tubeSide(Emitter* e, const Track& track, int a, int b, int from, int to) {
+void quad(Emitter* e, int a, int b, int c, int d) {
+    if (e->quads != nullptr) {
+        uint32_t* q = e->quads + e->quadIndexCount;
+        q[0] = static_cast<uint32_t>(a);
+        q[1] = static_cast<uint32_t>(b);
+        q[2] = static_cast<uint32_t>(c);
+        q[3] = static_cast<uint32_t>(d);
+    }
+    e->quadIndexCount += 4;
+}
+
+// The quads of the last `count` vertices, four corners each.
+void quadsOfLast(Emitter* e, int count) {
+    for (int v = e->count - count; v < e->count; v += 4) quad(e, v, v + 1, v + 2, v + 3);
+}
+
+// A square tube along the points from..to-1 with the given corners of the
+// cross-section. The tube's quads are as long as the track's stress allows:
+// straight stretches take long quads. All four sides end at the same
+// points, which share their corners' vertices: each corner has one normal,
+// pointing out diagonally.
+void tube(Emitter* e, const Track& track, const int corners[4], int from, int to) {
     const int c = track.count;
-    int i = from;
-    while (i < to) {
+    const int firstVertex = e->count;
+    int ends = 0;
+    for (int i = from;; ++ends) {
+        const TrackPoint& p = track.points[i >= c ? 0 : i];  // the last quad closes the tube
+        for (int k = 0; k < 4; ++k) corner(e, p, corners[k]);
+        if (i >= to) break;
         int j = i + 1;
         int f = track.points[trackWrap(&track, j)].stress + 1;
         while (f <= kAdaptiveLimit && j % kSegmentMax != 0 && j < c) {
             ++j;
             f = track.points[trackWrap(&track, j)].stress + 2 * f;
         }
-        const TrackPoint& start = track.points[i];
-        const TrackPoint& end = track.points[j >= c ? 0 : j];  // the last quad closes the tube
-        // Counter-clockwise seen from outside the tube.
-        corner(e, start, a);
-        corner(e, start, b);
-        corner(e, end, b);
-        corner(e, end, a);
         i = j;
     }
-}
-
-void tube(Emitter* e, const Track& track, const int corners[4], int from, int to) {
-    for (int side = 0; side < 4; ++side)
-        tubeSide(e, track, corners[side], corners[(side + 1) % 4], from, to);
+    for (int side = 0; side < 4; ++side) {
+        const int a = side, b = (side + 1) % 4;
+        for (int t = 0; t < ends; ++t) {
+            const int start = firstVertex + 4 * t, end = start + 4;
+            // Counter-clockwise seen from outside the tube.
+            quad(e, start + a, start + b, end + b, end + a);
+        }
+    }
 }
 
 void tie(Emitter* e, const Track& track, int k) {
@@ -76,6 +96,7 @@ void tie(Emitter* e, const Track& track, int k) {
         corner(e, b, 26);
         corner(e, b, rail);
     }
+    quadsOfLast(e, 8);
 }
 
 void support(Emitter* e, const TrackPoint& p) {
@@ -96,6 +117,7 @@ void support(Emitter* e, const TrackPoint& p) {
         vertex(e, x + f.bx * wt, top, z + f.bz * wt, f.normal);
         vertex(e, x + f.ax * wt, top, z + f.az * wt, f.normal);
     }
+    quadsOfLast(e, 16);
 }
 
 // Group g of the points from..to-1.
@@ -147,7 +169,8 @@ void layOut(Emitter* e, const Track& track, RideMesh* mesh) {
         for (int n = 0; n < mesh->chunkCount; ++n) {
             const int from = n * kRideChunkPoints;
             const int to = from + kRideChunkPoints < c ? from + kRideChunkPoints : c;
-            mesh->first[g][n] = e->count;
+            mesh->first[g][n] = e->quadIndexCount;
+            mesh->vertexFirst[g][n] = e->count;
             boxReset(e);
             chunkGroup(e, track, g, from, to);
             for (int a = 0; a < 3; ++a) {
@@ -155,7 +178,8 @@ void layOut(Emitter* e, const Track& track, RideMesh* mesh) {
                 high[n][a] = std::fmax(high[n][a], e->high[a]);
             }
         }
-        mesh->first[g][mesh->chunkCount] = e->count;
+        mesh->first[g][mesh->chunkCount] = e->quadIndexCount;
+        mesh->vertexFirst[g][mesh->chunkCount] = e->count;
     }
     for (int n = 0; n < mesh->chunkCount; ++n) {
         RideChunk& chunk = mesh->chunks[n];
@@ -175,20 +199,26 @@ bool rideMeshBuild(RideMesh* mesh, const Track* track) {
     Emitter counter{};
     layOut(&counter, *track, mesh);
     mesh->vertices = static_cast<RideVertex*>(std::calloc(counter.count, sizeof(RideVertex)));
-    if (mesh->vertices == nullptr) {
+    mesh->quads = static_cast<uint32_t*>(std::calloc(counter.quadIndexCount, sizeof(uint32_t)));
+    if (mesh->vertices == nullptr || mesh->quads == nullptr) {
         rideMeshFree(mesh);
         return false;
     }
     Emitter writer{};
     writer.out = mesh->vertices;
+    writer.quads = mesh->quads;
     layOut(&writer, *track, mesh);
     mesh->count = writer.count;
+    mesh->quadIndexCount = writer.quadIndexCount;
     return true;
 }
 
 void rideMeshFree(RideMesh* mesh) {
     std::free(mesh->vertices);
+    std::free(mesh->quads);
     mesh->vertices = nullptr;
+    mesh->quads = nullptr;
     mesh->count = 0;
+    mesh->quadIndexCount = 0;
     mesh->chunkCount = 0;
 }

@@ -5,8 +5,9 @@
 // kind takes one stretch for any run of neighbouring chunks.
 #pragma once
 
+#include <cstdint>
+
 #include "scenes/ride_track.h"
-#include "scenes/ride_train.h"
 
 // The rails' quads end at every multiple of kRideChunkPoints, so none spans
 // two chunks.
@@ -31,17 +32,22 @@ struct RideChunk {
 };
 
 struct RideMesh {
-    RideVertex* vertices;  // quads, four corners each; owned
+    RideVertex* vertices;  // owned
     int count;
+    uint32_t* quads;  // four vertex numbers a quad; owned
+    int quadIndexCount;
     int chunkCount;
-    // Group g of chunk n is vertices first[g][n] .. first[g][n + 1] - 1;
-    // first[g][chunkCount] is where group g + 1 begins.
+    // Group g of chunk n is the quads' indices first[g][n] ..
+    // first[g][n + 1] - 1, taking the vertices vertexFirst[g][n] ..
+    // vertexFirst[g][n + 1] - 1; the entry at chunkCount is where group
+    // g + 1 begins.
     int first[kRideGroups][kRideChunks + 1];
+    int vertexFirst[kRideGroups][kRideChunks + 1];
     RideChunk chunks[kRideChunks];
 };
 
 /** Lays out the geometry of `track` (at least two points) into `mesh`,
  *  which must be empty. False when out of memory, leaving it empty. */
 bool rideMeshBuild(RideMesh* mesh, const Track* track);
-/** Frees the vertices and empties the mesh. */
+/** Frees the vertices and quads and empties the mesh. */
 void rideMeshFree(RideMesh* mesh);

@@ -298,18 +298,25 @@ TEST(TrackRide, TheTracksGeometryKeepsToItsChunksAndFacesOutward) {
     ASSERT_TRUE(rideMeshBuild(&mesh, &track));
     EXPECT_EQ(mesh.chunkCount, (track.count + kRideChunkPoints - 1) / kRideChunkPoints);
     EXPECT_EQ(mesh.first[0][0], 0);
-    EXPECT_EQ(mesh.first[kRideGroups - 1][mesh.chunkCount], mesh.count);
+    EXPECT_EQ(mesh.first[kRideGroups - 1][mesh.chunkCount], mesh.quadIndexCount);
+    EXPECT_EQ(mesh.vertexFirst[kRideGroups - 1][mesh.chunkCount], mesh.count);
     for (int g = 0; g < kRideGroups; ++g) {
         if (g > 0) {
             EXPECT_EQ(mesh.first[g][0], mesh.first[g - 1][mesh.chunkCount]);
+        }
+        if (g > 0) {
+            EXPECT_EQ(mesh.vertexFirst[g][0], mesh.vertexFirst[g - 1][mesh.chunkCount]);
         }
         for (int n = 0; n < mesh.chunkCount; ++n) {
             ASSERT_LE(mesh.first[g][n], mesh.first[g][n + 1]);
             EXPECT_EQ((mesh.first[g][n + 1] - mesh.first[g][n]) % 4, 0);
             // The chunk's sphere holds all it draws, or it would be left out
-            // while still in view.
+            // while still in view; its quads take its own vertices only.
             const RideChunk& chunk = mesh.chunks[n];
-            for (int v = mesh.first[g][n]; v < mesh.first[g][n + 1]; ++v) {
+            for (int q = mesh.first[g][n]; q < mesh.first[g][n + 1]; ++q) {
+                const uint32_t v = mesh.quads[q];
+                ASSERT_GE(v, static_cast<uint32_t>(mesh.vertexFirst[g][n])) << "index " << q;
+                ASSERT_LT(v, static_cast<uint32_t>(mesh.vertexFirst[g][n + 1])) << "index " << q;
                 const float* p = mesh.vertices[v].position;
                 const float d = std::hypot(p[0] - chunk.centre[0], p[1] - chunk.centre[1],
                                            p[2] - chunk.centre[2]);
@@ -320,20 +327,22 @@ TEST(TrackRide, TheTracksGeometryKeepsToItsChunksAndFacesOutward) {
     EXPECT_GT(mesh.first[kRideSupports][mesh.chunkCount], mesh.first[kRideSupports][0]);
     // The tubes are drawn without their back faces: every quad must wind
     // counter-clockwise seen from where its normals point.
-    for (int v = 0; v < mesh.first[kRideRedTubes][mesh.chunkCount]; v += 4) {
-        const RideVertex* q = &mesh.vertices[v];
+    for (int i = 0; i < mesh.first[kRideRedTubes][mesh.chunkCount]; i += 4) {
+        const RideVertex* q[4];
+        for (int k = 0; k < 4; ++k) q[k] = &mesh.vertices[mesh.quads[i + k]];
         float e1[3], e2[3], outward = 0;
         for (int a = 0; a < 3; ++a) {
-            e1[a] = q[1].position[a] - q[0].position[a];
-            e2[a] = q[3].position[a] - q[0].position[a];
+            e1[a] = q[1]->position[a] - q[0]->position[a];
+            e2[a] = q[3]->position[a] - q[0]->position[a];
         }
         const float face[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
                                e1[0] * e2[1] - e1[1] * e2[0]};
-        for (int a = 0; a < 3; ++a) outward += face[a] * (q[0].normal[a] + q[1].normal[a]);
-        ASSERT_GT(outward, 0.0f) << "quad at vertex " << v;
+        for (int a = 0; a < 3; ++a) outward += face[a] * (q[0]->normal[a] + q[1]->normal[a]);
+        ASSERT_GT(outward, 0.0f) << "quad at index " << i;
     }
     rideMeshFree(&mesh);
     EXPECT_EQ(mesh.vertices, nullptr);
+    EXPECT_EQ(mesh.quads, nullptr);
     trackFree(&track);
 }
 
