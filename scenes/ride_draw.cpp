@@ -48,6 +48,24 @@ void drawTrain(RideScene* scene) {
     float cars[kTrainCars];
     rideTrainCars(&scene->ride, &scene->track, cars);
     rideTrainPlace(train, &scene->track, cars);
+    // Each car's wheels with as many slices as their size on the panel
+    // asks: the wheels' radius seen from their nearest possible point (an
+    // axle's end with its wheel's rim lies within 1.2 of the car's middle).
+    GLfloat view[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, view);
+    const float scale =
+        0.5f * static_cast<float>(scene->width > scene->height ? scene->width : scene->height);
+    int slices[kTrainCars];
+    for (int car = 0; car < kTrainCars; ++car) {
+        const float* near = train->world[trainRunningFirst(car) + kTrainHub].position;
+        const float* far =
+            train->world[trainRunningFirst(car) + kTrainWheelVertices + kTrainHub].position;
+        float depth = 0;
+        for (int a = 0; a < 3; ++a) depth -= view[2 + 4 * a] * 0.5f * (near[a] + far[a]);
+        depth -= view[14] + 1.2f;
+        slices[car] = rideTrainWheelSlices(depth > 0.1f ? 0.8f * scale / depth : 1e9f);
+    }
+    rideTrainSetSlices(train, slices);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(RideVertex), train->world[0].position);

@@ -128,20 +128,25 @@ void addQuad(Indices* out, int a, int b, int c, int d) {
     for (int i : {a, b, d, b, c, d}) out->at[out->count++] = static_cast<uint16_t>(i);
 }
 
-// The quads between neighbouring pairs of a strip of `pairs` vertex pairs.
-void addStrip(Indices* out, int first, int pairs) {
-    for (int i = 0; i + 1 < pairs; ++i)
-        addQuad(out, first + 2 * i, first + 2 * i + 1, first + 2 * i + 3, first + 2 * i + 2);
+// The quads between every `step`-th pair of a strip of `pairs` vertex
+// pairs, the last pair meeting the first's place.
+void addStrip(Indices* out, int first, int pairs, int step) {
+    for (int i = 0; i + step < pairs; i += step) {
+        const int a = first + 2 * i, b = first + 2 * (i + step);
+        addQuad(out, a, a + 1, b + 1, b);
+    }
 }
 
-void addRunningTriangles(Indices* out, int car) {
-    const int pairs = kTrainWheelSlices + 1;
+// A car's wheels with `slices` of the kTrainWheelSlices laid out, and its
+// axle.
+void addRunningTriangles(Indices* out, int car, int slices) {
+    const int pairs = kTrainWheelSlices + 1, step = kTrainWheelSlices / slices;
     for (int w = 0; w < 2; ++w) {
         const int base = trainRunningFirst(car) + w * kTrainWheelVertices;
-        addStrip(out, base, pairs);
-        addStrip(out, base + 2 * pairs, pairs);
+        addStrip(out, base, pairs, step);
+        addStrip(out, base + 2 * pairs, pairs, step);
     }
-    addStrip(out, trainRunningFirst(car) + 2 * kTrainWheelVertices, kTrainAxleSlices + 1);
+    addStrip(out, trainRunningFirst(car) + 2 * kTrainWheelVertices, kTrainAxleSlices + 1, 1);
 }
 
 void addSpokes(Indices* out, int car) {
@@ -188,29 +193,46 @@ void rideTrainBuild(RideTrain* train) {
         platform(&train->local[trainPlatformFirst(car)]);
     }
 
-    Indices tris = {train->triangles, 0}, lines = {train->lines, 0};
-    addRunningTriangles(&tris, 0);
+    Indices lines = {train->lines, 0};
     addSpokes(&lines, 0);
-    train->triangleDraws[kTrainBlue] = drawSince(tris, 0, 0, trainRunningFirst(1) - 1);
     train->lineDraws[kTrainBlue] = drawSince(lines, 0, 0, trainRunningFirst(1) - 1);
+    for (int car = 1; car < kTrainCars; ++car) addSpokes(&lines, car);
+    train->lineDraws[kTrainRed] =
+        drawSince(lines, train->lineDraws[kTrainBlue].count, trainRunningFirst(1),
+                  trainRunningFirst(kTrainCars) - 1);
+    train->lineDraws[kTrainWhite] = {lines.count, 0, 0, 0};
+    const int slices[kTrainCars] = {kTrainWheelSlices, kTrainWheelSlices, kTrainWheelSlices,
+                                    kTrainWheelSlices};
+    for (int& laid : train->slices) laid = 0;
+    rideTrainSetSlices(train, slices);
+}
 
+void rideTrainSetSlices(RideTrain* train, const int slices[kTrainCars]) {
+    bool same = true;
+    for (int car = 0; car < kTrainCars; ++car) same = same && train->slices[car] == slices[car];
+    if (same) return;
+    for (int car = 0; car < kTrainCars; ++car) train->slices[car] = slices[car];
+    Indices tris = {train->triangles, 0};
+    addRunningTriangles(&tris, 0, slices[0]);
+    train->triangleDraws[kTrainBlue] = drawSince(tris, 0, 0, trainRunningFirst(1) - 1);
     // The last car has no body.
-    const int red = tris.count, redLines = lines.count;
-    for (int car = 1; car < kTrainCars; ++car) {
-        addRunningTriangles(&tris, car);
-        addSpokes(&lines, car);
-    }
+    const int red = tris.count;
+    for (int car = 1; car < kTrainCars; ++car) addRunningTriangles(&tris, car, slices[car]);
     for (int car = 0; car + 1 < kTrainCars; ++car) addQuads(&tris, trainBodyFirst(car), 4);
     train->triangleDraws[kTrainRed] =
         drawSince(tris, red, trainRunningFirst(1), trainBodyFirst(kTrainCars - 1) - 1);
-    train->lineDraws[kTrainRed] =
-        drawSince(lines, redLines, trainRunningFirst(1), trainRunningFirst(kTrainCars) - 1);
-
     const int white = tris.count;
     for (int car = 0; car < kTrainCars; ++car) addQuads(&tris, trainPlatformFirst(car), 1);
     train->triangleDraws[kTrainWhite] =
         drawSince(tris, white, trainPlatformFirst(0), kTrainVertices - 1);
-    train->lineDraws[kTrainWhite] = {lines.count, 0, 0, 0};
+}
+
+int rideTrainWheelSlices(float radiusPixels) {
+    // A rim of n slices strays r (1 - cos(pi / n)) inside the circle.
+    for (int slices = kTrainWheelSlices / 4; slices < kTrainWheelSlices; slices *= 2) {
+        if (radiusPixels * (1 - std::cos(kPi / slices)) <= kTrainRimStray) return slices;
+    }
+    return kTrainWheelSlices;
 }
 
 void rideTrainCars(const Ride* ride, const Track* track, float cars[kTrainCars]) {

@@ -10,7 +10,11 @@
 #include "scenes/ride_track.h"
 
 constexpr int kTrainCars = 4;
+// The wheels are laid out with kTrainWheelSlices; a wheel small on the
+// panel is drawn with a half or a quarter of them, as long as its rim stays
+// within kTrainRimStray pixels of the circle's.
 constexpr int kTrainWheelSlices = 128;
+constexpr float kTrainRimStray = 0.1f;
 constexpr int kTrainAxleSlices = 12;
 constexpr int kTrainSpokes = 12;
 
@@ -64,11 +68,22 @@ struct RideTrain {
     uint16_t triangles[kTrainTriangleIndices];
     uint16_t lines[kTrainLineIndices];
     TrainDraw triangleDraws[kTrainMaterials];
+    int slices[kTrainCars];                // each car's wheels' slices in the triangle lists
     TrainDraw lineDraws[kTrainMaterials];  // count 0: no lines in that material
 };
 
-/** Lays out the train's vertices and the index lists of its draws. */
+/** Lays out the train's vertices and the index lists of its draws, all
+ *  wheels with kTrainWheelSlices. */
 void rideTrainBuild(RideTrain* train);
+
+/** Draws each car's wheels with `slices[car]` slices from now on: 32, 64
+ *  or kTrainWheelSlices. */
+void rideTrainSetSlices(RideTrain* train, const int slices[kTrainCars]);
+
+/** The fewest slices of those rideTrainSetSlices takes that keep the rim of
+ *  a wheel of `radiusPixels` on the panel within kTrainRimStray of a
+ *  circle. */
+int rideTrainWheelSlices(float radiusPixels);
 
 /** The cars' places along the track, in points, the camera's car first:
  *  at the ride's position, 40 and 20 points ahead and 20 behind, the others

@@ -421,21 +421,41 @@ TEST(TrackRide, ACarSitsOnItsPointTurnedAsTheTrackThere) {
 TEST(TrackRide, EveryTrainDrawStaysInsideItsVertices) {
     static RideTrain train;
     rideTrainBuild(&train);
-    int triangles = 0;
-    for (int m = 0; m < kTrainMaterials; ++m) {
-        for (const auto& [draw, indices] : {std::make_pair(train.triangleDraws[m], train.triangles),
-                                            std::make_pair(train.lineDraws[m], train.lines)}) {
-            for (int i = draw.first; i < draw.first + draw.count; ++i) {
-                ASSERT_GE(indices[i], draw.low) << "material " << m << ", index " << i;
-                ASSERT_LE(indices[i], draw.high) << "material " << m << ", index " << i;
+    const int layouts[][kTrainCars] = {{128, 128, 128, 128}, {32, 64, 128, 32}, {64, 32, 32, 64}};
+    for (const auto& slices : layouts) {
+        rideTrainSetSlices(&train, slices);
+        int triangles = 0;
+        for (int m = 0; m < kTrainMaterials; ++m) {
+            for (const auto& [draw, indices] :
+                 {std::make_pair(train.triangleDraws[m], train.triangles),
+                  std::make_pair(train.lineDraws[m], train.lines)}) {
+                for (int i = draw.first; i < draw.first + draw.count; ++i) {
+                    ASSERT_GE(indices[i], draw.low) << "material " << m << ", index " << i;
+                    ASSERT_LE(indices[i], draw.high) << "material " << m << ", index " << i;
+                }
             }
+            triangles += train.triangleDraws[m].count / 3;
         }
-        triangles += train.triangleDraws[m].count / 3;
+        // Per car two wheels of a ring and a tread and the axle; three
+        // bodies and four platforms.
+        int expected = 3 * 8 + 4 * 2;
+        for (int n : slices) expected += 8 * n + 2 * kTrainAxleSlices;
+        EXPECT_EQ(triangles, expected) << slices[0] << " " << slices[1];
+        EXPECT_EQ(train.triangleDraws[kTrainBlue].count,
+                  3 * (8 * slices[0] + 2 * kTrainAxleSlices));
+        EXPECT_EQ(train.lineDraws[kTrainBlue].count + train.lineDraws[kTrainRed].count,
+                  kTrainLineIndices);
     }
-    // Every car's wheels and axle, three bodies and four platforms.
-    EXPECT_EQ(triangles, kTrainCars * kTrainRunningTriangleIndices / 3 + 3 * 8 + 4 * 2);
-    EXPECT_EQ(train.lineDraws[kTrainBlue].count + train.lineDraws[kTrainRed].count,
-              kTrainLineIndices);
+}
+
+TEST(TrackRide, AWheelSmallOnThePanelTakesFewerSlices) {
+    // A rim of 32 slices strays 0.0048 of the radius inside the circle, of
+    // 64 slices 0.0012: a tenth of a pixel at a radius of 20.8 and 83.
+    const struct {
+        float radius;
+        int slices;
+    } cases[] = {{0.5f, 32}, {20.0f, 32}, {21.0f, 64}, {80.0f, 64}, {84.0f, 128}, {1e9f, 128}};
+    for (const auto& c : cases) EXPECT_EQ(rideTrainWheelSlices(c.radius), c.slices) << c.radius;
 }
 
 TEST(OffscreenCopy, ReadBufferRowsArePaddedToFourBytes) {
