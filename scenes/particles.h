@@ -31,11 +31,10 @@ struct ParticleSprites {
     Sprite items[kParticleSlots];
     int count;
     int boxX, boxY, boxWidth, boxHeight;  // empty when the fountain is out of view
-    int middleRow;  // the window row with as much sprite area below it as above
 };
 
-// The sprite workers a picture's sprites are shared between, by rows.
-constexpr int kParticleSpriteWorkers = 2;
+// The threads that add a picture's sprites, besides the main thread.
+constexpr int kParticleSpriteThreads = 2;
 
 // The particle texture magnified as the sprites sample it (texels.h).
 constexpr int kParticleSpriteTexels = 64;
@@ -56,7 +55,7 @@ struct ParticleScene {
     ParticleSprites sprites[2];  // of the last picture drawn and of the one before
     int lastSprites;             // which of the two the last picture drawn has
     uint16_t* depths;            // room for a frame's depths, read where the fountain is
-    SpriteWorker* spriteWorkers[kParticleSpriteWorkers];  // null ones: the caller adds them
+    SpriteWorker* spriteWorker;  // adds the sprites; null: the caller does
     uint8_t spriteTexels[kParticleSpriteTexels * kParticleSpriteTexels];
 };
 
@@ -86,7 +85,7 @@ void particlesGlDraw(ParticleScene* scene, double t);
 void particlesReadDepths(ParticleScene* scene);
 /** Starts adding the sprites of the last picture drawn, just read into
  *  `frame`, after particlesReadDepths. Until particlesFinishSprites the
- *  frame and those sprites are the sprite workers'; the next picture's go
+ *  frame and those sprites are the sprite worker's; the next picture's go
  *  into the other list. */
 void particlesBeginSprites(ParticleScene* scene, Frame* frame);
 /** Waits until the sprites begun last are in their frame. */
@@ -94,5 +93,5 @@ void particlesFinishSprites(ParticleScene* scene);
 /** Deletes the texture and lists. */
 void particlesGlStop(ParticleScene* scene);
 /** Frees what does not go with the context (the room for the depths, the
- *  sprite workers). */
+ *  sprite worker). */
 void particlesGlForget(ParticleScene* scene);

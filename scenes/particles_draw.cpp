@@ -149,7 +149,6 @@ void projectSprites(ParticleScene* scene) {
     const float halfHeight = 0.5f * static_cast<float>(scene->height);
     ParticleSprites* out = &scene->sprites[scene->lastSprites];
     out->count = 0;
-    double area = 0.0, areaRows = 0.0;
     for (const Particle& q : scene->slots) {
         if (!q.active) continue;
         const float ex = m[0] * q.x + m[4] * q.y + m[8] * q.z + m[12];
@@ -165,16 +164,11 @@ void projectSprites(ParticleScene* scene) {
         s.right = ((p[0] * (ex + h) + cx) / w + 1.0f) * halfWidth;
         s.bottom = ((p[5] * (ey - h) + cy) / w + 1.0f) * halfHeight;
         s.top = ((p[5] * (ey + h) + cy) / w + 1.0f) * halfHeight;
-        const double size = static_cast<double>(s.right - s.left) * (s.top - s.bottom);
-        area += size;
-        areaRows += size * 0.5 * (s.bottom + s.top);
         s.depth = static_cast<uint16_t>(std::lround((z / w + 1.0f) * 0.5f * 65535.0f));
         const float alpha = q.life * 4.0f < 1.0f ? q.life * 4.0f : 1.0f;
         spriteScale(&s, static_cast<uint8_t>(q.r * 255), static_cast<uint8_t>(q.g * 255),
                     static_cast<uint8_t>(q.b * 255), static_cast<uint8_t>(alpha * 255));
     }
-    const double middle = area > 0.0 ? areaRows / area : halfHeight;
-    out->middleRow = static_cast<int>(std::min(std::max(middle, 0.0), 2.0 * halfHeight));
 }
 
 // The window rectangle holding the fountain, a pixel wider each way, from
@@ -256,8 +250,8 @@ void particlesGlStart(ParticleScene* scene, int width, int height) {
     scene->depths = static_cast<uint16_t*>(
         std::malloc(static_cast<size_t>(scene->width) * scene->height * sizeof(uint16_t)));
     scene->sprites[0].count = scene->sprites[1].count = 0;
-    for (SpriteWorker*& worker : scene->spriteWorkers)
-        if (worker == nullptr) worker = spriteWorkerStart();
+    if (scene->spriteWorker == nullptr)
+        scene->spriteWorker = spriteWorkerStart(kParticleSpriteThreads);
     glGenTextures(1, &scene->floorTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     std::vector<uint8_t> magnified(16 * kFloorMagnify * 16 * kFloorMagnify);
@@ -345,17 +339,11 @@ void particlesBeginSprites(ParticleScene* scene, Frame* frame) {
     job.depths = {sprites->boxX, sprites->boxY, sprites->boxWidth, sprites->boxHeight,
                   scene->depths};
     job.frame = frame;
-    // The rows below the middle to one worker, the rest to the other.
-    const int bands[kParticleSpriteWorkers + 1] = {0, sprites->middleRow, frame->height};
-    for (int i = 0; i < kParticleSpriteWorkers; ++i) {
-        job.low = bands[i];
-        job.high = bands[i + 1];
-        spriteWorkerBegin(scene->spriteWorkers[i], &job);
-    }
+    spriteWorkerBegin(scene->spriteWorker, &job);
 }
 
 void particlesFinishSprites(ParticleScene* scene) {
-    for (SpriteWorker* worker : scene->spriteWorkers) spriteWorkerFinish(worker);
+    spriteWorkerFinish(scene->spriteWorker);
 }
 
 void particlesGlStop(ParticleScene* scene) {
@@ -367,10 +355,8 @@ void particlesGlStop(ParticleScene* scene) {
 }
 
 void particlesGlForget(ParticleScene* scene) {
-    for (SpriteWorker*& worker : scene->spriteWorkers) {
-        spriteWorkerStop(worker);
-        worker = nullptr;
-    }
+    spriteWorkerStop(scene->spriteWorker);
+    scene->spriteWorker = nullptr;
     std::free(scene->depths);
     scene->depths = nullptr;
     scene->sprites[0].count = scene->sprites[1].count = 0;

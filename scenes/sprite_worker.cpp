@@ -5,66 +5,94 @@
 
 #include "platform/platform.h"
 
+namespace {
+constexpr int kMaxThreads = 4;
+constexpr int kBands = 16;  // small enough for uneven bands to even out
+}  // namespace
+
+struct SpriteWorker;
+struct ThreadStart {
+    SpriteWorker* worker;
+    int index;
+};
+
 struct SpriteWorker {
-    PlatThread* thread;
-    PlatEvent* go;    // a job is waiting, or the thread is to end
-    PlatEvent* done;  // the job is done
+    int threadCount;
+    ThreadStart starts[kMaxThreads];  // what each thread is given
+    PlatThread* threads[kMaxThreads];
+    PlatEvent* go[kMaxThreads];    // a job is waiting, or the thread is to end
+    PlatEvent* done[kMaxThreads];  // the thread has no band left
     SpriteJob job;
-    bool busy;  // a job was begun and not yet finished (the caller's side)
+    bool busy;                  // a job was begun and not yet finished (the caller's side)
+    std::atomic<int> nextBand;  // the first band nobody has taken
     std::atomic<bool> quit;
 };
 
 namespace {
-void runJob(const SpriteJob* job) {
-    spritesAddRows(job->sprites, job->count, &job->texture, &job->depths, job->frame, job->low,
-                   job->high);
+// Adds bands until none is left.
+void takeBands(SpriteWorker* worker) {
+    const SpriteJob& job = worker->job;
+    const int height = job.frame != nullptr ? job.frame->height : 0;
+    for (int band = worker->nextBand.fetch_add(1); band < kBands;
+         band = worker->nextBand.fetch_add(1)) {
+        spritesAddRows(job.sprites, job.count, &job.texture, &job.depths, job.frame,
+                       height * band / kBands, height * (band + 1) / kBands);
+    }
 }
 
-void workerMain(void* arg) {
-    SpriteWorker* worker = static_cast<SpriteWorker*>(arg);
+void threadMain(void* arg) {
+    const ThreadStart* start = static_cast<ThreadStart*>(arg);
+    SpriteWorker* worker = start->worker;
     for (;;) {
-        eventWait(worker->go, -1);
+        eventWait(worker->go[start->index], -1);
         if (worker->quit.load()) return;
-        runJob(&worker->job);
-        eventSet(worker->done);
+        takeBands(worker);
+        eventSet(worker->done[start->index]);
     }
 }
 
 void workerFree(SpriteWorker* worker) {
-    eventFree(worker->go);
-    eventFree(worker->done);
+    for (int i = 0; i < kMaxThreads; ++i) {
+        eventFree(worker->go[i]);
+        eventFree(worker->done[i]);
+    }
     delete worker;
 }
 }  // namespace
 
-SpriteWorker* spriteWorkerStart() {
+SpriteWorker* spriteWorkerStart(int threads) {
     SpriteWorker* worker = new (std::nothrow) SpriteWorker();
     if (worker == nullptr) return nullptr;
-    worker->go = eventCreate();
-    worker->done = eventCreate();
-    if (worker->go != nullptr && worker->done != nullptr)
-        worker->thread = threadStart(workerMain, worker, "qrb-sprites");
-    if (worker->thread == nullptr) {
-        workerFree(worker);
-        return nullptr;
+    worker->nextBand.store(kBands);
+    const int wanted = threads < kMaxThreads ? threads : kMaxThreads;
+    for (int i = 0; i < wanted; ++i) {
+        worker->go[i] = eventCreate();
+        worker->done[i] = eventCreate();
+        if (worker->go[i] == nullptr || worker->done[i] == nullptr) break;
+        worker->starts[i] = {worker, i};
+        worker->threads[i] = threadStart(threadMain, &worker->starts[i], "qrb-sprites");
+        if (worker->threads[i] == nullptr) break;
+        worker->threadCount = i + 1;
     }
     return worker;
 }
 
 void spriteWorkerBegin(SpriteWorker* worker, const SpriteJob* job) {
     if (worker == nullptr) {
-        runJob(job);
+        spritesAdd(job->sprites, job->count, &job->texture, &job->depths, job->frame);
         return;
     }
     spriteWorkerFinish(worker);
     worker->job = *job;
     worker->busy = true;
-    eventSet(worker->go);
+    worker->nextBand.store(0);
+    for (int i = 0; i < worker->threadCount; ++i) eventSet(worker->go[i]);
 }
 
 void spriteWorkerFinish(SpriteWorker* worker) {
     if (worker == nullptr || !worker->busy) return;
-    eventWait(worker->done, -1);
+    takeBands(worker);
+    for (int i = 0; i < worker->threadCount; ++i) eventWait(worker->done[i], -1);
     worker->busy = false;
 }
 
@@ -72,7 +100,9 @@ void spriteWorkerStop(SpriteWorker* worker) {
     if (worker == nullptr) return;
     spriteWorkerFinish(worker);
     worker->quit.store(true);
-    eventSet(worker->go);
-    threadJoin(worker->thread);
+    for (int i = 0; i < worker->threadCount; ++i) {
+        eventSet(worker->go[i]);
+        threadJoin(worker->threads[i]);
+    }
     workerFree(worker);
 }

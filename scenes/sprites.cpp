@@ -124,11 +124,15 @@ void spritesAddRows(const Sprite* sprites, int count, const SpriteTexture* textu
         if (!(s.right > s.left) || !(s.top > s.bottom)) continue;
         const int x0 = clampTo(firstPixelFrom(s.left), 0, width);
         const int x1 = clampTo(firstPixelFrom(s.right), 0, width);
-        const int y0 = clampTo(firstPixelFrom(s.bottom), rowLow, rowHigh);
+        // The rows walk the texture from the sprite's first row in the frame
+        // wherever the band starts, so that bands give the texels one call
+        // would.
+        const int firstRow = clampTo(firstPixelFrom(s.bottom), 0, height);
+        const int y0 = clampTo(firstRow, rowLow, rowHigh);
         const int y1 = clampTo(firstPixelFrom(s.top), rowLow, rowHigh);
         if (x0 >= x1 || y0 >= y1) continue;
         const TexelWalk across = texelWalk(texture, s.left, s.right, x0);
-        const TexelWalk up = texelWalk(texture, s.bottom, s.top, y0);
+        const TexelWalk up = texelWalk(texture, s.bottom, s.top, firstRow);
         for (int from = x0; from < x1; from += kSpan) {
             const int to = from + kSpan < x1 ? from + kSpan : x1;
             const int span = to - from;
@@ -141,7 +145,7 @@ void spritesAddRows(const Sprite* sprites, int count, const SpriteTexture* textu
             const int groups = from + (span + 3) / 4 * 4 <= width ? (span + 3) / 4 : span / 4;
             for (int i = span; i < groups * 4; ++i) columns[i] = 0;
             const uint32_t lastMask = span % 4 == 0 ? ~0u : (1u << (8 * (span % 4))) - 1;
-            int32_t v = up.start;
+            int32_t v = up.start + (y0 - firstRow) * up.step;
             for (int y = y0; y < y1; ++y, v += up.step) {
                 const uint8_t* texels = texture->texels + clampTo(v >> 16, 0, last) * texture->size;
                 // Four texels a word, built in registers.

@@ -116,9 +116,10 @@ std::vector<Sprite> scatteredSprites() {
 }
 }  // namespace
 
-// Two workers sharing the rows give the picture one call gives, with or
-// without a thread; a worker stopped with a job running finishes it first.
-TEST(SpriteWorker, SharingTheRowsGivesThePictureOneCallGives) {
+// The bands shared between the worker's threads and the caller give the
+// picture one call gives, with threads or none; a worker stopped with a job
+// running finishes it first.
+TEST(SpriteWorker, SharingTheBandsGivesThePictureOneCallGives) {
     const uint8_t texels[16] = {0, 40, 40, 0, 40, 255, 200, 40, 40, 200, 255, 40, 0, 40, 40, 0};
     const SpriteTexture texture = {texels, 4, 0.1f, 0.9f};
     const std::vector<Sprite> sprites = scatteredSprites();
@@ -127,23 +128,23 @@ TEST(SpriteWorker, SharingTheRowsGivesThePictureOneCallGives) {
     Frame sharedFrame = frameOver(&shared, 320, 120);
     spritesAdd(sprites.data(), static_cast<int>(sprites.size()), &texture, nullptr, &wholeFrame);
 
-    SpriteWorker* workers[2] = {spriteWorkerStart(), nullptr};  // the second does its job at once
-    ASSERT_NE(workers[0], nullptr);
-    SpriteJob job{
-        sprites.data(), static_cast<int>(sprites.size()), texture, {}, &sharedFrame, 0, 0};
-    const int bands[3] = {0, 47, 120};
-    for (int round = 0; round < 2; ++round) {
-        std::fill(shared.begin(), shared.end(), 0u);
-        for (int i = 0; i < 2; ++i) {
-            job.low = bands[i];
-            job.high = bands[i + 1];
-            spriteWorkerBegin(workers[i], &job);
+    const SpriteJob job{
+        sprites.data(), static_cast<int>(sprites.size()), texture, {}, &sharedFrame};
+    for (int threads : {2, 0}) {
+        SpriteWorker* worker = spriteWorkerStart(threads);
+        ASSERT_NE(worker, nullptr);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(threads * 10 + round);
+            std::fill(shared.begin(), shared.end(), 0u);
+            spriteWorkerBegin(worker, &job);
+            if (round == 0)
+                spriteWorkerFinish(worker);
+            else
+                spriteWorkerStop(worker);
+            EXPECT_EQ(whole, shared);
         }
-        if (round == 0) {
-            for (SpriteWorker* w : workers) spriteWorkerFinish(w);
-        } else {
-            spriteWorkerStop(workers[0]);
-        }
-        EXPECT_EQ(whole, shared) << "round " << round;
     }
+    std::fill(shared.begin(), shared.end(), 0u);
+    spriteWorkerBegin(nullptr, &job);
+    EXPECT_EQ(whole, shared);
 }
