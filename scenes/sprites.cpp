@@ -1,5 +1,6 @@
 #include "scenes/sprites.h"
 
+#include <algorithm>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -14,7 +15,10 @@ constexpr int kSpan = 256;       // pixels of a sprite's row taken at a time
 // The first pixel whose centre lies at or beyond `edge`: a pixel belongs to
 // a square when its centre lies inside, the right and top edges excluded.
 int firstPixelFrom(float edge) {
-    return static_cast<int>(std::ceil(edge - 0.5f));
+    // Rounding up by hand: std::ceil is a library call without SSE4.1.
+    const float x = std::min(std::max(edge - 0.5f, -1e7f), 1e7f);
+    const int down = static_cast<int>(x);  // towards zero
+    return down + (x > static_cast<float>(down) ? 1 : 0);
 }
 
 int clampTo(int v, int low, int high) {
@@ -122,6 +126,11 @@ void spritesAddRows(const Sprite* sprites, int count, const SpriteTexture* textu
     for (int n = 0; n < count; ++n) {
         const Sprite& s = sprites[n];
         if (!(s.right > s.left) || !(s.top > s.bottom)) continue;
+        // Out of the band: the first row from the bottom at or past the band's
+        // top, or the first from the top at or below its bottom.
+        if (s.bottom > static_cast<float>(rowHigh) - 0.5f ||
+            s.top <= static_cast<float>(rowLow) + 0.5f)
+            continue;
         const int x0 = clampTo(firstPixelFrom(s.left), 0, width);
         const int x1 = clampTo(firstPixelFrom(s.right), 0, width);
         // The rows walk the texture from the sprite's first row in the frame
