@@ -2,11 +2,16 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "scenes/offscreen_internal.h"
 
@@ -84,6 +89,24 @@ namespace {
 inline uint32_t argbOf(uint32_t rgba) {
     return 0xFF000000u | (rgba & 0x0000FF00u) | (rgba & 0xFFu) << 16 | (rgba >> 16 & 0xFFu);
 }
+
+// argbOf on a row, four pixels at a time where the processor can.
+void argbRow(uint32_t* row, size_t count) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    const __m128i greens = _mm_set1_epi32(0x0000FF00), others = _mm_set1_epi32(0x00FF00FF);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; x + 4 <= count; x += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(row + x);
+        const __m128i v = _mm_loadu_si128(at);
+        // Red and blue trade places: the two halves of every pixel swap.
+        __m128i redBlue = _mm_and_si128(v, others);
+        redBlue = _mm_shufflehi_epi16(_mm_shufflelo_epi16(redBlue, 0xB1), 0xB1);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_or_si128(redBlue, _mm_and_si128(v, greens)), opaque));
+    }
+#endif
+    for (; x < count; ++x) row[x] = argbOf(row[x]);
+}
 }  // namespace
 
 void offscreenFinishRgba(Frame* frame, bool upright) {
@@ -91,18 +114,15 @@ void offscreenFinishRgba(Frame* frame, bool upright) {
     uint32_t* pixels = reinterpret_cast<uint32_t*>(frame->pixels);
     const size_t width = static_cast<size_t>(frame->width);
     if (!upright) {
-        const size_t count = width * static_cast<size_t>(frame->height);
-        for (size_t i = 0; i < count; ++i) pixels[i] = argbOf(pixels[i]);
+        argbRow(pixels, width * static_cast<size_t>(frame->height));
         return;
     }
     for (int top = 0, bottom = frame->height - 1; top <= bottom; ++top, --bottom) {
         uint32_t* a = pixels + static_cast<size_t>(top) * width;
         uint32_t* b = pixels + static_cast<size_t>(bottom) * width;
-        for (size_t x = 0; x < width; ++x) {
-            const uint32_t t = argbOf(a[x]);
-            a[x] = argbOf(b[x]);
-            b[x] = t;
-        }
+        if (a != b) std::swap_ranges(a, a + width, b);
+        argbRow(a, width);
+        if (a != b) argbRow(b, width);
     }
 }
 
