@@ -94,8 +94,8 @@ struct ParticleLanes {
 };
 static_assert(kParticleSlots % 4 == 0, "the lanes move four slots at a time");
 
-void lanesLoad(const ParticleScene* scene, ParticleLanes* l, int i) {
-    const Particle& p = scene->slots[i];
+// One slot's moving parts into the lanes, and back out of them.
+void lanesPut(ParticleLanes* l, int i, const Particle& p) {
     l->x[i] = p.x;
     l->y[i] = p.y;
     l->z[i] = p.z;
@@ -106,14 +106,13 @@ void lanesLoad(const ParticleScene* scene, ParticleLanes* l, int i) {
     l->active[i] = p.active != 0 ? -1 : 0;
 }
 
-void lanesStore(const ParticleLanes* l, ParticleScene* scene, int i) {
-    Particle& p = scene->slots[i];
-    p.x = l->x[i];
-    p.y = l->y[i];
-    p.z = l->z[i];
-    p.vz = l->vz[i];
-    p.life = l->life[i];
-    p.active = l->active[i] != 0 ? 1 : 0;
+void lanesTake(const ParticleLanes* l, int i, Particle* p) {
+    p->x = l->x[i];
+    p->y = l->y[i];
+    p->z = l->z[i];
+    p->vz = l->vz[i];
+    p->life = l->life[i];
+    p->active = l->active[i] != 0 ? 1 : 0;
 }
 
 #if defined(__SSE2__)
@@ -156,14 +155,10 @@ void lanesMove(ParticleLanes* l, float step) {
 void lanesMove(ParticleLanes* l, float step) {
     for (int i = 0; i < kParticleSlots; ++i) {
         if (l->active[i] == 0) continue;
-        Particle p{l->x[i], l->y[i], l->z[i], l->vx[i], l->vy[i], l->vz[i], 0, 0, 0, l->life[i], 1};
+        Particle p{0, 0, 0, l->vx[i], l->vy[i], 0, 0, 0, 0, 0, 0};
+        lanesTake(l, i, &p);
         particleMove(&p, step);
-        l->x[i] = p.x;
-        l->y[i] = p.y;
-        l->z[i] = p.z;
-        l->vz[i] = p.vz;
-        l->life[i] = p.life;
-        l->active[i] = p.active != 0 ? -1 : 0;
+        lanesPut(l, i, p);
     }
 }
 #endif
@@ -193,7 +188,7 @@ void particlesAdvance(ParticleScene* scene, double t, double dt) {
     if (!(dt > 0.0)) return;
     ParticleLanes* lanes = new (std::nothrow) ParticleLanes;
     if (lanes == nullptr) return;
-    for (int i = 0; i < kParticleSlots; ++i) lanesLoad(scene, lanes, i);
+    for (int i = 0; i < kParticleSlots; ++i) lanesPut(lanes, i, scene->slots[i]);
     double remaining = dt;
     while (remaining > 0.0) {
         const float s = static_cast<float>(remaining < kParticleStep ? remaining : kParticleStep);
@@ -208,10 +203,10 @@ void particlesAdvance(ParticleScene* scene, double t, double dt) {
             Particle* born = &scene->slots[free];
             particleBorn(scene, t + scene->accumulator, born);
             particleMove(born, scene->accumulator);
-            lanesLoad(scene, lanes, free);
+            lanesPut(lanes, free, *born);
         }
     }
-    for (int i = 0; i < kParticleSlots; ++i) lanesStore(lanes, scene, i);
+    for (int i = 0; i < kParticleSlots; ++i) lanesTake(lanes, i, &scene->slots[i]);
     delete lanes;
 }
 
