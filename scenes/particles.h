@@ -52,8 +52,7 @@ struct ParticleScene {
     uint32_t floorList, fountainList;
     bool separateSpecular;
     uint32_t context;            // offscreenContextId the texture and lists belong to
-    ParticleSprites sprites[2];  // of the last picture drawn and of the one before
-    int lastSprites;             // which of the two the last picture drawn has
+    ParticleSprites sprites;     // of the last picture drawn
     uint16_t* depths;            // room for a frame's depths, read where the fountain is
     SpriteWorker* spriteWorker;  // adds the sprites; null: the caller does
     uint8_t spriteTexels[kParticleSpriteTexels * kParticleSpriteTexels];
@@ -84,9 +83,9 @@ void particlesGlDraw(ParticleScene* scene, double t);
  *  is drawn. */
 void particlesReadDepths(ParticleScene* scene);
 /** Starts adding the sprites of the last picture drawn, just read into
- *  `frame`, after particlesReadDepths. Until particlesFinishSprites the
- *  frame and those sprites are the sprite worker's; the next picture's go
- *  into the other list. */
+ *  `frame`, after particlesReadDepths. The worker takes a copy of the
+ *  sprites, so the next picture may note its own at once; until
+ *  particlesFinishSprites the frame and the depths are the worker's. */
 void particlesBeginSprites(ParticleScene* scene, Frame* frame);
 /** Waits until the sprites begun last are in their frame. */
 void particlesFinishSprites(ParticleScene* scene);

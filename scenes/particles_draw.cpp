@@ -147,7 +147,7 @@ void projectSprites(ParticleScene* scene) {
     const float h = kParticleSize / 2 * kParticleLit;
     const float halfWidth = 0.5f * static_cast<float>(scene->width);
     const float halfHeight = 0.5f * static_cast<float>(scene->height);
-    ParticleSprites* out = &scene->sprites[scene->lastSprites];
+    ParticleSprites* out = &scene->sprites;
     out->count = 0;
     for (const Particle& q : scene->slots) {
         if (!q.active) continue;
@@ -201,7 +201,7 @@ void fountainBox(ParticleScene* scene) {
         high[0] = wx > high[0] ? wx : high[0];
         high[1] = wy > high[1] ? wy : high[1];
     }
-    ParticleSprites* out = &scene->sprites[scene->lastSprites];
+    ParticleSprites* out = &scene->sprites;
     int x0 = 0, y0 = 0, x1 = scene->width, y1 = scene->height;
     if (!behind) {
         x0 = static_cast<int>(std::floor(std::max(low[0] - 1, 0.0)));
@@ -249,7 +249,7 @@ void particlesGlStart(ParticleScene* scene, int width, int height) {
     std::free(scene->depths);
     scene->depths = static_cast<uint16_t*>(
         std::malloc(static_cast<size_t>(scene->width) * scene->height * sizeof(uint16_t)));
-    scene->sprites[0].count = scene->sprites[1].count = 0;
+    scene->sprites.count = 0;
     if (scene->spriteWorker == nullptr)
         scene->spriteWorker = spriteWorkerStart(kParticleSpriteThreads);
     glGenTextures(1, &scene->floorTexture);
@@ -314,13 +314,12 @@ void particlesGlDraw(ParticleScene* scene, double t) {
     glDisable(GL_FOG);
     glDisable(GL_DEPTH_TEST);
     // The particles go into the picture once it is read back.
-    scene->lastSprites ^= 1;
     projectSprites(scene);
     fountainBox(scene);
 }
 
 void particlesReadDepths(ParticleScene* scene) {
-    ParticleSprites* sprites = &scene->sprites[scene->lastSprites];
+    ParticleSprites* sprites = &scene->sprites;
     const bool fits = scene->depths != nullptr &&
                       sprites->boxX + sprites->boxWidth <= scene->width &&
                       sprites->boxY + sprites->boxHeight <= scene->height;
@@ -330,7 +329,7 @@ void particlesReadDepths(ParticleScene* scene) {
 }
 
 void particlesBeginSprites(ParticleScene* scene, Frame* frame) {
-    const ParticleSprites* sprites = &scene->sprites[scene->lastSprites];
+    const ParticleSprites* sprites = &scene->sprites;
     SpriteJob job;
     job.sprites = sprites->items;
     job.count = sprites->count;
@@ -359,7 +358,7 @@ void particlesGlForget(ParticleScene* scene) {
     scene->spriteWorker = nullptr;
     std::free(scene->depths);
     scene->depths = nullptr;
-    scene->sprites[0].count = scene->sprites[1].count = 0;
+    scene->sprites.count = 0;
     scene->floorTexture = 0;
     scene->floorList = scene->fountainList = 0;
 }

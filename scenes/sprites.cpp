@@ -170,8 +170,8 @@ void spritesAddRows(const Sprite* sprites, int count, const SpriteTexture* textu
                 if (haveDepths && y >= depths->y && y < depths->y + depths->height) {
                     const uint16_t* near =
                         depths->depth + static_cast<size_t>(y - depths->y) * depths->width;
-                    const int a = from > depths->x ? from : depths->x;
-                    const int b = to < depths->x + depths->width ? to : depths->x + depths->width;
+                    const int a = std::max(from, depths->x);
+                    const int b = std::min(to, depths->x + depths->width);
                     for (int x = a; x < b; ++x) {
                         if (s.depth <= near[x - depths->x]) continue;
                         const int i = x - from;
