@@ -137,9 +137,12 @@ bool offscreenCollect(Frame* frame, int32_t flags) {
 
 bool offscreenReadDepth(int x, int y, int width, int height, uint16_t* out) {
     if (!offscreenHasContext() || out == nullptr || width <= 0 || height <= 0) return false;
-    // The two late framebuffers share one depth buffer, and the window's
-    // picture has its own: whichever is bound for reading holds the depths
-    // of the picture read last, as nothing has been drawn since.
+    if (gRenderer.late.ready) {
+        lateReadDepth(&gRenderer.late, x, y, width, height, out);
+        return true;
+    }
+    // Without the late read-back the picture read last is the window's, and
+    // nothing has been drawn since.
     glPixelStorei(GL_PACK_ALIGNMENT, 2);
     glReadPixels(x, y, width, height, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, out);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

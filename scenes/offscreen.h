@@ -49,8 +49,9 @@ bool offscreenCollect(Frame* frame, int32_t flags);
 
 /** Reads the depths of a rectangle of the picture last copied into a frame
  *  (x, y its bottom-left pixel) as 16-bit values, rows bottom first, into
- *  `out` (width x height values). To be called before the next picture is
- *  drawn. False without a context or with an empty rectangle. */
+ *  `out` (width x height values). With the late read-back the next picture
+ *  may have been drawn since; without it, it must not. False without a
+ *  context or with an empty rectangle. */
 bool offscreenReadDepth(int x, int y, int width, int height, uint16_t* out);
 
 /** Releases the context, the window and the read-back buffer. Does nothing

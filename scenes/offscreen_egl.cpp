@@ -14,6 +14,9 @@ namespace {
 struct EglContext {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
+    EGLContext reader = EGL_NO_CONTEXT;  // shares the context's objects
+    EGLConfig config = nullptr;
+    bool keepsDrawing = false;  // leaving a context hands nothing over
     GLuint framebuffer = 0;
     GLuint renderbuffers[2] = {0, 0};  // colour, depth
     FramebufferCalls gl = {};
@@ -37,11 +40,17 @@ void eglRelease() {
             gEgl.gl.deleteRenderbuffers(2, gEgl.renderbuffers);
         }
         eglMakeCurrent(gEgl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (gEgl.reader != EGL_NO_CONTEXT) eglDestroyContext(gEgl.display, gEgl.reader);
         eglDestroyContext(gEgl.display, gEgl.context);
     }
     eglTerminate(gEgl.display);
     gEgl = EglContext{};
 }
+
+// Contexts that keep what they have drawn when they are left, so that the
+// renderer can read in one while the other's next picture waits.
+const EGLint kKeepDrawing[] = {EGL_CONTEXT_RELEASE_BEHAVIOR_KHR,
+                               EGL_CONTEXT_RELEASE_BEHAVIOR_NONE_KHR, EGL_NONE};
 
 template <typename Fn>
 bool load(Fn* fn, const char* name) {
@@ -92,7 +101,11 @@ bool eglCreate(int width, int height) {
         eglRelease();
         return false;
     }
-    gEgl.context = eglCreateContext(gEgl.display, config, EGL_NO_CONTEXT, nullptr);
+    gEgl.config = config;
+    gEgl.keepsDrawing =
+        hasExtension(eglQueryString(gEgl.display, EGL_EXTENSIONS), "EGL_KHR_context_flush_control");
+    gEgl.context = eglCreateContext(gEgl.display, config, EGL_NO_CONTEXT,
+                                    gEgl.keepsDrawing ? kKeepDrawing : nullptr);
     if (gEgl.context == EGL_NO_CONTEXT ||
         eglMakeCurrent(gEgl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, gEgl.context) != EGL_TRUE ||
         !makeFramebuffer(width, height)) {
@@ -100,6 +113,18 @@ bool eglCreate(int width, int height) {
         return false;
     }
     return true;
+}
+
+bool eglCreateReader() {
+    if (!gEgl.keepsDrawing || gEgl.context == EGL_NO_CONTEXT) return false;
+    if (gEgl.reader == EGL_NO_CONTEXT)
+        gEgl.reader = eglCreateContext(gEgl.display, gEgl.config, gEgl.context, kKeepDrawing);
+    return gEgl.reader != EGL_NO_CONTEXT;
+}
+
+void eglUseReader(bool reader) {
+    eglMakeCurrent(gEgl.display, EGL_NO_SURFACE, EGL_NO_SURFACE,
+                   reader ? gEgl.reader : gEgl.context);
 }
 
 void eglSelectReadBuffer() {
@@ -111,5 +136,6 @@ void eglPump(bool, bool) {}
 
 }  // namespace
 
-const OffscreenBackend kOffscreenEgl = {"egl surfaceless", eglCreate,  eglSelectReadBuffer,
-                                        eglPump,           eglRelease, eglProc};
+const OffscreenBackend kOffscreenEgl = {
+    "egl surfaceless", eglCreate, eglSelectReadBuffer, eglPump,
+    eglRelease,        eglProc,   eglCreateReader,     eglUseReader};

@@ -10,6 +10,7 @@
 
 namespace {
 GLFWwindow* gWindow = nullptr;
+GLFWwindow* gReader = nullptr;  // a second hidden window, its context sharing gWindow's
 
 void reportGlfwError(int code, const char* text) {
     std::fprintf(stderr, "scenes: GLFW error %d: %s\n", code, text != nullptr ? text : "");
@@ -30,6 +31,9 @@ bool glfwCreate(int width, int height) {
     glfwWindowHint(GLFW_BLUE_BITS, 8);
     glfwWindowHint(GLFW_DEPTH_BITS, 16);
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+    // Leaving the context hands nothing over (where GLX can), so that the
+    // renderer can read in the reader's context meanwhile.
+    glfwWindowHint(GLFW_CONTEXT_RELEASE_BEHAVIOR, GLFW_RELEASE_BEHAVIOR_NONE);
     gWindow = glfwCreateWindow(width, height, "qrbopengl", nullptr, nullptr);
     if (gWindow == nullptr) {
         glfwTerminate();
@@ -37,6 +41,19 @@ bool glfwCreate(int width, int height) {
     }
     glfwMakeContextCurrent(gWindow);
     return true;
+}
+
+bool glfwCreateReader() {
+    if (gWindow == nullptr || glfwExtensionSupported("GLX_ARB_context_flush_control") != GLFW_TRUE)
+        return false;
+    // The hints of the drawing window still hold; GLFW leaves its context
+    // current.
+    if (gReader == nullptr) gReader = glfwCreateWindow(1, 1, "qrbopengl reader", nullptr, gWindow);
+    return gReader != nullptr;
+}
+
+void glfwUseReader(bool reader) {
+    glfwMakeContextCurrent(reader ? gReader : gWindow);
 }
 
 void glfwSelectReadBuffer() {
@@ -53,6 +70,8 @@ void glfwPump(bool show, bool swap) {
 void glfwDestroy() {
     if (gWindow == nullptr) return;
     glfwMakeContextCurrent(nullptr);
+    if (gReader != nullptr) glfwDestroyWindow(gReader);
+    gReader = nullptr;
     glfwDestroyWindow(gWindow);
     gWindow = nullptr;
     glfwTerminate();
@@ -62,5 +81,6 @@ void* glfwProc(const char* name) {
 }
 }  // namespace
 
-const OffscreenBackend kOffscreenGlfw = {"glx window", glfwCreate,  glfwSelectReadBuffer,
-                                         glfwPump,     glfwDestroy, glfwProc};
+const OffscreenBackend kOffscreenGlfw = {
+    "glx window", glfwCreate, glfwSelectReadBuffer, glfwPump,
+    glfwDestroy,  glfwProc,   glfwCreateReader,     glfwUseReader};

@@ -21,6 +21,13 @@ struct OffscreenBackend {
     void (*destroy)();
     /** The address of an OpenGL function of the current context, or null. */
     void* (*proc)(const char* name);
+    /** Makes a second context that shares the first one's objects, to read
+     *  pictures back in, and leaves the first current. False where neither
+     *  context can be left without handing its drawing over (only then does
+     *  reading in the second spare the first's drawing from the wait). */
+    bool (*createReader)();
+    /** Makes the reading context (true) or the drawing one current. */
+    void (*useReader)(bool reader);
 };
 
 extern const OffscreenBackend kOffscreenGlfw;
@@ -43,27 +50,44 @@ struct FramebufferCalls {
 /** Looks the calls up through `proc` (a backend's); false when one is missing. */
 bool framebufferCallsLoad(FramebufferCalls* gl, void* (*proc)(const char* name));
 
+// The fence calls (OpenGL 3.2).
+struct FenceCalls {
+    PFNGLFENCESYNCPROC fenceSync;
+    PFNGLCLIENTWAITSYNCPROC clientWaitSync;
+    PFNGLDELETESYNCPROC deleteSync;
+};
+
 // Two framebuffers the pictures are drawn into in turn and read back from a
 // turn late (offscreen_late.cpp). The function pointers come from the
 // backend.
 struct LateCopies {
     bool ready;               // the framebuffers exist
     GLuint framebuffers[2];   // each holding a picture
-    GLuint renderbuffers[3];  // their colour buffers and the depth buffer they share
+    GLuint renderbuffers[4];  // their colour buffers, then their depth buffers
     int current;              // the framebuffer being drawn into
     bool handedOver;          // the other one holds a picture not yet collected
     int width, height;
     FramebufferCalls gl;
+    // The reading context, where the backend has one: its own framebuffers
+    // over the same renderbuffers, and the fence of the picture handed over.
+    const OffscreenBackend* reader;  // null: pictures are read in the drawing context
+    GLuint readerFramebuffers[2];
+    FenceCalls fences;
+    GLsync handedFence;
+    int collected;  // the framebuffer whose picture was read last
 };
 
 /** Makes the two framebuffers of that size in the current context and
  *  binds the first for drawing. False (and nothing made) when the context
  *  lacks frame-buffer objects. */
 bool lateStart(LateCopies* late, const OffscreenBackend* backend, int width, int height);
-/** Before a picture is drawn: reads the picture handed over last into
- *  `pixels` (`height` rows of `width` RGBA pixels, bottom row first),
- *  waiting for the renderer to finish it. False when there is none. */
+/** Before or after the next picture is drawn: reads the picture handed over
+ *  last into `pixels` (`height` rows of `width` RGBA pixels, bottom row
+ *  first), waiting for the renderer to finish it. False when there is none. */
 bool lateCollect(LateCopies* late, uint8_t* pixels);
+/** Reads depths of the picture collected last, as glReadPixels of
+ *  GL_DEPTH_COMPONENT as 16-bit values would. */
+void lateReadDepth(LateCopies* late, int x, int y, int width, int height, uint16_t* out);
 /** Hands the picture drawn over to the renderer threads. Unless
  *  `collected`, first reads the picture itself into `pixels`, as
  *  lateCollect would. When `collecting` (the turn began with lateCollect),

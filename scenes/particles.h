@@ -52,7 +52,8 @@ struct ParticleScene {
     uint32_t floorList, fountainList;
     bool separateSpecular;
     uint32_t context;            // offscreenContextId the texture and lists belong to
-    ParticleSprites sprites;     // of the last picture drawn
+    ParticleSprites sprites[2];  // of the last two pictures drawn, in turn
+    int spritesDrawn;            // the list of the last picture drawn
     uint16_t* depths;            // room for a frame's depths, read where the fountain is
     SpriteWorker* spriteWorker;  // adds the sprites; null: the caller does
     uint8_t spriteTexels[kParticleSpriteTexels * kParticleSpriteTexels];
@@ -78,15 +79,18 @@ void particlesGlStart(ParticleScene* scene, int width, int height);
 /** Draws the floor and the fountain at scene time `t` and notes the
  *  particles as that picture's sprites. */
 void particlesGlDraw(ParticleScene* scene, double t);
-/** Reads the depths where the last picture drawn may hide its sprites.
- *  Needs the context, and that picture still in it: before the next one
- *  is drawn. */
-void particlesReadDepths(ParticleScene* scene);
-/** Starts adding the sprites of the last picture drawn, just read into
- *  `frame`, after particlesReadDepths. The worker takes a copy of the
- *  sprites, so the next picture may note its own at once; until
+/** Which picture's sprites: the last one drawn, or the one before it (the
+ *  picture a late read-back brings while the last one is drawn). */
+enum ParticlePicture { kParticlesLastDrawn, kParticlesDrawnBefore };
+
+/** Reads the depths where that picture may hide its sprites, once the
+ *  picture has been read into a frame. Needs the context. */
+void particlesReadDepths(ParticleScene* scene, ParticlePicture picture);
+/** Starts adding that picture's sprites to `frame`, which has just
+ *  received it, after particlesReadDepths. The worker takes a copy of the
+ *  sprites, so a next picture may note its own at once; until
  *  particlesFinishSprites the frame and the depths are the worker's. */
-void particlesBeginSprites(ParticleScene* scene, Frame* frame);
+void particlesBeginSprites(ParticleScene* scene, ParticlePicture picture, Frame* frame);
 /** Waits until the sprites begun last are in their frame. */
 void particlesFinishSprites(ParticleScene* scene);
 /** Deletes the texture and lists. */

@@ -147,7 +147,7 @@ void projectSprites(ParticleScene* scene) {
     const float h = kParticleSize / 2 * kParticleLit;
     const float halfWidth = 0.5f * static_cast<float>(scene->width);
     const float halfHeight = 0.5f * static_cast<float>(scene->height);
-    ParticleSprites* out = &scene->sprites;
+    ParticleSprites* out = &scene->sprites[1 - scene->spritesDrawn];
     out->count = 0;
     for (const Particle& q : scene->slots) {
         if (!q.active) continue;
@@ -201,7 +201,7 @@ void fountainBox(ParticleScene* scene) {
         high[0] = wx > high[0] ? wx : high[0];
         high[1] = wy > high[1] ? wy : high[1];
     }
-    ParticleSprites* out = &scene->sprites;
+    ParticleSprites* out = &scene->sprites[1 - scene->spritesDrawn];
     int x0 = 0, y0 = 0, x1 = scene->width, y1 = scene->height;
     if (!behind) {
         x0 = static_cast<int>(std::floor(std::max(low[0] - 1, 0.0)));
@@ -249,7 +249,7 @@ void particlesGlStart(ParticleScene* scene, int width, int height) {
     std::free(scene->depths);
     scene->depths = static_cast<uint16_t*>(
         std::malloc(static_cast<size_t>(scene->width) * scene->height * sizeof(uint16_t)));
-    scene->sprites.count = 0;
+    scene->sprites[0].count = scene->sprites[1].count = 0;
     if (scene->spriteWorker == nullptr)
         scene->spriteWorker = spriteWorkerStart(kParticleSpriteThreads);
     glGenTextures(1, &scene->floorTexture);
@@ -316,10 +316,18 @@ void particlesGlDraw(ParticleScene* scene, double t) {
     // The particles go into the picture once it is read back.
     projectSprites(scene);
     fountainBox(scene);
+    scene->spritesDrawn = 1 - scene->spritesDrawn;
 }
 
-void particlesReadDepths(ParticleScene* scene) {
-    ParticleSprites* sprites = &scene->sprites;
+namespace {
+ParticleSprites* spritesOf(ParticleScene* scene, ParticlePicture picture) {
+    const int drawn = scene->spritesDrawn;
+    return &scene->sprites[picture == kParticlesLastDrawn ? drawn : 1 - drawn];
+}
+}  // namespace
+
+void particlesReadDepths(ParticleScene* scene, ParticlePicture picture) {
+    ParticleSprites* sprites = spritesOf(scene, picture);
     const bool fits = scene->depths != nullptr &&
                       sprites->boxX + sprites->boxWidth <= scene->width &&
                       sprites->boxY + sprites->boxHeight <= scene->height;
@@ -328,8 +336,8 @@ void particlesReadDepths(ParticleScene* scene) {
         sprites->boxWidth = sprites->boxHeight = 0;
 }
 
-void particlesBeginSprites(ParticleScene* scene, Frame* frame) {
-    const ParticleSprites* sprites = &scene->sprites;
+void particlesBeginSprites(ParticleScene* scene, ParticlePicture picture, Frame* frame) {
+    const ParticleSprites* sprites = spritesOf(scene, picture);
     SpriteJob job;
     job.sprites = sprites->items;
     job.count = sprites->count;
@@ -358,7 +366,7 @@ void particlesGlForget(ParticleScene* scene) {
     scene->spriteWorker = nullptr;
     std::free(scene->depths);
     scene->depths = nullptr;
-    scene->sprites.count = 0;
+    scene->sprites[0].count = scene->sprites[1].count = 0;
     scene->floorTexture = 0;
     scene->floorList = scene->fountainList = 0;
 }

@@ -223,10 +223,13 @@ void rideGlStart(RideScene* scene, int width, int height, uint32_t seed) {
 void rideGlDraw(RideScene* scene) {
     camera(scene);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Nearest first: the train just before the camera hides much of the
+    // ground behind it, whose pixels the depth test then spares the
+    // renderer from colouring.
+    drawTrain(scene);
     drawTrack(scene);
     drawGround(scene);
     drawCeiling(scene);
-    drawTrain(scene);
     glFlush();
 }
 

@@ -118,19 +118,21 @@ void particlesFrame(AppState* state, Frame* frame, void* data) {
     s->previousTime = t;
     particlesAdvance(s, t, dt);
     if (!haveContext(state, frame, &d->page)) return;
-    // Whichever call brings a picture into the frame, its particles follow.
-    // A picture collected from the last turn gets them on the sprite worker
-    // while this turn draws the next picture.
+    // The picture of the last turn is collected once this one is drawn, so
+    // the renderer threads finish the last while this one is laid out; its
+    // particles then go in on the sprite worker while the renderer draws
+    // this one. Whichever call brings a picture into the frame, its
+    // particles follow.
+    particlesGlDraw(s, t);
     const bool collected = offscreenCollect(frame, 0);
     if (collected) {
-        particlesReadDepths(s);
-        particlesBeginSprites(s, frame);
+        particlesReadDepths(s, kParticlesDrawnBefore);
+        particlesBeginSprites(s, kParticlesDrawnBefore, frame);
     }
-    particlesGlDraw(s, t);
     offscreenPresent(frame, 0);
     if (!collected) {
-        particlesReadDepths(s);
-        particlesBeginSprites(s, frame);
+        particlesReadDepths(s, kParticlesLastDrawn);
+        particlesBeginSprites(s, kParticlesLastDrawn, frame);
     }
     particlesFinishSprites(s);
 }
