@@ -22,9 +22,10 @@ struct OffscreenBackend {
     /** The address of an OpenGL function of the current context, or null. */
     void* (*proc)(const char* name);
     /** Makes a second context that shares the first one's objects, to read
-     *  pictures back in, and leaves the first current. False where neither
-     *  context can be left without handing its drawing over (only then does
-     *  reading in the second spare the first's drawing from the wait). */
+     *  pictures back in, and leaves the first current. False where the two
+     *  cannot be made so that leaving one hands none of its drawing over:
+     *  only so does reading in the second spare the first's next picture
+     *  the wait. */
     bool (*createReader)();
     /** Makes the reading context (true) or the drawing one current. */
     void (*useReader)(bool reader);
@@ -74,7 +75,8 @@ struct LateCopies {
     GLuint readerFramebuffers[2];
     FenceCalls fences;
     GLsync handedFence;
-    int collected;  // the framebuffer whose picture was read last
+    int collected;            // the framebuffer whose picture was read last
+    bool collectedViaReader;  // and whether it was read in the reading context
 };
 
 /** Makes the two framebuffers of that size in the current context and

@@ -158,12 +158,14 @@ bool lateCollect(LateCopies* late, uint8_t* pixels) {
     if (!late->ready || !late->handedOver) return false;
     late->handedOver = false;
     late->collected = 1 - late->current;
-    readPicture(late, late->collected, pixels, late->reader != nullptr);
+    // Without its fence nothing says the picture is done in another context.
+    late->collectedViaReader = late->reader != nullptr && late->handedFence != nullptr;
+    readPicture(late, late->collected, pixels, late->collectedViaReader);
     return true;
 }
 
 void lateReadDepth(LateCopies* late, int x, int y, int width, int height, uint16_t* out) {
-    const bool viaReader = late->reader != nullptr && late->collected != late->current;
+    const bool viaReader = late->collectedViaReader;
     readFrom(late, late->collected, viaReader);
     glPixelStorei(GL_PACK_ALIGNMENT, 2);
     glReadPixels(x, y, width, height, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, out);
@@ -178,6 +180,7 @@ bool lateHandOver(LateCopies* late, uint8_t* pixels, bool collecting, bool colle
     if (!collected) {
         readPicture(late, late->current, pixels, false);
         late->collected = late->current;
+        late->collectedViaReader = false;
     }
     if (!collecting) {
         glFlush();
