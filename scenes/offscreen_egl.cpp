@@ -136,6 +136,6 @@ void eglPump(bool, bool) {}
 
 }  // namespace
 
-const OffscreenBackend kOffscreenEgl = {
-    "egl surfaceless", eglCreate, eglSelectReadBuffer, eglPump,
-    eglRelease,        eglProc,   eglCreateReader,     eglUseReader};
+const OffscreenBackend kOffscreenEgl = {"egl surfaceless", eglCreate,   eglSelectReadBuffer,
+                                        eglPump,           eglRelease,  eglProc,
+                                        eglCreateReader,   eglUseReader};

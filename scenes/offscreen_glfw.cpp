@@ -81,6 +81,6 @@ void* glfwProc(const char* name) {
 }
 }  // namespace
 
-const OffscreenBackend kOffscreenGlfw = {
-    "glx window", glfwCreate, glfwSelectReadBuffer, glfwPump,
-    glfwDestroy,  glfwProc,   glfwCreateReader,     glfwUseReader};
+const OffscreenBackend kOffscreenGlfw = {"glx window",     glfwCreate,   glfwSelectReadBuffer,
+                                         glfwPump,         glfwDestroy,  glfwProc,
+                                         glfwCreateReader, glfwUseReader};

@@ -306,6 +306,45 @@ TEST(OffscreenLate, EachTurnCollectsThePictureDrawnBeforeIt) {
     }
 }
 
+// The next picture may be drawn before the last one is collected: the
+// collect still brings the last one, and its depths, not the next one's.
+TEST(OffscreenLate, DrawingBeforeTheCollectLeavesTheLastPictureAndItsDepths) {
+    oneRendererThread();
+    if (testXDisplay() == nullptr) GTEST_SKIP() << "no Xvfb";
+    std::vector<uint32_t> pixels;
+    Frame frame = frameOver(&pixels, 32, 16);
+    offscreenStart(&frame, kOffscreenCreateContext);
+    ASSERT_TRUE(offscreenHasContext());
+    glViewport(0, 0, 32, 16);
+    glDepthMask(GL_TRUE);
+    const struct {
+        float red, depth;
+        uint32_t pixel;
+        uint16_t depthRead;
+    } turns[] = {{1, 0.25f, 0xFFFF0000u, 0x4000},
+                 {0, 0.5f, 0xFF000000u, 0x8000},
+                 {1, 1.0f, 0xFFFF0000u, 0xFFFF}};
+    uint16_t depths[4] = {};
+    for (size_t i = 0; i < sizeof turns / sizeof turns[0]; ++i) {
+        SCOPED_TRACE(i);
+        glClearColor(turns[i].red, 0, 0, 1);
+        glClearDepth(turns[i].depth);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const bool collected = offscreenCollect(&frame, 0);
+        EXPECT_EQ(collected, i > 0);
+        if (collected) {
+            EXPECT_EQ(pixels[0], turns[i - 1].pixel);
+            ASSERT_TRUE(offscreenReadDepth(1, 1, 2, 2, depths));
+            for (uint16_t d : depths) EXPECT_NEAR(d, turns[i - 1].depthRead, 1);
+        }
+        offscreenPresent(&frame, 0);
+        if (!collected) {
+            EXPECT_EQ(pixels[0], turns[i].pixel);
+        }
+    }
+    offscreenStop();
+}
+
 // A frame of another size than the renderer was started for takes no late
 // copy: both copies read the picture at once.
 TEST(OffscreenLate, AFrameOfAnotherSizeIsReadAtOnce) {
