@@ -58,7 +58,13 @@ TEST_F(SleepTimerTest, WarnsAMinuteBeforeFadesOverTheLastHalfMinuteAndPauses) {
     EXPECT_EQ(volume(), 80) << "the next play is heard again";
     EXPECT_EQ(sleepTimerLeftMs(timer, end), -1);
     // Once over, later ticks do nothing: the user's play stays playing.
+    // libvlc reports the pause after the fact, so the play is taken as
+    // begun once the position moves on again.
+    const float pausedAt = state->player->position.load();
     playerTogglePause(state->player);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return playState() == kPlayPlaying && state->player->position.load() > pausedAt; },
+        3000));
     sleepTimerTick(timer, end + 5000);
     EXPECT_EQ(playState(), kPlayPlaying);
 }
