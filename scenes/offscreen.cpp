@@ -143,10 +143,14 @@ bool offscreenReadDepth(int x, int y, int width, int height, uint16_t* out) {
     }
     // Without the late read-back the picture read last is the window's, and
     // nothing has been drawn since.
+    readDepthRectangle(x, y, width, height, out);
+    return true;
+}
+
+void readDepthRectangle(int x, int y, int width, int height, uint16_t* out) {
     glPixelStorei(GL_PACK_ALIGNMENT, 2);
     glReadPixels(x, y, width, height, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, out);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    return true;
 }
 
 void offscreenChooseRendererThreads() {

@@ -87,8 +87,10 @@ bool lateStart(LateCopies* late, const OffscreenBackend* backend, int width, int
  *  last into `pixels` (`height` rows of `width` RGBA pixels, bottom row
  *  first), waiting for the renderer to finish it. False when there is none. */
 bool lateCollect(LateCopies* late, uint8_t* pixels);
-/** Reads depths of the picture collected last, as glReadPixels of
- *  GL_DEPTH_COMPONENT as 16-bit values would. */
+/** Reads a rectangle of the bound read framebuffer's depths as 16-bit
+ *  values, rows bottom first. */
+void readDepthRectangle(int x, int y, int width, int height, uint16_t* out);
+/** Reads depths of the picture collected last, as readDepthRectangle. */
 void lateReadDepth(LateCopies* late, int x, int y, int width, int height, uint16_t* out);
 /** Hands the picture drawn over to the renderer threads. Unless
  *  `collected`, first reads the picture itself into `pixels`, as

@@ -167,9 +167,7 @@ bool lateCollect(LateCopies* late, uint8_t* pixels) {
 void lateReadDepth(LateCopies* late, int x, int y, int width, int height, uint16_t* out) {
     const bool viaReader = late->collectedViaReader;
     readFrom(late, late->collected, viaReader);
-    glPixelStorei(GL_PACK_ALIGNMENT, 2);
-    glReadPixels(x, y, width, height, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, out);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    readDepthRectangle(x, y, width, height, out);
     readDone(late, viaReader);
 }
 

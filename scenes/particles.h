@@ -83,13 +83,11 @@ void particlesGlDraw(ParticleScene* scene, double t);
  *  picture a late read-back brings while the last one is drawn). */
 enum ParticlePicture { kParticlesLastDrawn, kParticlesDrawnBefore };
 
-/** Reads the depths where that picture may hide its sprites, once the
- *  picture has been read into a frame. Needs the context. */
-void particlesReadDepths(ParticleScene* scene, ParticlePicture picture);
 /** Starts adding that picture's sprites to `frame`, which has just
- *  received it, after particlesReadDepths. The worker takes a copy of the
- *  sprites, so a next picture may note its own at once; until
- *  particlesFinishSprites the frame and the depths are the worker's. */
+ *  received it, first reading the depths where the picture may hide them
+ *  (needs the context). The worker takes a copy of the sprites, so a next
+ *  picture may note its own at once; until particlesFinishSprites the
+ *  frame and the depths are the worker's. */
 void particlesBeginSprites(ParticleScene* scene, ParticlePicture picture, Frame* frame);
 /** Waits until the sprites begun last are in their frame. */
 void particlesFinishSprites(ParticleScene* scene);

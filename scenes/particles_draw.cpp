@@ -326,8 +326,10 @@ ParticleSprites* spritesOf(ParticleScene* scene, ParticlePicture picture) {
 }
 }  // namespace
 
-void particlesReadDepths(ParticleScene* scene, ParticlePicture picture) {
-    ParticleSprites* sprites = spritesOf(scene, picture);
+namespace {
+// The depths where the picture's fountain may hide its sprites; none (an
+// empty box) when they cannot be read.
+void readDepths(ParticleScene* scene, ParticleSprites* sprites) {
     const bool fits = scene->depths != nullptr &&
                       sprites->boxX + sprites->boxWidth <= scene->width &&
                       sprites->boxY + sprites->boxHeight <= scene->height;
@@ -335,9 +337,11 @@ void particlesReadDepths(ParticleScene* scene, ParticlePicture picture) {
                                      sprites->boxHeight, scene->depths))
         sprites->boxWidth = sprites->boxHeight = 0;
 }
+}  // namespace
 
 void particlesBeginSprites(ParticleScene* scene, ParticlePicture picture, Frame* frame) {
-    const ParticleSprites* sprites = spritesOf(scene, picture);
+    ParticleSprites* sprites = spritesOf(scene, picture);
+    readDepths(scene, sprites);
     SpriteJob job;
     job.sprites = sprites->items;
     job.count = sprites->count;

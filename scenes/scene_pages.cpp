@@ -126,12 +126,10 @@ void particlesFrame(AppState* state, Frame* frame, void* data) {
     particlesGlDraw(s, t);
     const bool collected = offscreenCollect(frame, 0);
     if (collected) {
-        particlesReadDepths(s, kParticlesDrawnBefore);
         particlesBeginSprites(s, kParticlesDrawnBefore, frame);
     }
     offscreenPresent(frame, 0);
     if (!collected) {
-        particlesReadDepths(s, kParticlesLastDrawn);
         particlesBeginSprites(s, kParticlesLastDrawn, frame);
     }
     particlesFinishSprites(s);
