@@ -324,9 +324,7 @@ ParticleSprites* spritesOf(ParticleScene* scene, ParticlePicture picture) {
     const int drawn = scene->spritesDrawn;
     return &scene->sprites[picture == kParticlesLastDrawn ? drawn : 1 - drawn];
 }
-}  // namespace
 
-namespace {
 // The depths where the picture's fountain may hide its sprites; none (an
 // empty box) when they cannot be read.
 void readDepths(ParticleScene* scene, ParticleSprites* sprites) {
