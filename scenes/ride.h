@@ -23,7 +23,8 @@ struct RideScene {
  *  rideMeshFree); makes the ground texture from `seed` and sets up lights
  *  and fog. Needs a current context and a track of at least two points. */
 void rideGlStart(RideScene* scene, int width, int height, uint32_t seed);
-/** Draws the track, ground, ceiling and train from the ride's camera. */
+/** Draws the track, ground, ceiling and train from the ride's camera; the
+ *  present that hands the picture over flushes it. */
 void rideGlDraw(RideScene* scene);
 /** Whether a sphere at `centre`, taken through the modelview matrix `m`
  *  (column-major, turning and moving only), reaches into the ride's view. */

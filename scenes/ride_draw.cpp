@@ -230,7 +230,9 @@ void rideGlDraw(RideScene* scene) {
     drawTrack(scene);
     drawGround(scene);
     drawCeiling(scene);
-    glFlush();
+    // No flush here: offscreenPresent flushes the picture as it hands it
+    // over. Flushed before the collect, it would be queued ahead of the
+    // read, and the read would wait for the renderer to finish it too.
 }
 
 void rideGlStop(RideScene* scene) {
