@@ -56,6 +56,12 @@ struct ParticleScene {
     int spritesDrawn;            // the list of the last picture drawn
     uint16_t* depths;            // room for a frame's depths, read where the fountain is
     SpriteWorker* spriteWorker;  // adds the sprites; null: the caller does
+    // The last picture's sprites outside its box, added up on the worker
+    // into a layer of their own while the renderer draws the picture: the
+    // list they came from (-1: none) and the layer, black elsewhere.
+    int layerHolds;
+    Frame layer;  // its pixels owned, a frame's size; null pixels: no layer
+
     uint8_t spriteTexels[kParticleSpriteTexels * kParticleSpriteTexels];
 };
 
@@ -85,12 +91,16 @@ enum ParticlePicture { kParticlesLastDrawn, kParticlesDrawnBefore };
 
 /** Starts adding that picture's sprites to `frame`, which has just
  *  received it, first reading the depths where the picture may hide them
- *  (needs the context). The worker takes a copy of the sprites, so a next
- *  picture may note its own at once; until particlesFinishSprites the
- *  frame and the depths are the worker's. */
+ *  (needs the context). Until particlesFinishSprites the frame, the depths
+ *  and that picture's sprites are the worker's; the next picture notes its
+ *  own in the other list. */
 void particlesBeginSprites(ParticleScene* scene, ParticlePicture picture, Frame* frame);
 /** Waits until the sprites begun last are in their frame. */
 void particlesFinishSprites(ParticleScene* scene);
+/** Starts adding up the last picture's sprites outside its box on the
+ *  worker, ahead of its read-back; the particlesBeginSprites that brings
+ *  the picture then adds the layer and the sprites' pixels in the box. */
+void particlesBeginLayer(ParticleScene* scene);
 /** Deletes the texture and lists. */
 void particlesGlStop(ParticleScene* scene);
 /** Frees what does not go with the context (the room for the depths, the

@@ -239,6 +239,32 @@ void setLight(GLenum light, const GLfloat position[4], const GLfloat ambient[4],
 double degrees(double factor, double t) {
     return factor * t * kPi / 180.0;
 }
+
+void clearLayer(ParticleScene* scene) {
+    if (scene->layer.pixels != nullptr)
+        std::memset(scene->layer.pixels, 0, scene->layer.bufferLength);
+    scene->layerHolds = -1;
+}
+
+// A black layer of the picture's size; without the memory for it every
+// sprite waits for its picture.
+void layerStart(ParticleScene* scene) {
+    spriteWorkerFinish(scene->spriteWorker);
+    const size_t bytes = static_cast<size_t>(scene->width) * scene->height * 4;
+    if (scene->layer.pixels == nullptr || scene->layer.bufferLength != bytes) {
+        std::free(scene->layer.pixels);
+        scene->layer = Frame{};
+        scene->layer.pixels = static_cast<uint8_t*>(std::calloc(bytes, 1));
+        if (scene->layer.pixels != nullptr) {
+            scene->layer.width = scene->width;
+            scene->layer.height = scene->height;
+            scene->layer.pitch = scene->width * 4;
+            scene->layer.bufferLength = bytes;
+            scene->layer.format = kPixFormatArgb;
+        }
+    }
+    clearLayer(scene);
+}
 }  // namespace
 
 void particlesGlStart(ParticleScene* scene, int width, int height) {
@@ -252,6 +278,7 @@ void particlesGlStart(ParticleScene* scene, int width, int height) {
     scene->sprites[0].count = scene->sprites[1].count = 0;
     if (scene->spriteWorker == nullptr)
         scene->spriteWorker = spriteWorkerStart(kParticleSpriteThreads);
+    layerStart(scene);
     glGenTextures(1, &scene->floorTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     std::vector<uint8_t> magnified(16 * kFloorMagnify * 16 * kFloorMagnify);
@@ -325,34 +352,70 @@ ParticleSprites* spritesOf(ParticleScene* scene, ParticlePicture picture) {
     return &scene->sprites[picture == kParticlesLastDrawn ? drawn : 1 - drawn];
 }
 
-// The depths where the picture's fountain may hide its sprites; none (an
-// empty box) when they cannot be read.
-void readDepths(ParticleScene* scene, ParticleSprites* sprites) {
+// Reads the depths where the picture's fountain may hide its sprites;
+// false when they cannot be read, and nothing hides them then.
+bool readDepths(ParticleScene* scene, const ParticleSprites* sprites) {
     const bool fits = scene->depths != nullptr &&
                       sprites->boxX + sprites->boxWidth <= scene->width &&
                       sprites->boxY + sprites->boxHeight <= scene->height;
-    if (!fits || !offscreenReadDepth(sprites->boxX, sprites->boxY, sprites->boxWidth,
-                                     sprites->boxHeight, scene->depths))
-        sprites->boxWidth = sprites->boxHeight = 0;
+    return fits && offscreenReadDepth(sprites->boxX, sprites->boxY, sprites->boxWidth,
+                                      sprites->boxHeight, scene->depths);
 }
-}  // namespace
 
-void particlesBeginSprites(ParticleScene* scene, ParticlePicture picture, Frame* frame) {
-    ParticleSprites* sprites = spritesOf(scene, picture);
-    readDepths(scene, sprites);
+// A job over all the sprites of a list, their box holding `depth`.
+SpriteJob spriteJob(ParticleScene* scene, const ParticleSprites* sprites, Frame* frame,
+                    const uint16_t* depth) {
     SpriteJob job;
     job.sprites = sprites->items;
     job.count = sprites->count;
     job.texture = {scene->spriteTexels, kParticleSpriteTexels, 0.5f - kParticleLit / 2,
                    0.5f + kParticleLit / 2};
-    job.depths = {sprites->boxX, sprites->boxY, sprites->boxWidth, sprites->boxHeight,
-                  scene->depths};
+    job.depths.x = sprites->boxX;
+    job.depths.y = sprites->boxY;
+    job.depths.width = sprites->boxWidth;
+    job.depths.height = sprites->boxHeight;
+    job.depths.depth = depth;
+    job.depths.hideAll = false;
     job.frame = frame;
+    return job;
+}
+}  // namespace
+
+void particlesBeginSprites(ParticleScene* scene, ParticlePicture picture, Frame* frame) {
+    ParticleSprites* sprites = spritesOf(scene, picture);
+    const uint16_t* depth = readDepths(scene, sprites) ? scene->depths : nullptr;
+    SpriteJob job = spriteJob(scene, sprites, frame, depth);
+    const int list = static_cast<int>(sprites - scene->sprites);
+    if (scene->layerHolds == list && frame != nullptr) {
+        // The pixels outside the box are in the layer (or still going in).
+        spriteWorkerFinish(scene->spriteWorker);
+        scene->layerHolds = -1;
+        if (spritesAddLayer(frame, &scene->layer)) {
+            // What is left is so little that waking the threads costs more.
+            spritesAddWithin(job.sprites, job.count, &job.texture, &job.depths, frame);
+            return;
+        }
+        clearLayer(scene);
+    }
     spriteWorkerBegin(scene->spriteWorker, &job);
 }
 
 void particlesFinishSprites(ParticleScene* scene) {
     spriteWorkerFinish(scene->spriteWorker);
+}
+
+void particlesBeginLayer(ParticleScene* scene) {
+    if (scene->layer.pixels == nullptr) return;
+    if (scene->layerHolds >= 0) {
+        // Never brought onto its picture: the layer starts over.
+        spriteWorkerFinish(scene->spriteWorker);
+        clearLayer(scene);
+    }
+    const ParticleSprites* sprites = spritesOf(scene, kParticlesLastDrawn);
+    SpriteJob job = spriteJob(scene, sprites, &scene->layer, nullptr);
+    job.depths.hideAll = true;
+    scene->layerHolds = static_cast<int>(sprites - scene->sprites);
+    spriteWorkerBegin(scene->spriteWorker, &job);
 }
 
 void particlesGlStop(ParticleScene* scene) {
@@ -368,6 +431,9 @@ void particlesGlForget(ParticleScene* scene) {
     scene->spriteWorker = nullptr;
     std::free(scene->depths);
     scene->depths = nullptr;
+    std::free(scene->layer.pixels);
+    scene->layer = Frame{};
+    scene->layerHolds = -1;
     scene->sprites[0].count = scene->sprites[1].count = 0;
     scene->floorTexture = 0;
     scene->floorList = scene->fountainList = 0;

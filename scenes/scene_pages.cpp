@@ -119,10 +119,10 @@ void particlesFrame(AppState* state, Frame* frame, void* data) {
     particlesAdvance(s, t, dt);
     if (!haveContext(state, frame, &d->page)) return;
     // The picture of the last turn is collected once this one is drawn, so
-    // the renderer threads finish the last while this one is laid out; its
-    // particles then go in on the sprite worker while the renderer draws
-    // this one. Whichever call brings a picture into the frame, its
-    // particles follow.
+    // the renderer threads finish the last while this one is laid out.
+    // Whichever call brings a picture into the frame, its particles follow:
+    // where the fountain may hide them, and elsewhere from the layer the
+    // sprite worker added them to while the renderer drew the picture.
     particlesGlDraw(s, t);
     const bool collected = offscreenCollect(frame, 0);
     if (collected) {
@@ -133,6 +133,8 @@ void particlesFrame(AppState* state, Frame* frame, void* data) {
         particlesBeginSprites(s, kParticlesLastDrawn, frame);
     }
     particlesFinishSprites(s);
+    // This turn's picture comes with the next turn's collect.
+    if (collected) particlesBeginLayer(s);
 }
 
 void particlesStop(void* data) {

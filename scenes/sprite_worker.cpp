@@ -1,9 +1,7 @@
 #include "scenes/sprite_worker.h"
 
-#include <algorithm>
 #include <atomic>
 #include <new>
-#include <vector>
 
 #include "platform/platform.h"
 
@@ -25,7 +23,6 @@ struct SpriteWorker {
     PlatEvent* go[kMaxThreads];    // a job is waiting, or the thread is to end
     PlatEvent* done[kMaxThreads];  // the thread has no band left
     SpriteJob job;
-    std::vector<Sprite> bandSprites[kBands];  // the job's sprites that reach into each band
     bool busy;                  // a job was begun and not yet finished (the caller's side)
     std::atomic<int> nextBand;  // the first band nobody has taken
     std::atomic<bool> quit;
@@ -36,34 +33,14 @@ int bandLow(const SpriteJob& job, int band) {
     return job.frame->height * band / kBands;
 }
 
-// Adds bands until none is left.
+// Adds bands until none is left. Each band passes over every sprite, which
+// spares the caller sorting them into bands before the threads can start.
 void takeBands(SpriteWorker* worker) {
     const SpriteJob& job = worker->job;
     for (int band = worker->nextBand.fetch_add(1); band < kBands;
          band = worker->nextBand.fetch_add(1)) {
-        const std::vector<Sprite>& sprites = worker->bandSprites[band];
-        spritesAddRows(sprites.data(), static_cast<int>(sprites.size()), &job.texture, &job.depths,
-                       job.frame, bandLow(job, band), bandLow(job, band + 1));
-    }
-}
-
-// Notes each sprite in the bands its rows reach into (a pixel row belongs to
-// a sprite when its centre is inside), so that a band looks at its own.
-void sortIntoBands(SpriteWorker* worker) {
-    const SpriteJob& job = worker->job;
-    for (std::vector<Sprite>& band : worker->bandSprites) band.clear();
-    const int height = job.frame->height;
-    if (height <= 0) return;
-    for (int i = 0; i < job.count; ++i) {
-        const Sprite& s = job.sprites[i];
-        if (!(s.top > s.bottom)) continue;
-        // Bands of the rows whose centres lie from bottom to top.
-        const float low = std::max(s.bottom - 0.5f, 0.0f);
-        const float high = std::min(s.top - 0.5f, static_cast<float>(height - 1));
-        if (!(high >= low)) continue;
-        const int first = std::min(static_cast<int>(low) * kBands / height, kBands - 1);
-        const int last = std::min(static_cast<int>(high) * kBands / height + 1, kBands - 1);
-        for (int band = first; band <= last; ++band) worker->bandSprites[band].push_back(s);
+        spritesAddRows(job.sprites, job.count, &job.texture, &job.depths, job.frame,
+                       bandLow(job, band), bandLow(job, band + 1));
     }
 }
 
@@ -73,6 +50,9 @@ void threadMain(void* arg) {
     for (;;) {
         eventWait(worker->go[start->index], -1);
         if (worker->quit.load()) return;
+        // The caller wakes the first thread alone; waking a thread takes a
+        // while here, so each wakes the next and the caller goes on.
+        if (start->index + 1 < worker->threadCount) eventSet(worker->go[start->index + 1]);
         takeBands(worker);
         eventSet(worker->done[start->index]);
     }
@@ -112,10 +92,9 @@ void spriteWorkerBegin(SpriteWorker* worker, const SpriteJob* job) {
     spriteWorkerFinish(worker);
     worker->job = *job;
     if (job->frame == nullptr || job->frame->pixels == nullptr) return;
-    sortIntoBands(worker);
     worker->busy = true;
     worker->nextBand.store(0);
-    for (int i = 0; i < worker->threadCount; ++i) eventSet(worker->go[i]);
+    if (worker->threadCount > 0) eventSet(worker->go[0]);
 }
 
 void spriteWorkerFinish(SpriteWorker* worker) {

@@ -21,10 +21,9 @@ struct SpriteWorker;
 /** Starts `threads` threads (as many as can be started; with none the
  *  caller does every band). Null only when out of memory. */
 SpriteWorker* spriteWorkerStart(int threads);
-/** Hands the job's bands out to the threads, each with a copy of the
- *  sprites reaching into it. Until spriteWorkerFinish the depths, texels and
- *  frame the job names are the worker's. A job still running is finished
- *  first. A null worker adds them at once. */
+/** Hands the job's bands out to the threads. Until spriteWorkerFinish the
+ *  sprites, depths, texels and frame the job names are the worker's. A job
+ *  still running is finished first. A null worker adds them at once. */
 void spriteWorkerBegin(SpriteWorker* worker, const SpriteJob* job);
 /** Takes the bands nobody has taken yet, then waits for the threads'. */
 void spriteWorkerFinish(SpriteWorker* worker);

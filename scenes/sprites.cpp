@@ -95,34 +95,22 @@ inline void addLine(uint32_t* row, const uint32_t* words, int groups, const uint
         if (tail[i] != 0) row[x] = addSaturated(row[x], tail[i], scale);
     }
 }
-}  // namespace
-
-void spriteScale(Sprite* sprite, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    // A texel of full luminance adds colour x alpha / 255 to the pixel; the
-    // scales are in the order of the pixel's bytes in memory, alpha last.
-    sprite->scale[0] = static_cast<uint16_t>(tinted(b, a));
-    sprite->scale[1] = static_cast<uint16_t>(tinted(g, a));
-    sprite->scale[2] = static_cast<uint16_t>(tinted(r, a));
-    sprite->scale[3] = 0;
-}
-
-void spritesAdd(const Sprite* sprites, int count, const SpriteTexture* texture,
-                const SpriteDepths* depths, Frame* frame) {
-    if (frame != nullptr) spritesAddRows(sprites, count, texture, depths, frame, 0, frame->height);
-}
-
-void spritesAddRows(const Sprite* sprites, int count, const SpriteTexture* texture,
-                    const SpriteDepths* depths, Frame* frame, int low, int high) {
+// Adds the sprites' pixels in columns `left` to `right` - 1 and rows `low`
+// to `high` - 1 (y up).
+void addRectangle(const Sprite* sprites, int count, const SpriteTexture* texture,
+                  const SpriteDepths* depths, Frame* frame, int left, int right, int low,
+                  int high) {
     if (sprites == nullptr || texture == nullptr || texture->texels == nullptr ||
         texture->size <= 0 || texture->size > kMaxTexels || frame == nullptr ||
         frame->pixels == nullptr)
         return;
     const int width = frame->width, height = frame->height;
     const int rowLow = clampTo(low, 0, height), rowHigh = clampTo(high, rowLow, height);
+    const int columnLow = clampTo(left, 0, width), columnHigh = clampTo(right, columnLow, width);
     uint32_t* pixels = reinterpret_cast<uint32_t*>(frame->pixels);
     const int last = texture->size - 1;
-    const bool haveDepths =
-        depths != nullptr && depths->depth != nullptr && depths->width > 0 && depths->height > 0;
+    const bool haveDepths = depths != nullptr && (depths->depth != nullptr || depths->hideAll) &&
+                            depths->width > 0 && depths->height > 0;
     for (int n = 0; n < count; ++n) {
         const Sprite& s = sprites[n];
         if (!(s.right > s.left) || !(s.top > s.bottom)) continue;
@@ -131,19 +119,22 @@ void spritesAddRows(const Sprite* sprites, int count, const SpriteTexture* textu
         if (s.bottom > static_cast<float>(rowHigh) - 0.5f ||
             s.top <= static_cast<float>(rowLow) + 0.5f)
             continue;
+        // The texels are walked from the sprite's first pixel in the frame
+        // wherever the columns start, as with the rows below.
         const int x0 = clampTo(firstPixelFrom(s.left), 0, width);
         const int x1 = clampTo(firstPixelFrom(s.right), 0, width);
+        const int columnFirst = std::max(x0, columnLow), columnEnd = std::min(x1, columnHigh);
         // The rows walk the texture from the sprite's first row in the frame
         // wherever the band starts, so that bands give the texels one call
         // would.
         const int firstRow = clampTo(firstPixelFrom(s.bottom), 0, height);
         const int y0 = clampTo(firstRow, rowLow, rowHigh);
         const int y1 = clampTo(firstPixelFrom(s.top), rowLow, rowHigh);
-        if (x0 >= x1 || y0 >= y1) continue;
+        if (columnFirst >= columnEnd || y0 >= y1) continue;
         const TexelWalk across = texelWalk(texture, s.left, s.right, x0);
         const TexelWalk up = texelWalk(texture, s.bottom, s.top, firstRow);
-        for (int from = x0; from < x1; from += kSpan) {
-            const int to = from + kSpan < x1 ? from + kSpan : x1;
+        for (int from = columnFirst; from < columnEnd; from += kSpan) {
+            const int to = from + kSpan < columnEnd ? from + kSpan : columnEnd;
             const int span = to - from;
             uint8_t columns[kSpan + 3];
             int32_t u = across.start + (from - x0) * across.step;
@@ -169,11 +160,13 @@ void spritesAddRows(const Sprite* sprites, int count, const SpriteTexture* textu
                 for (int i = groups * 4; i < span; ++i) tail[i - groups * 4] = texels[columns[i]];
                 if (haveDepths && y >= depths->y && y < depths->y + depths->height) {
                     const uint16_t* near =
-                        depths->depth + static_cast<size_t>(y - depths->y) * depths->width;
+                        depths->hideAll
+                            ? nullptr
+                            : depths->depth + static_cast<size_t>(y - depths->y) * depths->width;
                     const int a = std::max(from, depths->x);
                     const int b = std::min(to, depths->x + depths->width);
                     for (int x = a; x < b; ++x) {
-                        if (s.depth <= near[x - depths->x]) continue;
+                        if (near != nullptr && s.depth <= near[x - depths->x]) continue;
                         const int i = x - from;
                         if (i < groups * 4)
                             words[i / 4] &= ~(0xFFu << (8 * (i % 4)));
@@ -186,4 +179,60 @@ void spritesAddRows(const Sprite* sprites, int count, const SpriteTexture* textu
             }
         }
     }
+}
+}  // namespace
+
+void spriteScale(Sprite* sprite, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    // A texel of full luminance adds colour x alpha / 255 to the pixel; the
+    // scales are in the order of the pixel's bytes in memory, alpha last.
+    sprite->scale[0] = static_cast<uint16_t>(tinted(b, a));
+    sprite->scale[1] = static_cast<uint16_t>(tinted(g, a));
+    sprite->scale[2] = static_cast<uint16_t>(tinted(r, a));
+    sprite->scale[3] = 0;
+}
+
+void spritesAdd(const Sprite* sprites, int count, const SpriteTexture* texture,
+                const SpriteDepths* depths, Frame* frame) {
+    if (frame != nullptr) spritesAddRows(sprites, count, texture, depths, frame, 0, frame->height);
+}
+
+void spritesAddRows(const Sprite* sprites, int count, const SpriteTexture* texture,
+                    const SpriteDepths* depths, Frame* frame, int low, int high) {
+    if (frame != nullptr)
+        addRectangle(sprites, count, texture, depths, frame, 0, frame->width, low, high);
+}
+
+void spritesAddWithin(const Sprite* sprites, int count, const SpriteTexture* texture,
+                      const SpriteDepths* depths, Frame* frame) {
+    if (frame == nullptr || depths == nullptr || depths->width <= 0 || depths->height <= 0) return;
+    addRectangle(sprites, count, texture, depths, frame, depths->x, depths->x + depths->width,
+                 depths->y, depths->y + depths->height);
+}
+
+bool spritesAddLayer(Frame* frame, Frame* layer) {
+    if (frame == nullptr || layer == nullptr || frame->pixels == nullptr ||
+        layer->pixels == nullptr || frame->width != layer->width ||
+        frame->height != layer->height || frame->pitch != layer->pitch || frame->height <= 0)
+        return false;
+    for (int y = 0; y < frame->height; ++y) {
+        uint8_t* to = frame->pixels + static_cast<size_t>(y) * frame->pitch;
+        uint8_t* from = layer->pixels + static_cast<size_t>(y) * layer->pitch;
+        const int bytes = frame->width * 4;
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= bytes; i += 16) {
+            __m128i* at = reinterpret_cast<__m128i*>(to + i);
+            __m128i* add = reinterpret_cast<__m128i*>(from + i);
+            _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), _mm_loadu_si128(add)));
+            _mm_storeu_si128(add, zero);
+        }
+#endif
+        for (; i < bytes; ++i) {
+            const int sum = to[i] + from[i];
+            to[i] = static_cast<uint8_t>(sum > 0xFF ? 0xFF : sum);
+            from[i] = 0;
+        }
+    }
+    return true;
 }

@@ -28,10 +28,13 @@ struct SpriteTexture {
 };
 
 /** Depths of a rectangle of the window (x, y its bottom-left pixel), rows
- *  bottom first; outside it nothing hides a sprite. */
+ *  bottom first; outside it nothing hides a sprite. Without depths,
+ *  `hideAll` hides every pixel of the rectangle: their sprites go in later,
+ *  once the depths are read (spritesAddWithin). */
 struct SpriteDepths {
     int x, y, width, height;
     const uint16_t* depth;
+    bool hideAll;
 };
 
 /** The colour scales of a sprite of colour `r`, `g`, `b` and alpha `a`
@@ -46,3 +49,14 @@ void spritesAdd(const Sprite* sprites, int count, const SpriteTexture* texture,
  *  several threads can share a picture between them. */
 void spritesAddRows(const Sprite* sprites, int count, const SpriteTexture* texture,
                     const SpriteDepths* depths, Frame* frame, int low, int high);
+
+/** Adds the sprites' pixels inside the rectangle of `depths` alone, each
+ *  unless a depth there is nearer. */
+void spritesAddWithin(const Sprite* sprites, int count, const SpriteTexture* texture,
+                      const SpriteDepths* depths, Frame* frame);
+
+/** Adds `layer` (sprites added to a black frame of the same size) to
+ *  `frame` with saturation and clears it. Saturating additions may come in
+ *  any order, so sprites that nothing hides can be added up ahead of the
+ *  picture they go on. False, with neither changed, when the sizes differ. */
+bool spritesAddLayer(Frame* frame, Frame* layer);

@@ -148,3 +148,45 @@ TEST(SpriteWorker, SharingTheBandsGivesThePictureOneCallGives) {
     spriteWorkerBegin(nullptr, &job);
     EXPECT_EQ(whole, shared);
 }
+
+// Sprites added up ahead into a layer with the box hidden, the layer added
+// to the picture, then the box's pixels with their depths, give the
+// picture one call with the depths gives: saturating additions may come in
+// any order. The layer is left black; frames of another size are refused.
+TEST(Sprites, ALayerAheadAndTheBoxAfterGiveThePictureOneCallGives) {
+    const uint8_t texels[16] = {0, 40, 40, 0, 40, 255, 200, 40, 40, 200, 255, 40, 0, 40, 40, 0};
+    const SpriteTexture texture = {texels, 4, 0.1f, 0.9f};
+    std::vector<Sprite> sprites = scatteredSprites();
+    for (size_t i = 0; i < sprites.size(); ++i) sprites[i].depth = static_cast<uint16_t>(i * 200);
+    // A box crossing the bands and the groups of four unevenly, its depths
+    // nearer than some sprites and farther than others.
+    const int bx = 37, by = 21, bw = 61, bh = 45;
+    std::vector<uint16_t> near(bw * bh);
+    for (size_t i = 0; i < near.size(); ++i) near[i] = static_cast<uint16_t>(i * 977 % 65536);
+    const SpriteDepths depths = {bx, by, bw, bh, near.data()};
+
+    std::vector<uint32_t> whole, split, layerPixels;
+    Frame wholeFrame = frameOver(&whole, 320, 120);
+    Frame splitFrame = frameOver(&split, 320, 120);
+    Frame layer = frameOver(&layerPixels, 320, 120);
+    // A picture under the sprites, so that some additions saturate.
+    for (size_t i = 0; i < whole.size(); ++i)
+        whole[i] = split[i] = static_cast<uint32_t>(i * 2654435761u);
+    spritesAdd(sprites.data(), static_cast<int>(sprites.size()), &texture, &depths, &wholeFrame);
+
+    SpriteDepths hidden = depths;
+    hidden.depth = nullptr;
+    hidden.hideAll = true;
+    spritesAdd(sprites.data(), static_cast<int>(sprites.size()), &texture, &hidden, &layer);
+    ASSERT_TRUE(spritesAddLayer(&splitFrame, &layer));
+    spritesAddWithin(sprites.data(), static_cast<int>(sprites.size()), &texture, &depths,
+                     &splitFrame);
+    EXPECT_EQ(whole, split);
+    EXPECT_EQ(layerPixels, std::vector<uint32_t>(320 * 120, 0u));
+
+    std::vector<uint32_t> small;
+    Frame smallFrame = frameOver(&small, 32, 12);
+    std::fill(small.begin(), small.end(), 7u);
+    EXPECT_FALSE(spritesAddLayer(&smallFrame, &layer));
+    EXPECT_EQ(small, std::vector<uint32_t>(32 * 12, 7u));
+}
