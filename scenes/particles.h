@@ -55,6 +55,8 @@ struct ParticleScene {
     ParticleSprites sprites[2];  // of the last two pictures drawn, in turn
     int spritesDrawn;            // the list of the last picture drawn
     uint16_t* depths;            // room for a frame's depths, read where the fountain is
+    int depthsFor;               // the sprites list whose box `depths` holds (-1: none)
+    bool depthsFound;            // and whether they could be read
     SpriteWorker* spriteWorker;  // adds the sprites; null: the caller does
     // The last picture's sprites outside its box, added up on the worker
     // into a layer of their own while the renderer draws the picture: the
@@ -89,11 +91,15 @@ void particlesGlDraw(ParticleScene* scene, double t);
  *  picture a late read-back brings while the last one is drawn). */
 enum ParticlePicture { kParticlesLastDrawn, kParticlesDrawnBefore };
 
-/** Starts adding that picture's sprites to `frame`, which has just
- *  received it, first reading the depths where the picture may hide them
- *  (needs the context). Until particlesFinishSprites the frame, the depths
- *  and that picture's sprites are the worker's; the next picture notes its
- *  own in the other list. */
+/** Reads the depths where that picture may hide its sprites (needs the
+ *  context and a picture collected or presented); particlesBeginSprites
+ *  reads them itself unless this was called for the picture first. */
+void particlesReadDepths(ParticleScene* scene, ParticlePicture picture);
+/** Starts adding that picture's sprites to `frame`, which has received it,
+ *  first reading the depths where the picture may hide them unless
+ *  particlesReadDepths did (needs the context then). Until particlesFinishSprites the frame, the
+ * depths and that picture's sprites are the worker's; the next picture notes its own in the other
+ * list. */
 void particlesBeginSprites(ParticleScene* scene, ParticlePicture picture, Frame* frame);
 /** Waits until the sprites begun last are in their frame. */
 void particlesFinishSprites(ParticleScene* scene);

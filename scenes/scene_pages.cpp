@@ -125,13 +125,12 @@ void particlesFrame(AppState* state, Frame* frame, void* data) {
     // sprite worker added them to while the renderer drew the picture.
     particlesGlDraw(s, t);
     const bool collected = offscreenCollect(frame, 0);
-    if (collected) {
-        particlesBeginSprites(s, kParticlesDrawnBefore, frame);
-    }
+    // The depths are read before the hand-over: read after it, they would
+    // wait for the renderer to finish the picture just handed over. The
+    // sprites go in once the renderer has that picture to draw.
+    if (collected) particlesReadDepths(s, kParticlesDrawnBefore);
     offscreenPresent(frame, 0);
-    if (!collected) {
-        particlesBeginSprites(s, kParticlesLastDrawn, frame);
-    }
+    particlesBeginSprites(s, collected ? kParticlesDrawnBefore : kParticlesLastDrawn, frame);
     particlesFinishSprites(s);
     // This turn's picture comes with the next turn's collect.
     if (collected) particlesBeginLayer(s);
