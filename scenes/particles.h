@@ -97,9 +97,9 @@ enum ParticlePicture { kParticlesLastDrawn, kParticlesDrawnBefore };
 void particlesReadDepths(ParticleScene* scene, ParticlePicture picture);
 /** Starts adding that picture's sprites to `frame`, which has received it,
  *  first reading the depths where the picture may hide them unless
- *  particlesReadDepths did (needs the context then). Until particlesFinishSprites the frame, the
- * depths and that picture's sprites are the worker's; the next picture notes its own in the other
- * list. */
+ *  particlesReadDepths did (needs the context then). Until
+ *  particlesFinishSprites the frame, the depths and that picture's sprites
+ *  are the worker's; the next picture notes its own in the other list. */
 void particlesBeginSprites(ParticleScene* scene, ParticlePicture picture, Frame* frame);
 /** Waits until the sprites begun last are in their frame. */
 void particlesFinishSprites(ParticleScene* scene);
