@@ -55,8 +55,7 @@ struct ParticleScene {
     ParticleSprites sprites[2];  // of the last two pictures drawn, in turn
     int spritesDrawn;            // the list of the last picture drawn
     uint16_t* depths;            // room for a frame's depths, read where the fountain is
-    int depthsFor;               // the sprites list whose box `depths` holds (-1: none)
-    bool depthsFound;            // and whether they could be read
+    bool depthsFound;            // particlesReadDepths read them for the sprites begun next
     SpriteWorker* spriteWorker;  // adds the sprites; null: the caller does
     // The last picture's sprites outside its box, added up on the worker
     // into a layer of their own while the renderer draws the picture: the
@@ -92,14 +91,14 @@ void particlesGlDraw(ParticleScene* scene, double t);
 enum ParticlePicture { kParticlesLastDrawn, kParticlesDrawnBefore };
 
 /** Reads the depths where that picture may hide its sprites (needs the
- *  context and a picture collected or presented); particlesBeginSprites
- *  reads them itself unless this was called for the picture first. */
+ *  context and the picture collected or presented), for the
+ *  particlesBeginSprites that follows. */
 void particlesReadDepths(ParticleScene* scene, ParticlePicture picture);
 /** Starts adding that picture's sprites to `frame`, which has received it,
- *  first reading the depths where the picture may hide them unless
- *  particlesReadDepths did (needs the context then). Until
- *  particlesFinishSprites the frame, the depths and that picture's sprites
- *  are the worker's; the next picture notes its own in the other list. */
+ *  hidden where particlesReadDepths found nearer depths (none when it was
+ *  not called first). Until particlesFinishSprites the frame, the depths
+ *  and that picture's sprites are the worker's; the next picture notes its
+ *  own in the other list. */
 void particlesBeginSprites(ParticleScene* scene, ParticlePicture picture, Frame* frame);
 /** Waits until the sprites begun last are in their frame. */
 void particlesFinishSprites(ParticleScene* scene);

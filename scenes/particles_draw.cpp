@@ -276,7 +276,7 @@ void particlesGlStart(ParticleScene* scene, int width, int height) {
     scene->depths = static_cast<uint16_t*>(
         std::malloc(static_cast<size_t>(scene->width) * scene->height * sizeof(uint16_t)));
     scene->sprites[0].count = scene->sprites[1].count = 0;
-    scene->depthsFor = -1;
+    scene->depthsFound = false;
     if (scene->spriteWorker == nullptr)
         scene->spriteWorker = spriteWorkerStart(kParticleSpriteThreads);
     layerStart(scene);
@@ -344,7 +344,6 @@ void particlesGlDraw(ParticleScene* scene, double t) {
     // The particles go into the picture once it is read back.
     projectSprites(scene);
     fountainBox(scene);
-    scene->depthsFor = -1;
     scene->spritesDrawn = 1 - scene->spritesDrawn;
 }
 
@@ -386,15 +385,12 @@ SpriteJob spriteJob(ParticleScene* scene, const ParticleSprites* sprites, Frame*
 void particlesReadDepths(ParticleScene* scene, ParticlePicture picture) {
     const ParticleSprites* sprites = spritesOf(scene, picture);
     scene->depthsFound = readDepths(scene, sprites);
-    scene->depthsFor = static_cast<int>(sprites - scene->sprites);
 }
 
 void particlesBeginSprites(ParticleScene* scene, ParticlePicture picture, Frame* frame) {
     ParticleSprites* sprites = spritesOf(scene, picture);
-    if (scene->depthsFor != static_cast<int>(sprites - scene->sprites))
-        particlesReadDepths(scene, picture);
-    scene->depthsFor = -1;
     const uint16_t* depth = scene->depthsFound ? scene->depths : nullptr;
+    scene->depthsFound = false;
     SpriteJob job = spriteJob(scene, sprites, frame, depth);
     const int list = static_cast<int>(sprites - scene->sprites);
     if (scene->layerHolds == list && frame != nullptr) {

@@ -130,7 +130,9 @@ void particlesFrame(AppState* state, Frame* frame, void* data) {
     // sprites go in once the renderer has that picture to draw.
     if (collected) particlesReadDepths(s, kParticlesDrawnBefore);
     offscreenPresent(frame, 0);
-    particlesBeginSprites(s, collected ? kParticlesDrawnBefore : kParticlesLastDrawn, frame);
+    const ParticlePicture picture = collected ? kParticlesDrawnBefore : kParticlesLastDrawn;
+    if (!collected) particlesReadDepths(s, picture);
+    particlesBeginSprites(s, picture, frame);
     particlesFinishSprites(s);
     // This turn's picture comes with the next turn's collect.
     if (collected) particlesBeginLayer(s);
