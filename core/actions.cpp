@@ -13,12 +13,28 @@ void scheduleAction(AppState* state, ActionId id, int32_t delayMs) {
     slot.dueTime.store(static_cast<uint64_t>(nowMs(state)) + static_cast<int64_t>(delayMs));
     slot.pendingCount.fetch_add(1);
     if (delayMs == 0) eventSet(state->video.frameReadyEvent);
+    // The main loop may sleep for seconds on the idle clock: a request is
+    // carried out now, and one for later at its time (mainLoopTurn waits
+    // no longer than the first due action).
+    eventSet(state->loop.tickEvent);
+}
+
+int64_t actionsMsUntilDue(const AppState* state, uint32_t now) {
+    int64_t soonest = -1;
+    for (const ActionSlot& slot : state->actions) {
+        if (slot.pendingCount.load() <= 0) continue;
+        const uint64_t due = slot.dueTime.load();
+        const int64_t left = due > now ? static_cast<int64_t>(due - now) : 0;
+        if (soonest < 0 || left < soonest) soonest = left;
+    }
+    return soonest;
 }
 
 void armActionOnce(AppState* state, ActionId id, uint64_t due) {
     ActionSlot& slot = state->actions[id];
     slot.dueTime.store(due);
     slot.pendingCount.store(1);
+    eventSet(state->loop.tickEvent);
 }
 
 void runDueActions(AppState* state, uint32_t now) {

@@ -6,9 +6,14 @@
 #include "core/app_state.h"
 
 /** Arms an action: its pending count goes up by one and it becomes due at
- *  nowMs + delayMs. A delay of 0 also sets frameReadyEvent. Any thread; takes
+ *  nowMs + delayMs. A delay of 0 also sets frameReadyEvent. Wakes the main
+ *  loop (tickEvent), which then runs it when it is due. Any thread; takes
  *  no lock. The caller passes an id 0..18. */
 void scheduleAction(AppState* state, ActionId id, int32_t delayMs);
+
+/** Milliseconds from `now` until the first armed action is due (0 when one
+ *  is due already), -1 when none is armed. Any thread. */
+int64_t actionsMsUntilDue(const AppState* state, uint32_t now);
 
 /** Arms an action with pending count exactly 1 (not adding), due at `due`. */
 void armActionOnce(AppState* state, ActionId id, uint64_t due);

@@ -3,12 +3,21 @@
 #include "core/actions.h"
 #include "platform/platform.h"
 
-void blankCheck(AppState* state, uint64_t nowMs) {
-    InputTiming& timing = state->timing;
+int64_t blankMsUntilDue(const AppState* state, uint64_t nowMs) {
+    const InputTiming& timing = state->timing;
     if (timing.blankAfterMs <= 0 || timing.dark.load() != kBlankLit ||
         timing.activityArmed.load() != 0)
-        return;
-    if (nowMs - timing.idleSinceMs.load() < static_cast<uint64_t>(timing.blankAfterMs)) return;
+        return -1;
+    // The tick is 32 bits wide: the time in the idle state is taken modulo 2^32.
+    const uint32_t idle =
+        static_cast<uint32_t>(nowMs) - static_cast<uint32_t>(timing.idleSinceMs.load());
+    const uint32_t after = static_cast<uint32_t>(timing.blankAfterMs);
+    return idle >= after ? 0 : static_cast<int64_t>(after - idle);
+}
+
+void blankCheck(AppState* state, uint64_t nowMs) {
+    if (blankMsUntilDue(state, nowMs) != 0) return;
+    InputTiming& timing = state->timing;
     const bool device =
         state->display.handle != nullptr && state->display.deviceId != 0 &&
         lSetDisplayOption(state->display.handle, state->display.deviceId, kPixOptionBlank, 1) == 1;

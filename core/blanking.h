@@ -18,6 +18,11 @@ enum BlankState : int32_t {
  *  has lasted blankAfterMs at `nowMs` (platTickMs). */
 void blankCheck(AppState* state, uint64_t nowMs);
 
+/** Milliseconds from `nowMs` (platTickMs) until blankCheck darkens the
+ *  panel (0 when it would now), -1 when it is not going to (lit by
+ *  activity, dark already, or no blank time set). */
+int64_t blankMsUntilDue(const AppState* state, uint64_t nowMs);
+
 /** Any thread, first thing for every user input: when the panel is dark it
  *  is lit again, the frame rate restored and true returned; the caller then
  *  drops the input. False while the panel is lit. */

@@ -52,8 +52,27 @@ static void checkIdle(AppState* state) {
     eventSet(state->loop.tickEvent);
 }
 
+// How long the next wait may last: at most waitMs, and no longer than until
+// the first armed action is due or the panel is to go dark, so that both
+// happen on time however slow the frame timer ticks (the idle clock's 9999
+// ms). -1 (wait without limit) stays so unless one of them comes sooner.
+static int turnWaitMs(AppState* state, int waitMs) {
+    int64_t wait = waitMs;
+    const int64_t action = actionsMsUntilDue(state, nowMs(state));
+    if (action >= 0 && (wait < 0 || action < wait)) wait = action;
+    const int64_t dark = blankMsUntilDue(state, platTickMs());
+    if (dark >= 0 && (wait < 0 || dark < wait)) wait = dark;
+    return static_cast<int>(wait);
+}
+
+// A wait that timed out still makes a turn when it ended for an action or
+// the panel's dark time.
+static bool turnDue(AppState* state) {
+    return actionsMsUntilDue(state, nowMs(state)) == 0 || blankMsUntilDue(state, platTickMs()) == 0;
+}
+
 int mainLoopTurn(AppState* state, int waitMs) {
-    if (!eventWait(state->loop.tickEvent, waitMs)) return 0;
+    if (!eventWait(state->loop.tickEvent, turnWaitMs(state, waitMs)) && !turnDue(state)) return 0;
     takeVideoPicture(state);
     uint32_t now = nowMs(state);
     runDueActions(state, now);
