@@ -239,12 +239,13 @@ int handleItem(Job* job, const std::string& path8, const char* options, const st
         first = playlistLoadFolder(&job->load, job->browser, folder.c_str(), job->target, false);
     }
     const int added = playlistGetCount(job->target) - before;
-    tagAdd(job->store, path8.c_str(), kTagPath, path8.c_str(), true);
     const int index = first >= 0 ? makePlaying(job, first, pathHash(path8.c_str())) : -1;
     if (index < 0) {
         showFolder(job, folder);
         return added;
     }
+    // Only an item that became an entry is kept in the tag store.
+    tagAdd(job->store, path8.c_str(), kTagPath, path8.c_str(), true);
     if (options != nullptr && options[0] != '\0')
         playlistSetOptions(job->target, index, options, true);
     playAndShow(job, index, folder);

@@ -171,6 +171,14 @@ void teardown(AppState* state, StartStage reached, bool libraryWhole) {
     state->threads.queue = nullptr;
     appStateFree(state);
 }
+// The desktop's OpenUri: the item goes where the command line's goes, with a
+// file system model of its own (the Browser's belongs to the pages).
+int openFromDesktop(AppState* state, const char* item) {
+    char program[] = "quorbel";
+    char* argv[] = {program, const_cast<char*>(item), nullptr};
+    return commandLineHandle(state, 2, argv, nullptr);
+}
+
 }  // namespace
 
 int appMain(int argc, char** argv) {
@@ -296,7 +304,7 @@ int appMain(int argc, char** argv) {
     // The first page is drawn at once, also when no frame timer runs.
     eventSet(state->loop.tickEvent);
 
-    MprisService* desktopControl = mprisStart(state);
+    MprisService* desktopControl = mprisStart(state, openFromDesktop);
     mainLoopRun(state);
     mprisStop(desktopControl);
 

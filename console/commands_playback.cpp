@@ -197,27 +197,25 @@ QRB_COMMAND(cmdChapter) {
     long n = 0;
     PlayerLock lock(player);
     if (words[0] == "next") {
-        vlcPlayerNextChapter(player);
+        playerChapterStep(player, 1);
     } else if (words[0] == "previous") {
-        vlcPlayerPreviousChapter(player);
+        playerChapterStep(player, -1);
     } else if (parseDecimal(words[0], &n) && n >= 1 && n <= kTitleChapterMax) {
         std::printf("Setting chapter %i of %i\n", static_cast<int>(n),
                     vlcPlayerGetChapterCountForTitle(player, vlcPlayerGetTitle(player)));
         std::fflush(stdout);
-        vlcPlayerSetChapter(player, static_cast<int>(n) - 1);
+        playerSetChapter(player, -1, static_cast<int>(n) - 1);
     }
 }
 
 QRB_COMMAND(cmdNextChapter) {
     (void)args, (void)length, (void)arg1, (void)arg2;
-    PlayerLock lock(state->player);
-    vlcPlayerNextChapter(state->player);
+    playerChapterStep(state->player, 1);
 }
 
 QRB_COMMAND(cmdPreviousChapter) {
     (void)args, (void)length, (void)arg1, (void)arg2;
-    PlayerLock lock(state->player);
-    vlcPlayerPreviousChapter(state->player);
+    playerChapterStep(state->player, -1);
 }
 
 QRB_COMMAND(cmdRandom) {

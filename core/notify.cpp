@@ -67,3 +67,12 @@ void notifyTrackDetails(AppState* state, Frame* frame) {
     note.frame = frame;
     notifyPost(state, note);
 }
+
+void notifySeeked(AppState* state, int64_t positionMs, int64_t fromMs) {
+    Notification note{};
+    note.kind = kNotifySeeked;
+    note.page = kPageNone;
+    note.positionMs = positionMs;
+    note.fromMs = fromMs;
+    notifyPost(state, note);
+}

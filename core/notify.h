@@ -23,6 +23,7 @@ enum NotifyKind : int32_t {
     kNotifyShowPage,      // a page should be shown now: page
     kNotifyCloseOverlay,  // the overlay should close (the track failed or stopped)
     kNotifyTrackDetails,  // draw the playing track's details onto frame (no video picture)
+    kNotifySeeked,        // playback jumped: to positionMs, or -1 when libvlc finds the place
     kNotifyKindCount
 };
 
@@ -32,6 +33,8 @@ struct Notification {
     Playlist* playlist;
     int32_t index;
     Frame* frame;
+    int64_t positionMs;  // kNotifySeeked: the new place in the track, -1 not known yet
+    int64_t fromMs;      // kNotifySeeked: the place before the jump, -1 not known
 };
 
 using NotifyFn = void (*)(AppState* state, const Notification& note, void* context);
@@ -62,3 +65,4 @@ void notifyPlayingTrack(AppState* state, Playlist* playlist, int index);
 void notifyShowPage(AppState* state, PageId page);
 void notifyCloseOverlay(AppState* state);
 void notifyTrackDetails(AppState* state, Frame* frame);
+void notifySeeked(AppState* state, int64_t positionMs, int64_t fromMs);

@@ -113,6 +113,9 @@ int playerOpen(AppState* state, PlayerSession* player, const char* path, const c
                                                 player->videoWidth, player->videoHeight);
         player->visualActive.store(visual == kVisualOn ? 1 : 0);
         if (vlcPlayerNew(player) != nullptr) {
+            // Each medium gets a player of its own: it starts at the volume
+            // the panel shows, which may have been set while stopped.
+            playerApplyVolume(player);
             if (sink) videoSinkInstall(state, player);
             player->bannerShown.store(false);
             player->streamsSeen.store(0);
@@ -131,6 +134,7 @@ int playerOpen(AppState* state, PlayerSession* player, const char* path, const c
 int playerOpenAndPlay(AppState* state, const char* path, const char* entryOptions) {
     PlayerSession* player = state->player;
     PlayerLock lock(player);
+    TrackChange change(player);
     if (player->playState.load() != kPlayStopped) {
         vlcPlayerStop(player);
         player->playState.store(kPlayStopped);

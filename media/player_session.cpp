@@ -77,6 +77,7 @@ void playerSessionReset(PlayerSession* player) {
     player->refusedCalls.store(0);
     player->visualNotice = 0;
     player->visualActive.store(0);
+    player->changingTrack.store(0);
     player->eventUser = nullptr;
 }
 
@@ -168,6 +169,22 @@ int playerSetVolume(PlayerSession* player, int volume) {
     return player->volume.load();
 }
 
+int playerSetVolumeOrKeep(PlayerSession* player, int volume) {
+    PlayerLock lock(player);
+    if (player->playState.load() > kPlayStopped) return playerSetVolume(player, volume);
+    if (volume < 0) volume = 0;
+    if (volume > 100) volume = 100;
+    player->volume.store(volume <= 0 ? -1 : volume);
+    return player->volume.load();
+}
+
+void playerApplyVolume(PlayerSession* player) {
+    PlayerLock lock(player);
+    const int volume = player->volume.load();
+    if (vlcAudioSetVolume(player, volume < 0 ? 0 : volume) == 0)
+        vlcAudioSetMute(player, volume <= 0 ? 1 : 0);
+}
+
 int playerStepVolume(AppState* state, int step) {
     PlayerSession* player = state->player;
     const int result = playerSetVolume(player, player->volume.load() + step);
@@ -175,18 +192,46 @@ int playerStepVolume(AppState* state, int step) {
     return result;
 }
 
+// Tells who follows the play position (the desktop's media control) that
+// playback jumped, to `toMs` or, when -1, to where libvlc will say.
+static void tellSeeked(PlayerSession* player, int64_t toMs, int64_t fromMs) {
+    if (player->eventUser != nullptr) notifySeeked(player->eventUser, toMs, fromMs);
+}
+
 int playerSeek(PlayerSession* player, float position) {
     PlayerLock lock(player);
     if (player->playState.load() <= kPlayStopped || player->mediaPlayer == nullptr) return 0;
     if (!(position >= 0.0f)) position = 0.0f;
     if (position > 1.0f) position = 1.0f;
+    const int64_t fromMs = playerGetTimeMs(player);
     vlcPlayerSetPosition(player, position);
     player->position.store(position);
     // libvlc may go on saying 0 until the medium plays: the cue moves along.
     const int64_t lengthMs = player->lengthSec.load() * 1000;
     if (player->cuedMs.load() >= 0)
         player->cuedMs.store(lengthMs > 0 ? static_cast<int64_t>(position * lengthMs) : -1);
+    tellSeeked(player, lengthMs > 0 ? static_cast<int64_t>(position * lengthMs) : -1, fromMs);
     return 1;
+}
+
+void playerChapterStep(PlayerSession* player, int step) {
+    PlayerLock lock(player);
+    if (player->playState.load() <= kPlayStopped || player->mediaPlayer == nullptr) return;
+    const int64_t fromMs = playerGetTimeMs(player);
+    if (step > 0)
+        vlcPlayerNextChapter(player);
+    else
+        vlcPlayerPreviousChapter(player);
+    tellSeeked(player, -1, fromMs);
+}
+
+void playerSetChapter(PlayerSession* player, int title, int chapter) {
+    PlayerLock lock(player);
+    if (player->playState.load() <= kPlayStopped || player->mediaPlayer == nullptr) return;
+    const int64_t fromMs = playerGetTimeMs(player);
+    if (title >= 0) vlcPlayerSetTitle(player, title);
+    vlcPlayerSetChapter(player, chapter);
+    tellSeeked(player, -1, fromMs);
 }
 
 float playerGetPosition(PlayerSession* player) {

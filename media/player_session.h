@@ -47,6 +47,10 @@ struct PlayerSession {
     std::atomic<int32_t> refusedCalls;  // libvlc calls refused on a libvlc thread
     int32_t visualNotice;               // visualisation last reported as missing, 0 none
     std::atomic<int32_t> visualActive;  // the open audio track draws a visualisation
+    // Above 0 while one track gives way to another (the end of a track
+    // moving on, an open replacing a medium): the play state passes through
+    // Ended and Stopped then, which is no stop the desktop should hear of.
+    std::atomic<int32_t> changingTrack;
     // Of the current medium, reset when it is opened: libvlc 3 says "parsed"
     // twice per medium, and its banner is shown once; a medium that ends
     // without any stream (or sub-item) was not playable at all.
@@ -62,6 +66,22 @@ struct PlayerSession {
     struct SleepTimer* sleepTimer;  // owned by start-up; null without one
     PlatMutex* lock;                // guards the handles (recursive); made by playerStart, null for
                                     // the metadata worker's records
+};
+
+/** Counts a track change in `changingTrack` for its lifetime. */
+class TrackChange {
+public:
+    explicit TrackChange(PlayerSession* player) : player_(player) {
+        if (player_ != nullptr) player_->changingTrack.fetch_add(1);
+    }
+    ~TrackChange() {
+        if (player_ != nullptr) player_->changingTrack.fetch_sub(1);
+    }
+    TrackChange(const TrackChange&) = delete;
+    TrackChange& operator=(const TrackChange&) = delete;
+
+private:
+    PlayerSession* player_;
 };
 
 /** A new session with the start-up defaults (playerSessionReset), or null
@@ -115,13 +135,27 @@ void playerStop(PlayerSession* player);
  *  back, mutes at 0. Returns the resulting `volume` (-1 muted); while
  *  stopped nothing is sent and the stored volume is returned. */
 int playerSetVolume(PlayerSession* player, int volume);
+/** As playerSetVolume while a track is loaded; while stopped the volume
+ *  (clamped, 0 muted) is kept for the next medium instead (the desktop's
+ *  media control sets it at any time). Returns the resulting `volume`. */
+int playerSetVolumeOrKeep(PlayerSession* player, int volume);
+/** Gives a newly made media player the session's volume and mute state. */
+void playerApplyVolume(PlayerSession* player);
 /** playerSetVolume(volume + step), then shows the Primary media control page
  *  (restarting its auto-hide). Returns the resulting volume. */
 int playerStepVolume(AppState* state, int step);
 /** Moves playback to `position` (0.0..1.0 of the length, clamped) while a
  *  track is loaded. Returns 1 when a position was sent. A cued medium then
- *  waits at the new place. */
+ *  waits at the new place. Every jump (this one and the chapter moves) is
+ *  posted as kNotifySeeked. */
 int playerSeek(PlayerSession* player, float position);
+/** Moves to the next chapter (step > 0) or the previous one (libvlc's
+ *  rule: within the first moments of a chapter the one before it, else the
+ *  start of this one) while a track is loaded. */
+void playerChapterStep(PlayerSession* player, int step);
+/** Moves to `chapter` (0-based) of `title` (0-based; -1 the playing one)
+ *  while a track is loaded. */
+void playerSetChapter(PlayerSession* player, int title, int chapter);
 /** The play position libvlc reports now (0.0 when nothing plays); for a
  *  cued medium that libvlc still reports at 0, the place it waits at. */
 float playerGetPosition(PlayerSession* player);

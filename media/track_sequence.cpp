@@ -75,6 +75,7 @@ int playRandomEntry(AppState* state, Playlist* playlist) {
 void trackEnded(AppState* state) {
     if (!state->loop.running.load()) return;
     PlayerSession* player = state->player;
+    TrackChange change(player);
     playerStop(player);
     if (state->audioOnly != 1) return;
     Playlist* playlist = mediaPlayingPlaylist(state);

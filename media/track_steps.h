@@ -7,3 +7,7 @@
 void trackStepPrevious(AppState* state);
 /** Plays the entry after the playing one, wrapping to the first. */
 void trackStepNext(AppState* state);
+/** Starts playback while nothing plays: the loaded medium from its start,
+ *  else the playing playlist's playing entry (its first when none is
+ *  marked). Returns 1 when something started. */
+int trackPlayCurrent(AppState* state);

@@ -1,11 +1,17 @@
 #include "mpris/mpris.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <systemd/sd-bus.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -14,6 +20,7 @@
 #include "core/play_state.h"
 #include "media/media_library.h"
 #include "media/player_session.h"
+#include "media/track_steps.h"
 #include "platform/platform.h"
 #include "playlist/playlist.h"
 #include "playlist/tag_store.h"
@@ -24,7 +31,15 @@ const char* const kObjectPath = "/org/mpris/MediaPlayer2";
 const char* const kRootInterface = "org.mpris.MediaPlayer2";
 const char* const kPlayerInterface = "org.mpris.MediaPlayer2.Player";
 const char* const kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
-constexpr uint64_t kWaitUs = 100000;  // the loop also looks for changes this often
+constexpr int kWaitMs = 100;  // the loop also looks for changes this often
+// A jump whose place libvlc finds itself (a chapter) is looked for this
+// often, and reported where it stands after kJumpWaitMs at the latest.
+constexpr int kJumpPollMs = 20;
+constexpr int64_t kJumpWaitMs = 1000;
+constexpr int64_t kJumpMinMs = 400;  // less than this off the expected place is no jump
+// The end of a track is followed by the next one: until then the last
+// status stands, unless nothing follows within this time.
+constexpr int64_t kEndSettleMs = 1000;
 }  // namespace
 
 struct MprisService {
@@ -34,10 +49,19 @@ struct MprisService {
     sd_bus_slot* playerSlot = nullptr;
     PlatThread* thread = nullptr;
     std::atomic<bool> stop{false};
+    MprisOpenFn open = nullptr;
+    int wakeFd = -1;                       // an eventfd: the loop wakes when it is written
     std::atomic<int32_t> trackChanged{0};  // set by the player's notification
     // What the last signal said, so that only changes are sent.
     std::string status;
     int32_t volume = -2;
+    uint64_t endedSinceNs = 0;  // when the play state was first seen Ended, 0 not
+    // Jumps to tell as Seeked, posted by any thread (seekLock).
+    std::mutex seekLock;
+    int64_t seekedMs = -1;    // a jump to a known place, -1 none
+    int64_t jumpFromMs = -1;  // a jump libvlc places: where playback was, -1 none
+    uint64_t jumpAtNs = 0;    // when it was asked for
+    bool jumpPending = false;
 };
 
 namespace {
@@ -53,6 +77,20 @@ const char* statusText(int32_t playState) {
     if (playState == kPlayPlaying) return "Playing";
     if (playState == kPlayPaused) return "Paused";
     return "Stopped";
+}
+
+// The status the desktop is told. While one track gives way to the next
+// (ended, stopped and opened again), the last one stands.
+std::string statusNow(MprisService* s) {
+    const int32_t play = playStateOf(s);
+    PlayerSession* player = s->state->player;
+    const bool changing = player != nullptr && player->changingTrack.load() > 0;
+    if (play != kPlayEnded) s->endedSinceNs = 0;
+    if (play == kPlayEnded && s->endedSinceNs == 0) s->endedSinceNs = platMonotonicNs();
+    const bool settling =
+        play == kPlayEnded && platMonotonicNs() - s->endedSinceNs < kEndSettleMs * 1000000u;
+    if ((changing || settling) && !s->status.empty()) return s->status;
+    return statusText(play);
 }
 
 double volumeOf(const MprisService* s) {
@@ -80,7 +118,13 @@ std::string trackIdOf(int index) {
 // The transport only arms actions; the main loop carries them out.
 void arm(MprisService* s, ActionId id) {
     scheduleAction(s->state, id, 0);
-    eventSet(s->state->loop.tickEvent);
+}
+
+void wake(MprisService* s) {
+    const uint64_t one = 1;
+    if (s->wakeFd >= 0 && write(s->wakeFd, &one, sizeof one) < 0) {
+        // Full or closed: the loop wakes anyway.
+    }
 }
 
 int replyEmpty(sd_bus_message* m) {
@@ -102,8 +146,19 @@ int onPrevious(sd_bus_message* m, void* user, sd_bus_error*) {
     arm(serviceOf(user), kActionPreviousTrack);
     return replyEmpty(m);
 }
+// Starts playback while nothing plays (the loaded track from its start,
+// else the playing playlist's track), as a play button does.
+void playFromStop(MprisService* s) {
+    if (s->state->player != nullptr) trackPlayCurrent(s->state);
+}
+
 int onPlayPause(sd_bus_message* m, void* user, sd_bus_error*) {
-    arm(serviceOf(user), kActionTogglePause);
+    MprisService* s = serviceOf(user);
+    const int32_t play = playStateOf(s);
+    if (play == kPlayPlaying || play == kPlayPaused)
+        arm(s, kActionTogglePause);
+    else
+        playFromStop(s);
     return replyEmpty(m);
 }
 int onStop(sd_bus_message* m, void* user, sd_bus_error*) {
@@ -118,12 +173,10 @@ int onPause(sd_bus_message* m, void* user, sd_bus_error*) {
 int onPlay(sd_bus_message* m, void* user, sd_bus_error*) {
     MprisService* s = serviceOf(user);
     const int32_t play = playStateOf(s);
-    if (play == kPlayPaused) {
+    if (play == kPlayPaused)
         arm(s, kActionTogglePause);
-    } else if (play != kPlayPlaying && s->state->player != nullptr &&
-               s->state->player->mediaPlayer != nullptr) {
-        playerPlay(s->state->player);  // the loaded track from its start
-    }
+    else if (play != kPlayPlaying)
+        playFromStop(s);
     return replyEmpty(m);
 }
 
@@ -173,21 +226,54 @@ int hexValue(char c) {
     return -1;
 }
 
-// A "file://" URI as a local path (percent escapes decoded); other
-// addresses are handed on as they are, as the command line takes them.
-std::string pathOfUri(const char* uri) {
-    const char* prefix = "file://";
-    if (std::strncmp(uri, prefix, std::strlen(prefix)) != 0) return uri;
-    std::string path;
-    for (const char* p = uri + std::strlen(prefix); *p != '\0'; ++p) {
-        if (*p == '%' && hexValue(p[1]) >= 0 && hexValue(p[2]) >= 0) {
-            path.push_back(static_cast<char>(hexValue(p[1]) * 16 + hexValue(p[2])));
-            p += 2;
-        } else {
-            path.push_back(*p);
+// A "file://" URI (empty or "localhost" host) as a local path, its percent
+// escapes decoded. False for another host, a broken escape, an escaped
+// zero byte or a path that is not absolute.
+bool pathOfFileUri(const char* uri, std::string* path) {
+    const char* rest = uri + std::strlen("file://");
+    if (std::strncmp(rest, "localhost/", 10) == 0) rest += 9;
+    if (*rest != '/') return false;
+    path->clear();
+    for (const char* p = rest; *p != '\0'; ++p) {
+        if (*p != '%') {
+            path->push_back(*p);
+            continue;
         }
+        const int high = hexValue(p[1]);
+        const int low = high >= 0 ? hexValue(p[2]) : -1;
+        if (low < 0 || (high == 0 && low == 0)) return false;
+        path->push_back(static_cast<char>(high * 16 + low));
+        p += 2;
     }
-    return path;
+    return true;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// What OpenUri hands on: a local file or folder that exists (a "file://"
+// URI or an absolute path), or an address of another scheme, left to the
+// opening to judge. Sets *why and returns false for anything else.
+bool itemOfUri(const char* uri, std::string* item, const char** why) {
+    *why = "not a file, folder or address Quorbel can open";
+    if (std::strncmp(uri, "file://", 7) == 0) {
+        if (!pathOfFileUri(uri, item)) {
+            *why = "not a local file address";
+            return false;
+        }
+    } else if (uri[0] == '/') {
+        *item = uri;
+    } else {
+        *item = uri;
+        return std::strstr(uri, "://") != nullptr && uri[0] != ':';
+    }
+    if (!exists(*item)) {
+        *why = "no such file or folder";
+        return false;
+    }
+    return true;
 }
 
 int onOpenUri(sd_bus_message* m, void* user, sd_bus_error* error) {
@@ -195,12 +281,16 @@ int onOpenUri(sd_bus_message* m, void* user, sd_bus_error* error) {
     const char* uri = nullptr;
     const int r = sd_bus_message_read(m, "s", &uri);
     if (r < 0) return r;
-    const std::string path = pathOfUri(uri);
-    if (path.empty() || path.find('\0') != std::string::npos ||
-        s->state->console.queuePath == nullptr)
-        return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "no such location");
-    // Queued at the end of the playing playlist, as a second launch's file is.
-    s->state->console.queuePath(s->state, path.c_str());
+    if (s->open == nullptr)
+        return sd_bus_error_set(error, SD_BUS_ERROR_NOT_SUPPORTED, "opening is not available");
+    std::string item;
+    const char* why = nullptr;
+    if (!itemOfUri(uri, &item, &why))
+        return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "%s: '%s'", why, uri);
+    // Opened as the command line opens it: queued, a folder with all it
+    // holds, and played.
+    if (s->open(s->state, item.c_str()) <= 0)
+        return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "nothing to play in '%s'", uri);
     return replyEmpty(m);
 }
 
@@ -222,7 +312,9 @@ int getIdentity(sd_bus*, const char*, const char*, const char*, sd_bus_message* 
 }
 int getUriSchemes(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
                   sd_bus_error*) {
-    return sd_bus_message_append(reply, "as", 4, "file", "http", "https", "rtsp");
+    // What the command line opens too.
+    return sd_bus_message_append(reply, "as", 10, "file", "http", "rtsp", "mms", "udp", "dvd",
+                                 "screen", "dvb-t", "dvb-s", "dvb-c");
 }
 int getMimeTypes(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
                  sd_bus_error*) {
@@ -249,7 +341,7 @@ int setVolume(sd_bus*, const char*, const char*, const char*, sd_bus_message* va
     if (!(v >= 0)) v = 0;  // also NaN
     if (v > 1) v = 1;
     if (s->state->player != nullptr)
-        playerSetVolume(s->state->player, static_cast<int>(std::lround(v * 100)));
+        playerSetVolumeOrKeep(s->state->player, static_cast<int>(std::lround(v * 100)));
     return 1;
 }
 int getPosition(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* user,
@@ -371,12 +463,30 @@ const sd_bus_vtable kPlayerVtable[] = {
 };
 
 void onPlayingTrack(AppState*, const Notification&, void* context) {
-    serviceOf(context)->trackChanged.store(1);
+    MprisService* s = serviceOf(context);
+    s->trackChanged.store(1);
+    wake(s);
+}
+
+void onSeeked(AppState*, const Notification& note, void* context) {
+    MprisService* s = serviceOf(context);
+    {
+        std::lock_guard<std::mutex> lock(s->seekLock);
+        if (note.positionMs >= 0) {
+            s->seekedMs = note.positionMs;
+            s->jumpPending = false;
+        } else {
+            s->jumpPending = true;
+            s->jumpFromMs = note.fromMs;
+            s->jumpAtNs = platMonotonicNs();
+        }
+    }
+    wake(s);
 }
 
 // Sends PropertiesChanged for what changed since the last look.
 void sendChanges(MprisService* s) {
-    const std::string status = statusText(playStateOf(s));
+    const std::string status = statusNow(s);
     const int32_t volume = s->state->player != nullptr ? s->state->player->volume.load() : 0;
     const bool track = s->trackChanged.exchange(0) != 0;
     const char* names[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -391,6 +501,67 @@ void sendChanges(MprisService* s) {
                                             const_cast<char**>(names));
 }
 
+void emitSeeked(MprisService* s, int64_t ms) {
+    sd_bus_emit_signal(s->bus, kObjectPath, kPlayerInterface, "Seeked", "x",
+                       static_cast<int64_t>(ms < 0 ? 0 : ms) * 1000);
+}
+
+// Sends Seeked for the jumps made since the last look. A jump that libvlc
+// places itself is told once the play time left the course it was on, or
+// after kJumpWaitMs where it stands. Returns true while one is awaited.
+bool sendSeeked(MprisService* s) {
+    int64_t known = -1;
+    int64_t fromMs = -1;
+    uint64_t atNs = 0;
+    bool pending = false;
+    {
+        std::lock_guard<std::mutex> lock(s->seekLock);
+        known = s->seekedMs;
+        s->seekedMs = -1;
+        pending = s->jumpPending;
+        fromMs = s->jumpFromMs;
+        atNs = s->jumpAtNs;
+    }
+    if (known >= 0) emitSeeked(s, known);
+    if (!pending) return false;
+    PlayerSession* player = s->state->player;
+    const int64_t now = player != nullptr ? playerGetTimeMs(player) : -1;
+    const int64_t waited = static_cast<int64_t>((platMonotonicNs() - atNs) / 1000000u);
+    const int64_t expected = fromMs + (playStateOf(s) == kPlayPlaying ? waited : 0);
+    const bool moved = now >= 0 && fromMs >= 0 && std::llabs(now - expected) > kJumpMinMs;
+    if (!moved && waited < kJumpWaitMs) return true;
+    {
+        std::lock_guard<std::mutex> lock(s->seekLock);
+        if (s->jumpAtNs != atNs) return true;  // a newer jump: look again
+        s->jumpPending = false;
+    }
+    emitSeeked(s, now);
+    return false;
+}
+
+// Sleeps until the bus has something, the service is woken, or `ms` passed.
+void waitForWork(MprisService* s, int ms) {
+    pollfd fds[2] = {};
+    fds[0].fd = sd_bus_get_fd(s->bus);
+    const int events = sd_bus_get_events(s->bus);
+    fds[0].events = static_cast<short>(events > 0 ? events : POLLIN);
+    fds[1].fd = s->wakeFd;
+    fds[1].events = POLLIN;
+    uint64_t untilUs = 0;
+    if (sd_bus_get_timeout(s->bus, &untilUs) >= 0 && untilUs != UINT64_MAX) {
+        const uint64_t nowUs = platMonotonicNs() / 1000u;
+        const int64_t busMs =
+            untilUs > nowUs ? static_cast<int64_t>((untilUs - nowUs + 999) / 1000) : 0;
+        if (busMs < ms) ms = static_cast<int>(busMs);
+    }
+    if (poll(fds, 2, ms) > 0 && (fds[1].revents & POLLIN) != 0) {
+        uint64_t count = 0;
+        if (read(s->wakeFd, &count, sizeof count) < 0) {
+            // Nothing to take: another read was first.
+        }
+    }
+}
+
 void serviceMain(void* arg) {
     MprisService* s = serviceOf(arg);
     while (!s->stop.load()) {
@@ -400,7 +571,10 @@ void serviceMain(void* arg) {
         } while (r > 0 && !s->stop.load());
         if (r < 0) break;  // the bus went away: desktop control ends here
         sendChanges(s);
-        sd_bus_wait(s->bus, kWaitUs);
+        const bool awaiting = sendSeeked(s);
+        sd_bus_flush(s->bus);
+        if (s->stop.load()) break;
+        waitForWork(s, awaiting ? kJumpPollMs : kWaitMs);
     }
 }
 
@@ -409,13 +583,17 @@ void releaseBus(MprisService* s) {
     sd_bus_slot_unref(s->rootSlot);
     if (s->bus != nullptr) sd_bus_flush_close_unref(s->bus);
     s->bus = nullptr;
+    if (s->wakeFd >= 0) close(s->wakeFd);
+    s->wakeFd = -1;
 }
 }  // namespace
 
-MprisService* mprisStart(AppState* state) {
+MprisService* mprisStart(AppState* state, MprisOpenFn open) {
     MprisService* s = new (std::nothrow) MprisService();
     if (s == nullptr) return nullptr;
     s->state = state;
+    s->open = open;
+    s->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     int r = sd_bus_open_user(&s->bus);
     const char* why = "no session bus";
     if (r >= 0) {
@@ -434,9 +612,11 @@ MprisService* mprisStart(AppState* state) {
         s->status = statusText(playStateOf(s));
         s->volume = state->player != nullptr ? state->player->volume.load() : 0;
         notifySubscribe(state, kNotifyPlayingTrack, onPlayingTrack, s);
+        notifySubscribe(state, kNotifySeeked, onSeeked, s);
         s->thread = threadStart(serviceMain, s, "qrb-mpris");
         if (s->thread == nullptr) {
             notifyUnsubscribe(state, kNotifyPlayingTrack, onPlayingTrack, s);
+            notifyUnsubscribe(state, kNotifySeeked, onSeeked, s);
             why = "its thread could not start";
             r = -1;
         }
@@ -453,8 +633,10 @@ MprisService* mprisStart(AppState* state) {
 void mprisStop(MprisService* s) {
     if (s == nullptr) return;
     s->stop.store(true);
+    wake(s);
     threadJoin(s->thread);
     notifyUnsubscribe(s->state, kNotifyPlayingTrack, onPlayingTrack, s);
+    notifyUnsubscribe(s->state, kNotifySeeked, onSeeked, s);
     releaseBus(s);
     delete s;
 }

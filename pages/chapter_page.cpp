@@ -197,8 +197,7 @@ int32_t chapterPageInput(InputEvent* event, int32_t kind, void* context) {
         const ChapterRect& r = d->rows[i];
         if (event->x >= r.x1 && event->x <= r.x2 && event->y >= r.y1 && event->y <= r.y2) {
             d->touchedChapter = i;
-            vlcPlayerSetTitle(state->player, chapters->shownTitle.load() - 1);
-            vlcPlayerSetChapter(state->player, i);
+            playerSetChapter(state->player, chapters->shownTitle.load() - 1, i);
             return 0;
         }
     }

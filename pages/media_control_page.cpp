@@ -404,10 +404,10 @@ int mediaControlHandler(InputEvent* event, Control* control, int32_t id, int32_t
             mouseControlOff(state);
             break;
         case kMcChapterNext:
-            vlcPlayerNextChapter(player);
+            playerChapterStep(player, 1);
             break;
         case kMcChapterPrevious:
-            vlcPlayerPreviousChapter(player);
+            playerChapterStep(player, -1);
             break;
         case kMcHandOff:
             handOff(state);

@@ -1,0 +1,224 @@
+// The desktop's media control against the real program: a private session
+// bus, playerctl and dbus-send as a desktop drives it, dbus-monitor as a
+// desktop listens, and the panel and console under the test's X server.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/program_fixture.h"
+#include "platform/platform.h"
+#include "support/chaptered_media.h"
+
+namespace {
+
+std::string runText(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    pclose(pipe);
+    return out;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    const uint64_t end = platMonotonicNs() + static_cast<uint64_t>(timeoutMs) * 1000000u;
+    while (!done()) {
+        if (platMonotonicNs() > end) return false;
+        platSleepMs(20);
+    }
+    return true;
+}
+
+class MprisProgram : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        if (std::system("command -v dbus-daemon >/dev/null && command -v playerctl >/dev/null &&"
+                        " command -v dbus-monitor >/dev/null && command -v xdotool >/dev/null &&"
+                        " command -v sox >/dev/null") != 0)
+            GTEST_SKIP() << "dbus-daemon, playerctl, dbus-monitor, xdotool or sox missing";
+        if (testXDisplay() == nullptr) GTEST_SKIP() << "no X server for the panel";
+        const std::string started =
+            runText("dbus-daemon --session --fork --print-address=1 --print-pid=1");
+        const size_t line = started.find('\n');
+        ASSERT_NE(line, std::string::npos) << started;
+        address = started.substr(0, line);
+        daemonPid = std::atoi(started.c_str() + line + 1);
+        ASSERT_GT(daemonPid, 0) << started;
+        for (const char* name : {"first.wav", "second.wav"})
+            ASSERT_EQ(std::system(("sox -q -n -r 8000 -c 1 '" + home.file(name) +
+                                   "' synth 60 sine 440 vol 0.01")
+                                      .c_str()),
+                      0);
+        writeTextFile(home.file("qrbplaylist.m3u8"), "#EXTPYL:qrbplaylist\r\n" +
+                                                         home.file("first.wav") + "\r\n" +
+                                                         home.file("second.wav") + "\r\n");
+        // The media controls stay up, no idle clock and no resume get in the way.
+        writeTextFile(home.file("qrbskin/data/config.cfg"),
+                      "[general]\nmoverlaytime = 3600000\nidletimeout = 3600\nresume = 0\n");
+    }
+    void TearDown() override {
+        if (program.pid > 0) testProcessStop(&program, SIGTERM, 10000);
+        if (monitor.pid > 0) testProcessStop(&monitor, SIGTERM, 2000);
+        if (daemonPid > 0) kill(daemonPid, SIGTERM);
+    }
+
+    void startProgram() {
+        ProgramEnv e = env(true);
+        envSet(&e, "DBUS_SESSION_BUS_ADDRESS", address);
+        ASSERT_TRUE(start(&program, e, "program.log"));
+        ASSERT_TRUE(waitUntil([&] { return playerctl("status") == "Stopped\n"; }, 20000))
+            << testProcessOutput(program);
+        ASSERT_TRUE(testProcessStart(&monitor,
+                                     {"/usr/bin/dbus-monitor", "--address", address,
+                                      "type='signal',interface='org.mpris.MediaPlayer2.Player',"
+                                      "member='Seeked'"},
+                                     {}, home.file("seeked.log")));
+        ASSERT_TRUE(
+            waitUntil([&] { return !readTextFile(home.file("seeked.log")).empty(); }, 5000));
+    }
+
+public:  // the cases' actions call these
+    std::string bus() { return "DBUS_SESSION_BUS_ADDRESS='" + address + "' "; }
+    std::string playerctl(const std::string& args) {
+        return runText(bus() + "playerctl -p quorbel " + args + " 2>&1");
+    }
+    // A Player method call; returns what dbus-send printed (an error says so).
+    std::string call(const std::string& method, const std::string& args = "") {
+        return runText(bus() +
+                       "dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.quorbel "
+                       "/org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Player." +
+                       method + " " + args + " 2>&1");
+    }
+    std::string status() { return playerctl("status"); }
+    double positionS() { return std::atof(playerctl("position").c_str()); }
+    std::string title() { return playerctl("metadata xesam:url"); }
+
+    // Every Seeked position so far, in ms.
+    std::vector<int64_t> seeked() {
+        std::vector<int64_t> out;
+        const std::string text = readTextFile(home.file("seeked.log"));
+        for (size_t at = text.find("member=Seeked"); at != std::string::npos;
+             at = text.find("member=Seeked", at + 1)) {
+            const size_t value = text.find("int64 ", at);
+            if (value != std::string::npos)
+                out.push_back(std::atoll(text.c_str() + value + 6) / 1000);
+        }
+        return out;
+    }
+
+    void xdotool(const std::string& args) {
+        EXPECT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
+    }
+    // A tap on the panel at (x, y) of its 320 x 240 frame.
+    void tap(int x, int y) {
+        const std::string window =
+            runText("xdotool search --onlyvisible --class quorbel | head -1");
+        ASSERT_FALSE(window.empty());
+        xdotool("mousemove --window " + window.substr(0, window.size() - 1) + " " +
+                std::to_string(x) + " " + std::to_string(y) + " click 1");
+    }
+    // A console line typed on the hooked keyboard.
+    void console(const std::string& line) {
+        xdotool("key ctrl+shift+l");
+        platSleepMs(300);  // the keyboard grab is taken on the hotkey thread
+        xdotool("type --delay 20 '" + line + "'");
+        xdotool("key Return");
+        platSleepMs(200);
+        xdotool("key ctrl+shift+l");
+    }
+
+    TestProcess program, monitor;
+    std::string address;
+    int daemonPid = 0;
+};
+
+struct SeekCase {
+    const char* how;
+    std::function<void(MprisProgram*)> act;
+    int64_t lowMs, highMs;  // where the new position may lie (the track plays on meanwhile)
+};
+
+TEST_F(MprisProgram, EveryJumpInTheTrackIsToldAsSeekedWithItsNewPosition) {
+    startProgram();
+    playerctl("play");
+    ASSERT_TRUE(waitUntil([&] { return status() == "Playing\n"; }, 5000));
+    const std::string id = playerctl("metadata mpris:trackid");
+    ASSERT_NE(id.find("/org/quorbel/track/"), std::string::npos) << id;
+    const std::string track = id.substr(0, id.size() - 1);
+
+    const SeekCase cases[] = {
+        {"playerctl position 30", [](MprisProgram* t) { t->playerctl("position 30"); }, 29800,
+         30200},
+        {"playerctl position 10-", [](MprisProgram* t) { t->playerctl("position 10-"); }, 19500,
+         23000},
+        {"D-Bus Seek +5 s", [](MprisProgram* t) { t->call("Seek", "int64:5000000"); }, 24500,
+         29000},
+        {"D-Bus SetPosition 40 s",
+         [track](MprisProgram* t) {
+             t->call("SetPosition", "objpath:" + track + " int64:40000000");
+         },
+         39800, 40200},
+        {"console time 0:50", [](MprisProgram* t) { t->console("#time 0:50"); }, 49800, 50200},
+        {"console rw 15", [](MprisProgram* t) { t->console("#rw 15"); }, 34500, 39000},
+        {"console ff 10", [](MprisProgram* t) { t->console("#ff 10"); }, 44500, 51000},
+        // The bar spans x 10..310 of the panel; its middle is the middle of the track.
+        {"the panel's position bar", [](MprisProgram* t) { t->tap(160, 52); }, 27000, 33000},
+    };
+    for (const SeekCase& c : cases) {
+        SCOPED_TRACE(c.how);
+        const size_t before = seeked().size();
+        c.act(this);
+        ASSERT_TRUE(waitUntil([&] { return seeked().size() > before; }, 5000))
+            << "no Seeked\n"
+            << testProcessOutput(program);
+        const int64_t at = seeked()[before];
+        EXPECT_GE(at, c.lowMs);
+        EXPECT_LE(at, c.highMs);
+        EXPECT_NEAR(positionS() * 1000, static_cast<double>(at), 2500.0) << "Position agrees";
+    }
+}
+
+TEST_F(MprisProgram, TheChapterButtonsAreToldAsSeekedAtTheChapterTheyReach) {
+    const std::string film = writeChapteredFilm(home.path());
+    if (film.empty()) GTEST_SKIP() << "ffmpeg could not make the film";
+    startProgram();
+    ASSERT_EQ(call("OpenUri", "string:file://" + film).find("Error"), std::string::npos);
+    ASSERT_TRUE(waitUntil([&] { return status() == "Playing\n" && positionS() > 0.3; }, 5000));
+    // The chapter buttons show once the chapters are known; then back to the
+    // start, so that the next chapter is the second.
+    platSleepMs(700);
+    const size_t rewound = seeked().size();
+    playerctl("position 0");
+    ASSERT_TRUE(waitUntil([&] { return seeked().size() > rewound; }, 5000));
+    // Next chapter (right of fast forward), then previous at once (left of
+    // rewind), which within its first moments goes back one more.
+    const struct {
+        const char* how;
+        int x, y;
+        int64_t lowMs, highMs;
+    } taps[] = {
+        {"next chapter", 261, 84, 1900, 2600},
+        {"previous chapter", 60, 84, 0, 700},
+    };
+    for (const auto& t : taps) {
+        SCOPED_TRACE(t.how);
+        const size_t before = seeked().size();
+        // A button the page has not shown yet takes no tap: tap again.
+        bool told = false;
+        for (int round = 0; round < 3 && !told; ++round) {
+            tap(t.x, t.y);
+            told = waitUntil([&] { return seeked().size() > before; }, 2000);
+        }
+        ASSERT_TRUE(told) << testProcessOutput(program);
+        EXPECT_GE(seeked()[before], t.lowMs);
+        EXPECT_LE(seeked()[before], t.highMs);
+    }
+}
+
+}  // namespace
