@@ -1,6 +1,7 @@
 #include "media/resume.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,18 +9,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/play_state.h"
 #include "media/media_library.h"
 #include "media/media_open.h"
 #include "media/media_path.h"
 #include "media/player_session.h"
+#include "media/vlc_ops.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/text.h"
 
 namespace {
 const char* const kHeader = "# Quorbel: the track to resume at the next start";
+constexpr int kProbeMs = 2000;  // the longest start-up waits to learn the track's length
 
 // "m:ss" of a play time, as the media controls show it.
 std::string clockText(int64_t ms) {
@@ -162,6 +166,29 @@ bool resumeCue(AppState* state, const char* recordPath) {
         std::fprintf(stderr, "quorbel: nothing to resume (%s: the library no longer holds it)\n",
                      recordPath);
         return false;
+    }
+    // A file, not a location: it must still be there, and the place inside it.
+    std::string file = path;
+    if (file.find("://") == std::string::npos) {
+        std::vector<char> plain(file.begin(), file.end());
+        plain.push_back('\0');
+        std::free(splitPathOptions(plain.data()));
+        file = plain.data();
+        struct stat st;
+        if (stat(file.c_str(), &st) != 0) {
+            std::fprintf(stderr, "quorbel: nothing to resume (%s: '%s' is gone)\n", recordPath,
+                         file.c_str());
+            // The track stays the playing one, waiting for Play; nothing errs.
+            state->library.playingPlaylist = place.playlist;
+            mediaSetPlayingIndex(playlist, place.track);
+            return false;
+        }
+        const int64_t lengthMs = vlcProbeLengthMs(state->player, file.c_str(), kProbeMs);
+        if (lengthMs > 0 && place.positionMs >= lengthMs) {
+            std::fprintf(stderr, "quorbel: nothing to resume (%s: the record is damaged)\n",
+                         recordPath);
+            return false;
+        }
     }
     state->library.playingPlaylist = place.playlist;
     mediaSetPlayingIndex(playlist, place.track);

@@ -91,6 +91,26 @@ void vlcMediaAddUntrustedOption(PlayerSession* p, const char* option) {
     libvlc_media_add_option_flag(p->media, option, libvlc_media_option_unique);
 }
 
+int64_t vlcProbeLengthMs(PlayerSession* p, const char* path, int timeoutMs) {
+    if (p->instance == nullptr || path == nullptr || !mayDrive(p)) return -1;
+    libvlc_media_t* media = libvlc_media_new_path(p->instance, path);
+    if (media == nullptr) return -1;
+    int64_t length = -1;
+    if (libvlc_media_parse_with_options(media, libvlc_media_parse_local, timeoutMs) == 0) {
+        for (int waited = 0; waited <= timeoutMs; waited += 10) {
+            const libvlc_media_parsed_status_t status = libvlc_media_get_parsed_status(media);
+            if (status == libvlc_media_parsed_status_done) {
+                length = libvlc_media_get_duration(media);
+                break;
+            }
+            if (status != 0) break;  // skipped, failed or timed out
+            platSleepMs(10);
+        }
+    }
+    libvlc_media_release(media);
+    return length > 0 ? length : -1;
+}
+
 void vlcMediaParseAsync(PlayerSession* p) {
     PlayerLock lock(p);
     if (p->media == nullptr || !mayDrive(p)) return;

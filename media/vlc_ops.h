@@ -61,6 +61,10 @@ void vlcMediaAddOption(PlayerSession* p, const char* option);
  *  safe for a single medium (it can never write files or reach the
  *  instance). */
 void vlcMediaAddUntrustedOption(PlayerSession* p, const char* option);
+/** The length in ms of the local file `path`, parsed on a medium of its
+ *  own on the session's instance (waiting at most timeoutMs); -1 when it
+ *  could not be told. Not on a libvlc thread. */
+int64_t vlcProbeLengthMs(PlayerSession* p, const char* path, int timeoutMs);
 /** Starts an asynchronous local parse (network too for locations). */
 void vlcMediaParseAsync(PlayerSession* p);
 int vlcMediaIsParsed(PlayerSession* p);
