@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -248,6 +249,24 @@ bool pathOfFileUri(const char* uri, std::string* path) {
     return true;
 }
 
+// A local path as a "file://" URI: everything but the unreserved
+// characters and "/" percent-escaped.
+std::string fileUriOf(const std::string& path) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const char c : path) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || std::strchr("/-._~", c) != nullptr) {
+            uri.push_back(c);
+        } else {
+            uri.push_back('%');
+            uri.push_back(kHex[u >> 4]);
+            uri.push_back(kHex[u & 15]);
+        }
+    }
+    return uri;
+}
+
 bool exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
@@ -414,7 +433,7 @@ int getMetadata(sd_bus*, const char*, const char*, const char*, sd_bus_message* 
     const int64_t length = lengthUs(s);
     if (r >= 0 && length > 0) r = appendEntry(reply, "mpris:length", "x", length);
     if (r >= 0 && !path.empty() && path[0] == '/') {
-        const std::string url = "file://" + path;
+        const std::string url = fileUriOf(path);
         r = appendEntry(reply, "xesam:url", "s", url.c_str());
     }
     return r < 0 ? r : sd_bus_message_close_container(reply);

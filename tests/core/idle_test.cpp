@@ -1,8 +1,17 @@
+#include <functional>
+
+#include "core/actions.h"
+#include "core/blanking.h"
 #include "core/main_loop.h"
 #include "core_fixture.h"
 #include "media/player_session.h"
 
 namespace {
+
+int gNextTrackRuns = 0;
+void countNextTrack(AppState*) {
+    ++gNextTrackRuns;
+}
 
 // The main loop's turns on a frame of their own, without a device.
 class Idle : public CoreFixture {
@@ -71,6 +80,44 @@ TEST_F(Idle, WithNothingToWakeItATurnTimesOutAndRendersNothing) {
     const uint32_t frames = state->loop.frameCounter;
     EXPECT_EQ(mainLoopTurn(state, 20), 0);
     EXPECT_EQ(state->loop.frameCounter, frames);
+}
+
+// On the idle clock the loop sleeps on a ten-second tick; what is asked of
+// it meanwhile does not wait for that tick.
+TEST_F(Idle, OnTheIdleClockRequestsAndTheDarkTimeDoNotWaitForTheSlowTick) {
+    const struct {
+        const char* what;
+        std::function<void(AppState*)> ask;
+        std::function<bool(AppState*)> done;
+    } cases[] = {
+        {"a media hotkey's action, armed now",
+         [](AppState* s) { scheduleAction(s, kActionNextTrack, 0); },
+         [](AppState*) { return gNextTrackRuns == 1; }},
+        {"an action armed for 100 ms on",
+         [](AppState* s) { scheduleAction(s, kActionNextTrack, 100); },
+         [](AppState*) { return gNextTrackRuns == 1; }},
+        {"the panel's dark time, 300 ms into the idle state",
+         [](AppState* s) { s->timing.blankAfterMs = 300; },
+         [](AppState* s) { return s->timing.dark.load() != kBlankLit; }},
+    };
+    state->actions[kActionNextTrack].handler = countNextTrack;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gNextTrackRuns = 0;
+        state->actions[kActionNextTrack].pendingCount.store(0);  // none left from the last case
+        state->timing.blankAfterMs = 0;
+        blankWake(state);
+        markActivity(state);
+        state->timing.lastActivity.store(platTickMs() - 1000);
+        ASSERT_EQ(turn(), 1);
+        ASSERT_EQ(currentPage(state), kPageClock);
+        mainLoopTurn(state, 0);  // the clock's first picture
+        c.ask(state);
+        // Each wait would last 1.5 s without a wake-up (the slow tick is
+        // further off still).
+        for (int turns = 0; turns < 3 && !c.done(state); ++turns) mainLoopTurn(state, 1500);
+        EXPECT_TRUE(c.done(state));
+    }
 }
 
 }  // namespace

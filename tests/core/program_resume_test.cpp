@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/program_fixture.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -89,6 +90,32 @@ TEST_F(ProgramResume, QuitAt042AndStartAgainCuesTheSameTrackThere) {
     EXPECT_EQ(library().find("resume"), std::string::npos) << library();
 }
 
+TEST_F(ProgramResume, ATrackWhoseFileIsGoneStaysWaitingInsteadOfGivingWayToTheNext) {
+    // "other.wav", the first entry, was never there; the minute after it is.
+    writeTextFile(recordPath(),
+                  "# Quorbel: the track to resume at the next start\nplaylist=0\ntrack=0\n"
+                  "position=42000\npath=" +
+                      home.file("other.wav") + "\n");
+    TestProcess proc;
+    ASSERT_TRUE(start(&proc, env(false), "gone.log"));
+    auto started = [](void* arg) {
+        return testProcessOutput(*static_cast<TestProcess*>(arg)).find("quorbel: started:") !=
+               std::string::npos;
+    };
+    ASSERT_TRUE(testWaitFor(20000, started, &proc)) << testProcessOutput(proc);
+    platSleepMs(1500);  // a failed open would have moved on to the next track by now
+    ASSERT_EQ(testProcessStop(&proc, SIGTERM, 10000), 0) << testProcessOutput(proc);
+    const std::string out = testProcessOutput(proc);
+    EXPECT_NE(out.find("nothing to resume (qrbskin/data/resume.cfg: '" + home.file("other.wav") +
+                       "' is gone)"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("resumed '"), std::string::npos) << out;
+    // Nothing played: the next track was not started from 0:00 in its place.
+    EXPECT_EQ(readTextFile(recordPath()).find(track), std::string::npos)
+        << readTextFile(recordPath());
+}
+
 struct IgnoredCase {
     const char* name;
     const char* settings;  // written to config.cfg, or null
@@ -107,6 +134,8 @@ TEST_P(ProgramResumeIgnored, NothingIsCuedAndTheProgramRuns) {
     if (c.settings != nullptr) writeTextFile(home.file("qrbskin/data/config.cfg"), c.settings);
     if (c.record != nullptr && std::string(c.record) == "@")
         writeRecord(42000, track);
+    else if (c.record != nullptr && std::string(c.record) == "@past_end")
+        writeRecord(99999999, track);  // the track lasts a minute
     else if (c.record != nullptr)
         writeTextFile(recordPath(), c.record);
     const std::string out = runOnce("ignored.log");
@@ -135,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         IgnoredCase{"cut_off", nullptr,
                     "# Quorbel: the track to resume at the next start\nplaylist=0\ntrack=1",
                     "the record is damaged"},
+        IgnoredCase{"past_the_end", nullptr, "@past_end", "the record is damaged"},
         IgnoredCase{"other_track", nullptr,
                     "# Quorbel: the track to resume at the next start\nplaylist=0\ntrack=1\n"
                     "position=42000\npath=/elsewhere/gone.wav\n",

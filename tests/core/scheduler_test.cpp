@@ -55,12 +55,24 @@ TEST_F(Scheduler, AnActionWaitsForItsDueTimeAndTheLaterArmingWins) {
     EXPECT_EQ(gRan, (std::vector<int>{7, 7}));
 }
 
-TEST_F(Scheduler, ZeroDelaySetsFrameReadyButDoesNotWakeTheLoop) {
+TEST_F(Scheduler, ZeroDelaySetsFrameReadyAndEveryArmingWakesTheLoop) {
     scheduleAction(state, 3, 0);
     EXPECT_EQ(eventWait(state->video.frameReadyEvent, 0), 1);
-    EXPECT_EQ(eventWait(state->loop.tickEvent, 0), 0);
+    EXPECT_EQ(eventWait(state->loop.tickEvent, 0), 1);
     scheduleAction(state, 3, 10);
     EXPECT_EQ(eventWait(state->video.frameReadyEvent, 0), 0);
+    EXPECT_EQ(eventWait(state->loop.tickEvent, 0), 1) << "to wait no longer than its due time";
+}
+
+TEST_F(Scheduler, TheTimeUntilTheFirstArmedActionIsDue) {
+    const uint32_t now = nowMs(state);
+    EXPECT_EQ(actionsMsUntilDue(state, now), -1) << "none armed";
+    scheduleAction(state, 7, 5000);
+    scheduleAction(state, 3, 300);
+    const int64_t left = actionsMsUntilDue(state, now);
+    EXPECT_GE(left, 290);
+    EXPECT_LE(left, 300 + static_cast<int64_t>(nowMs(state) - now));
+    EXPECT_EQ(actionsMsUntilDue(state, now + 400), 0) << "one is due";
 }
 
 TEST_F(Scheduler, NothingRunsWhileStoppedButArmingStillCounts) {

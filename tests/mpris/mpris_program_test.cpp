@@ -50,17 +50,16 @@ protected:
         address = started.substr(0, line);
         daemonPid = std::atoi(started.c_str() + line + 1);
         ASSERT_GT(daemonPid, 0) << started;
-        for (const char* name : {"first.wav", "second.wav"})
-            ASSERT_EQ(std::system(("sox -q -n -r 8000 -c 1 '" + home.file(name) +
-                                   "' synth 60 sine 440 vol 0.01")
-                                      .c_str()),
-                      0);
+        for (const char* name : {"first.wav", "second.wav"}) writeTone(home.file(name), 60);
         writeTextFile(home.file("qrbplaylist.m3u8"), "#EXTPYL:qrbplaylist\r\n" +
                                                          home.file("first.wav") + "\r\n" +
                                                          home.file("second.wav") + "\r\n");
-        // The media controls stay up, no idle clock and no resume get in the way.
-        writeTextFile(home.file("qrbskin/data/config.cfg"),
-                      "[general]\nmoverlaytime = 3600000\nidletimeout = 3600\nresume = 0\n");
+    }
+    void writeTone(const std::string& path, double seconds) {
+        ASSERT_EQ(std::system(("sox -q -n -r 8000 -c 1 '" + path + "' synth " +
+                               std::to_string(seconds) + " sine 440 vol 0.01")
+                                  .c_str()),
+                  0);
     }
     void TearDown() override {
         if (program.pid > 0) testProcessStop(&program, SIGTERM, 10000);
@@ -68,16 +67,26 @@ protected:
         if (daemonPid > 0) kill(daemonPid, SIGTERM);
     }
 
-    void startProgram() {
+    // The media controls stay up, no idle clock and no resume get in the way.
+    void startProgram(const std::string& config =
+                          "[general]\nmoverlaytime = 3600000\nidletimeout = 3600\nresume = 0\n",
+                      const std::vector<std::string>& args = {}) {
+        writeTextFile(home.file("qrbskin/data/config.cfg"), config);
         ProgramEnv e = env(true);
         envSet(&e, "DBUS_SESSION_BUS_ADDRESS", address);
-        ASSERT_TRUE(start(&program, e, "program.log"));
-        ASSERT_TRUE(waitUntil([&] { return playerctl("status") == "Stopped\n"; }, 20000))
+        ASSERT_TRUE(start(&program, e, "program.log", args));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return !playerctl("status").empty() &&
+                       playerctl("status").find("No players") == std::string::npos;
+            },
+            20000))
             << testProcessOutput(program);
         ASSERT_TRUE(testProcessStart(&monitor,
                                      {"/usr/bin/dbus-monitor", "--address", address,
                                       "type='signal',interface='org.mpris.MediaPlayer2.Player',"
-                                      "member='Seeked'"},
+                                      "member='Seeked'",
+                                      "type='signal',member='PropertiesChanged'"},
                                      {}, home.file("seeked.log")));
         ASSERT_TRUE(
             waitUntil([&] { return !readTextFile(home.file("seeked.log")).empty(); }, 5000));
@@ -98,6 +107,20 @@ public:  // the cases' actions call these
     std::string status() { return playerctl("status"); }
     double positionS() { return std::atof(playerctl("position").c_str()); }
     std::string title() { return playerctl("metadata xesam:url"); }
+
+    // Every PlaybackStatus the player sent, in order.
+    std::vector<std::string> statuses() {
+        std::vector<std::string> out;
+        const std::string text = readTextFile(home.file("seeked.log"));
+        const std::string key = "string \"PlaybackStatus\"";
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+            const size_t open = text.find("variant", at);
+            const size_t q1 = text.find('"', text.find("string", open));
+            const size_t q2 = text.find('"', q1 + 1);
+            if (q2 != std::string::npos) out.push_back(text.substr(q1 + 1, q2 - q1 - 1));
+        }
+        return out;
+    }
 
     // Every Seeked position so far, in ms.
     std::vector<int64_t> seeked() {
@@ -137,6 +160,77 @@ public:  // the cases' actions call these
     std::string address;
     int daemonPid = 0;
 };
+
+TEST_F(MprisProgram, PlayPauseAndVolumeActWhileStopped) {
+    startProgram();
+    playerctl("volume 0.3");
+    EXPECT_EQ(playerctl("volume"), "0.300000\n") << "kept while stopped";
+    playerctl("play-pause");
+    EXPECT_TRUE(waitUntil([&] { return status() == "Playing\n"; }, 5000)) << "started";
+    EXPECT_NE(title().find("first.wav"), std::string::npos) << title();
+    EXPECT_EQ(playerctl("volume"), "0.300000\n") << "the track started at the kept volume";
+    playerctl("stop");
+    EXPECT_TRUE(waitUntil([&] { return status() == "Stopped\n"; }, 5000));
+    playerctl("play-pause");
+    EXPECT_TRUE(waitUntil([&] { return status() == "Playing\n"; }, 5000)) << "again from a stop";
+}
+
+TEST_F(MprisProgram, TheStatusStaysPlayingFromOneTrackToTheNext) {
+    std::string library = "#EXTPYL:qrbplaylist\r\n";
+    for (int i = 0; i < 6; ++i) {
+        const std::string track = home.file("short" + std::to_string(i) + ".wav");
+        writeTone(track, 0.5);
+        library += track + "\r\n";
+    }
+    writeTextFile(home.file("qrbplaylist.m3u8"), library);
+    // A slow frame rate: the end of a track waits longest for the next one.
+    startProgram("[general]\nfps = 5\nmoverlaytime = 3600000\nidletimeout = 3600\nresume = 0\n",
+                 {home.file("short0.wav")});
+    ASSERT_TRUE(waitUntil([&] { return status() == "Playing\n"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return title().find("short5.wav") != std::string::npos; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return status() == "Stopped\n"; }, 5000)) << "the last one ended";
+    ASSERT_TRUE(waitUntil([&] { return !statuses().empty(); }, 2000));
+    // The program played before the listener came: it hears of the stop alone.
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"Stopped"}));
+}
+
+TEST_F(MprisProgram, OpenUriPlaysWhatTheCommandLineTakesAndRefusesTheRest) {
+    ASSERT_EQ(mkdir(home.file("album").c_str(), 0755), 0);
+    writeTone(home.file("album/a.wav"), 20);
+    writeTone(home.file("album/b.wav"), 20);
+    writeTone(home.file("x y.wav"), 20);
+    startProgram();
+    const struct {
+        std::string uri;
+        bool taken;
+        const char* plays;  // what then plays
+    } cases[] = {
+        {"file://" + home.file("x%20y.wav"), true, "x%20y.wav"},
+        {"file://" + home.file("album"), true, "album/a.wav"},
+        {home.file("second.wav"), true, "second.wav"},
+        {"file://" + home.file("missing.wav"), false, nullptr},
+        {"just some words", false, nullptr},
+        {"file://" + home.file("bad%zz%2"), false, nullptr},
+        {"file://elsewhere" + home.file("second.wav"), false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uri);
+        const std::string reply = call("OpenUri", "string:'" + c.uri + "'");
+        EXPECT_EQ(reply.find("Error"), c.taken ? std::string::npos : 0) << reply;
+        if (c.plays == nullptr) continue;
+        EXPECT_TRUE(waitUntil(
+            [&] { return status() == "Playing\n" && title().find(c.plays) != std::string::npos; },
+            5000))
+            << title();
+    }
+    ASSERT_EQ(testProcessStop(&program, SIGTERM, 10000), 0);
+    program.pid = -1;
+    const std::string saved = library();
+    EXPECT_NE(saved.find("album/b.wav"), std::string::npos) << "the folder came whole\n" << saved;
+    EXPECT_NE(saved.find("x y.wav"), std::string::npos) << saved;
+    for (const char* junk : {"missing.wav", "just some words", "bad", "elsewhere"})
+        EXPECT_EQ(saved.find(junk), std::string::npos) << junk << " kept\n" << saved;
+}
 
 struct SeekCase {
     const char* how;
