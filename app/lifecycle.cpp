@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "core/actions.h"
 #include "core/app_load.h"
+#include "core/blanking.h"
 #include "core/main_loop.h"
 #include "core/pages.h"
 #include "core/settings_apply.h"
@@ -172,11 +173,18 @@ void teardown(AppState* state, StartStage reached, bool libraryWhole) {
     appStateFree(state);
 }
 // The desktop's OpenUri: the item goes where the command line's goes, with a
-// file system model of its own (the Browser's belongs to the pages).
+// file system model of its own (the Browser's belongs to the pages), and the
+// panel wakes to the media controls, as at a start with that item.
 int openFromDesktop(AppState* state, const char* item) {
     char program[] = "quorbel";
     char* argv[] = {program, const_cast<char*>(item), nullptr};
-    return commandLineHandle(state, 2, argv, nullptr);
+    const int queued = commandLineHandle(state, 2, argv, nullptr);
+    if (queued <= 0) return queued;
+    if (state->timing.activityArmed.load() == 0) startFrameTimer(state, state->fps);
+    markActivity(state);
+    blankWake(state);
+    showPage(state, kPagePrimaryControl);
+    return queued;
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ void blankCheck(AppState* state, uint64_t nowMs) {
         state->display.handle != nullptr && state->display.deviceId != 0 &&
         lSetDisplayOption(state->display.handle, state->display.deviceId, kPixOptionBlank, 1) == 1;
     timing.dark.store(device ? kBlankByDevice : kBlankByFrame);
+    // The black frame goes out on the next turn: now, not at the next tick.
+    if (!device && state->loop.tickEvent != nullptr) eventSet(state->loop.tickEvent);
 }
 
 bool blankWake(AppState* state) {

@@ -76,3 +76,10 @@ void notifySeeked(AppState* state, int64_t positionMs, int64_t fromMs) {
     note.fromMs = fromMs;
     notifyPost(state, note);
 }
+
+void notifyPlayState(AppState* state) {
+    Notification note{};
+    note.kind = kNotifyPlayState;
+    note.page = kPageNone;
+    notifyPost(state, note);
+}

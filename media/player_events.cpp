@@ -208,6 +208,7 @@ void onMediaEvent(const libvlc_event_t* event, void* user) {
     if (player == nullptr) return;
     if (event->p_obj != player->media && event->p_obj != player->mediaPlayer) return;
     markActivity(state);
+    const int32_t playStateBefore = player->playState.load();
 
     switch (event->type) {
         case libvlc_MediaDurationChanged:
@@ -273,4 +274,5 @@ void onMediaEvent(const libvlc_event_t* event, void* user) {
         default:
             break;
     }
+    if (player->playState.load() != playStateBefore) notifyPlayState(state);
 }

@@ -120,6 +120,12 @@ void playerShutdown(PlayerSession* player) {
 
 // --- transport --------------------------------------------------------------
 
+// Tells who follows the play state (the desktop's media control) that it
+// changed; libvlc's events tell the same once it follows.
+static void tellPlayState(PlayerSession* player) {
+    if (player->eventUser != nullptr) notifyPlayState(player->eventUser);
+}
+
 void playerPlay(PlayerSession* player) {
     PlayerLock lock(player);
     // Stopping a player that is not running would only make libvlc 3 drop
@@ -130,6 +136,7 @@ void playerPlay(PlayerSession* player) {
     player->playState.store(kPlayPlaying);
     player->ended.store(0);
     vlcPlayerPlay(player);
+    tellPlayState(player);
 }
 
 void playerTogglePause(PlayerSession* player) {
@@ -144,6 +151,7 @@ void playerTogglePause(PlayerSession* player) {
         player->ended.store(0);
         vlcPlayerPlay(player);
     }
+    tellPlayState(player);
 }
 
 void playerStop(PlayerSession* player) {
@@ -152,6 +160,7 @@ void playerStop(PlayerSession* player) {
     player->playState.store(kPlayStopped);
     player->ended.store(0);
     player->cuedMs.store(-1);
+    tellPlayState(player);
 }
 
 int playerSetVolume(PlayerSession* player, int volume) {

@@ -121,6 +121,12 @@ void arm(MprisService* s, ActionId id) {
     scheduleAction(s->state, id, 0);
 }
 
+// What a call changed directly is drawn now, not at the next frame tick
+// (ten seconds off on the idle clock).
+void redraw(MprisService* s) {
+    eventSet(s->state->loop.tickEvent);
+}
+
 void wake(MprisService* s) {
     const uint64_t one = 1;
     if (s->wakeFd >= 0 && write(s->wakeFd, &one, sizeof one) < 0) {
@@ -151,6 +157,7 @@ int onPrevious(sd_bus_message* m, void* user, sd_bus_error*) {
 // else the playing playlist's track), as a play button does.
 void playFromStop(MprisService* s) {
     if (s->state->player != nullptr) trackPlayCurrent(s->state);
+    redraw(s);
 }
 
 int onPlayPause(sd_bus_message* m, void* user, sd_bus_error*) {
@@ -191,6 +198,7 @@ void seekTo(MprisService* s, int64_t us) {
         return;
     }
     playerSeek(s->state->player, static_cast<float>(static_cast<double>(us) / length));
+    redraw(s);
 }
 
 int onSeek(sd_bus_message* m, void* user, sd_bus_error*) {
@@ -308,7 +316,9 @@ int onOpenUri(sd_bus_message* m, void* user, sd_bus_error* error) {
         return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "%s: '%s'", why, uri);
     // Opened as the command line opens it: queued, a folder with all it
     // holds, and played.
-    if (s->open(s->state, item.c_str()) <= 0)
+    const int opened = s->open(s->state, item.c_str());
+    redraw(s);
+    if (opened <= 0)
         return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "nothing to play in '%s'", uri);
     return replyEmpty(m);
 }
@@ -361,6 +371,7 @@ int setVolume(sd_bus*, const char*, const char*, const char*, sd_bus_message* va
     if (v > 1) v = 1;
     if (s->state->player != nullptr)
         playerSetVolumeOrKeep(s->state->player, static_cast<int>(std::lround(v * 100)));
+    redraw(s);
     return 1;
 }
 int getPosition(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* user,
@@ -485,6 +496,10 @@ void onPlayingTrack(AppState*, const Notification&, void* context) {
     MprisService* s = serviceOf(context);
     s->trackChanged.store(1);
     wake(s);
+}
+
+void onPlayState(AppState*, const Notification&, void* context) {
+    wake(serviceOf(context));
 }
 
 void onSeeked(AppState*, const Notification& note, void* context) {
@@ -632,10 +647,12 @@ MprisService* mprisStart(AppState* state, MprisOpenFn open) {
         s->volume = state->player != nullptr ? state->player->volume.load() : 0;
         notifySubscribe(state, kNotifyPlayingTrack, onPlayingTrack, s);
         notifySubscribe(state, kNotifySeeked, onSeeked, s);
+        notifySubscribe(state, kNotifyPlayState, onPlayState, s);
         s->thread = threadStart(serviceMain, s, "qrb-mpris");
         if (s->thread == nullptr) {
             notifyUnsubscribe(state, kNotifyPlayingTrack, onPlayingTrack, s);
             notifyUnsubscribe(state, kNotifySeeked, onSeeked, s);
+            notifyUnsubscribe(state, kNotifyPlayState, onPlayState, s);
             why = "its thread could not start";
             r = -1;
         }
@@ -656,6 +673,7 @@ void mprisStop(MprisService* s) {
     threadJoin(s->thread);
     notifyUnsubscribe(s->state, kNotifyPlayingTrack, onPlayingTrack, s);
     notifyUnsubscribe(s->state, kNotifySeeked, onSeeked, s);
+    notifyUnsubscribe(s->state, kNotifyPlayState, onPlayState, s);
     releaseBus(s);
     delete s;
 }

@@ -97,8 +97,16 @@ TEST_F(Idle, OnTheIdleClockRequestsAndTheDarkTimeDoNotWaitForTheSlowTick) {
          [](AppState* s) { scheduleAction(s, kActionNextTrack, 100); },
          [](AppState*) { return gNextTrackRuns == 1; }},
         {"the panel's dark time, 300 ms into the idle state",
-         [](AppState* s) { s->timing.blankAfterMs = 300; },
-         [](AppState* s) { return s->timing.dark.load() != kBlankLit; }},
+         [](AppState* s) {
+             s->timing.blankAfterMs = 300;
+             Frame* f = s->display.mainFrame;
+             lDrawRectangleFilled(f, 0, 0, f->width - 1, f->height - 1, 0xFFFFFFFFu);
+         },
+         [](AppState* s) {
+             const Frame* f = s->display.mainFrame;
+             return s->timing.dark.load() != kBlankLit &&
+                    (frameRow(f, f->height / 2)[f->width / 2] & 0xFFFFFFu) == 0;
+         }},
     };
     state->actions[kActionNextTrack].handler = countNextTrack;
     for (const auto& c : cases) {
