@@ -113,9 +113,8 @@ int playerOpen(AppState* state, PlayerSession* player, const char* path, const c
                                                 player->videoWidth, player->videoHeight);
         player->visualActive.store(visual == kVisualOn ? 1 : 0);
         if (vlcPlayerNew(player) != nullptr) {
-            // Each medium gets a player of its own: it starts at the volume
-            // the panel shows, which may have been set while stopped.
-            playerApplyVolume(player);
+            // A volume set while nothing played is this medium's.
+            playerApplyKeptVolume(player);
             if (sink) videoSinkInstall(state, player);
             player->bannerShown.store(false);
             player->streamsSeen.store(0);

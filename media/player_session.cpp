@@ -78,6 +78,7 @@ void playerSessionReset(PlayerSession* player) {
     player->visualNotice = 0;
     player->visualActive.store(0);
     player->changingTrack.store(0);
+    player->volumeKept.store(0);
     player->eventUser = nullptr;
 }
 
@@ -184,11 +185,13 @@ int playerSetVolumeOrKeep(PlayerSession* player, int volume) {
     if (volume < 0) volume = 0;
     if (volume > 100) volume = 100;
     player->volume.store(volume <= 0 ? -1 : volume);
+    player->volumeKept.store(1);
     return player->volume.load();
 }
 
-void playerApplyVolume(PlayerSession* player) {
+void playerApplyKeptVolume(PlayerSession* player) {
     PlayerLock lock(player);
+    if (player->volumeKept.exchange(0) == 0) return;
     const int volume = player->volume.load();
     if (vlcAudioSetVolume(player, volume < 0 ? 0 : volume) == 0)
         vlcAudioSetMute(player, volume <= 0 ? 1 : 0);

@@ -51,6 +51,7 @@ struct PlayerSession {
     // moving on, an open replacing a medium): the play state passes through
     // Ended and Stopped then, which is no stop the desktop should hear of.
     std::atomic<int32_t> changingTrack;
+    std::atomic<int32_t> volumeKept;  // `volume` was set while stopped: the next medium takes it
     // Of the current medium, reset when it is opened: libvlc 3 says "parsed"
     // twice per medium, and its banner is shown once; a medium that ends
     // without any stream (or sub-item) was not playable at all.
@@ -139,8 +140,9 @@ int playerSetVolume(PlayerSession* player, int volume);
  *  (clamped, 0 muted) is kept for the next medium instead (the desktop's
  *  media control sets it at any time). Returns the resulting `volume`. */
 int playerSetVolumeOrKeep(PlayerSession* player, int volume);
-/** Gives a newly made media player the session's volume and mute state. */
-void playerApplyVolume(PlayerSession* player);
+/** Gives a newly made media player the volume kept while stopped, if one
+ *  was (libvlc carries a volume from one player to the next itself). */
+void playerApplyKeptVolume(PlayerSession* player);
 /** playerSetVolume(volume + step), then shows the Primary media control page
  *  (restarting its auto-hide). Returns the resulting volume. */
 int playerStepVolume(AppState* state, int step);

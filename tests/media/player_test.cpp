@@ -170,6 +170,21 @@ TEST_F(PlayerTest, TransportAndVolumeFollowTheEngine) {
     EXPECT_EQ(playerStepVolume(state, -5), 4);  // stopped: unchanged
 }
 
+// A volume the desktop sets while nothing plays is the next medium's, and
+// stays for the one after it.
+TEST_F(PlayerTest, AVolumeKeptWhileStoppedIsTheNextMediumsVolume) {
+    PlayerSession* p = state->player;
+    EXPECT_EQ(playerSetVolume(p, 65), 50) << "the panel's rule: ignored while stopped";
+    EXPECT_EQ(playerSetVolumeOrKeep(p, 65), 65);
+    for (const char* file : {"tone.ogg", "tone.flac"}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(open(mediaFile(file), 1), 1);
+        EXPECT_TRUE(pumpUntil([&] { return vlcAudioGetVolume(p) == 65; }, 3000))
+            << "libvlc plays at " << vlcAudioGetVolume(p);
+        EXPECT_EQ(p->volume.load(), 65);
+    }
+}
+
 TEST_F(PlayerTest, ACuedOpenStartsPausedAtItsTimeAndTheNextOpenPlaysAgain) {
     PlayerSession* p = state->player;
     playerCueNextOpen(p, 5000);
