@@ -20,6 +20,7 @@
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/text.h"
+#include "ui/notices.h"
 
 namespace {
 const char* const kHeader = "# Quorbel: the track to resume at the next start";
@@ -178,6 +179,7 @@ bool resumeCue(AppState* state, const char* recordPath) {
         if (stat(file.c_str(), &st) != 0) {
             std::fprintf(stderr, "quorbel: nothing to resume (%s: '%s' is gone)\n", recordPath,
                          file.c_str());
+            postStatus(&state->ui, "nothing to resume: '%s' is gone", file.c_str());
             // The track stays the playing one, waiting for Play; nothing errs.
             state->library.playingPlaylist = place.playlist;
             mediaSetPlayingIndex(playlist, place.track);

@@ -351,7 +351,8 @@ int getMimeTypes(sd_bus*, const char*, const char*, const char*, sd_bus_message*
 }
 int getStatus(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* user,
               sd_bus_error*) {
-    return sd_bus_message_append(reply, "s", statusText(playStateOf(serviceOf(user))));
+    // As the signals tell it: a track change is no stop.
+    return sd_bus_message_append(reply, "s", statusNow(serviceOf(user)).c_str());
 }
 int getRate(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
             sd_bus_error*) {
