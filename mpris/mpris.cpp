@@ -293,8 +293,10 @@ bool itemOfUri(const char* uri, std::string* item, const char** why) {
     } else if (uri[0] == '/') {
         *item = uri;
     } else {
+        // An address: a scheme, then "://".
         *item = uri;
-        return std::strstr(uri, "://") != nullptr && uri[0] != ':';
+        const char* separator = std::strstr(uri, "://");
+        return separator != nullptr && separator != uri;
     }
     if (!exists(*item)) {
         *why = "no such file or folder";

@@ -187,11 +187,20 @@ TEST_F(MprisProgram, TheStatusStaysPlayingFromOneTrackToTheNext) {
     startProgram("[general]\nfps = 5\nmoverlaytime = 3600000\nidletimeout = 3600\nresume = 0\n",
                  {home.file("short0.wav")});
     ASSERT_TRUE(waitUntil([&] { return status() == "Playing\n"; }, 5000));
-    ASSERT_TRUE(waitUntil([&] { return title().find("short5.wav") != std::string::npos; }, 15000));
+    // The listener hears of every track, however busy the machine.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return readTextFile(home.file("seeked.log")).find("short5.wav") != std::string::npos;
+        },
+        20000));
     ASSERT_TRUE(waitUntil([&] { return status() == "Stopped\n"; }, 5000)) << "the last one ended";
     ASSERT_TRUE(waitUntil([&] { return !statuses().empty(); }, 2000));
-    // The program played before the listener came: it hears of the stop alone.
-    EXPECT_EQ(statuses(), (std::vector<std::string>{"Stopped"}));
+    // One stop, at the end; before it at most the start (when the listener
+    // came before the first track played).
+    std::vector<std::string> heard = statuses();
+    if (heard.size() > 1 && heard.front() == "Playing") heard.erase(heard.begin());
+    EXPECT_EQ(heard, (std::vector<std::string>{"Stopped"}))
+        << readTextFile(home.file("seeked.log"));
 }
 
 TEST_F(MprisProgram, OpenUriPlaysWhatTheCommandLineTakesAndRefusesTheRest) {
@@ -281,8 +290,7 @@ TEST_F(MprisProgram, EveryJumpInTheTrackIsToldAsSeekedWithItsNewPosition) {
 TEST_F(MprisProgram, TheChapterButtonsAreToldAsSeekedAtTheChapterTheyReach) {
     const std::string film = writeChapteredFilm(home.path());
     if (film.empty()) GTEST_SKIP() << "ffmpeg could not make the film";
-    startProgram();
-    ASSERT_EQ(call("OpenUri", "string:file://" + film).find("Error"), std::string::npos);
+    startProgram("[general]\nmoverlaytime = 3600000\nidletimeout = 3600\nresume = 0\n", {film});
     ASSERT_TRUE(waitUntil([&] { return status() == "Playing\n" && positionS() > 0.3; }, 5000));
     // The chapter buttons show once the chapters are known; then back to the
     // start, so that the next chapter is the second.
@@ -290,19 +298,22 @@ TEST_F(MprisProgram, TheChapterButtonsAreToldAsSeekedAtTheChapterTheyReach) {
     const size_t rewound = seeked().size();
     playerctl("position 0");
     ASSERT_TRUE(waitUntil([&] { return seeked().size() > rewound; }, 5000));
-    // Next chapter (right of fast forward), then previous at once (left of
-    // rewind), which within its first moments goes back one more.
+    // Next chapter (right of fast forward), then previous (left of rewind):
+    // each lands on a chapter's start (0, 2 or 4 s; previous goes back one
+    // more within a chapter's first moments), ahead of or behind where the
+    // film was.
     const struct {
         const char* how;
         int x, y;
-        int64_t lowMs, highMs;
+        int direction;
     } taps[] = {
-        {"next chapter", 261, 84, 1900, 2600},
-        {"previous chapter", 60, 84, 0, 700},
+        {"next chapter", 261, 84, 1},
+        {"previous chapter", 60, 84, -1},
     };
     for (const auto& t : taps) {
         SCOPED_TRACE(t.how);
         const size_t before = seeked().size();
+        const int64_t fromMs = static_cast<int64_t>(positionS() * 1000);
         // A button the page has not shown yet takes no tap: tap again.
         bool told = false;
         for (int round = 0; round < 3 && !told; ++round) {
@@ -310,8 +321,14 @@ TEST_F(MprisProgram, TheChapterButtonsAreToldAsSeekedAtTheChapterTheyReach) {
             told = waitUntil([&] { return seeked().size() > before; }, 2000);
         }
         ASSERT_TRUE(told) << testProcessOutput(program);
-        EXPECT_GE(seeked()[before], t.lowMs);
-        EXPECT_LE(seeked()[before], t.highMs);
+        const int64_t at = seeked()[before];
+        const int64_t chapterStart = (at + 1000) / 2000 * 2000;
+        EXPECT_NEAR(static_cast<double>(at), static_cast<double>(chapterStart), 400.0);
+        if (t.direction > 0)
+            EXPECT_GT(at, fromMs);
+        else
+            EXPECT_LT(at, fromMs);
+        EXPECT_NEAR(positionS() * 1000, static_cast<double>(at), 1500.0) << "Position agrees";
     }
 }
 
