@@ -242,11 +242,11 @@ struct AppState {
     int32_t visual;
     int32_t aspectMode;
     int32_t fps;
-    int32_t audioOnly;
-    int32_t swapRedBlue;    // exchange red and blue of video pictures
-    int32_t randomPlay;     // next track at random
-    int32_t resumeInTrack;  // keep the place at exit and cue it at the next start
-    int32_t sleepMinutes;   // the sleep timer set at start-up, 0 none
+    std::atomic<int32_t> audioOnly;  // written by whoever opens a medium, read by the main loop
+    int32_t swapRedBlue;             // exchange red and blue of video pictures
+    int32_t randomPlay;              // next track at random
+    int32_t resumeInTrack;           // keep the place at exit and cue it at the next start
+    int32_t sleepMinutes;            // the sleep timer set at start-up, 0 none
 
     // Shared locks
     PlatMutex* mediaMutex;
