@@ -23,11 +23,11 @@ fi
 
 # target : seed corpus : the files it targets
 targets=(
-  "m3u-parse:m3u:playlist/m3u_parse.cpp playlist/m3u_write.cpp"
-  "m3u-follow:m3u_follow:playlist/playlist_load.cpp playlist/m3u_file.cpp playlist/m3u_write.cpp"
+  "m3u-parse:m3u:playlist/m3u_write.cpp"
+  "m3u-follow:m3u_follow:playlist/m3u_parse.cpp playlist/playlist_load.cpp playlist/m3u_file.cpp"
   "settings:settings:config/settings_file.cpp config/settings_write.cpp"
   "console-line:console:console/console_args.cpp console/playlist_commands.cpp console/playlist_manager_commands.cpp"
-  "hand-off:hand_off:console/hand_off_queue.cpp"
+  "hand-off:hand_off:input/hand_off_receive.cpp"
 )
 names=()
 for t in "${targets[@]}"; do names+=("fuzz-${t%%:*}"); done
