@@ -70,7 +70,12 @@ zoom=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { split($2, g, "x")
 RANDOM=$seed
 pick() { echo $((RANDOM % $1)); }
 at() { xdotool mousemove --window "$window" $(($1 * zoom)) $(($2 * zoom)); }
-tap() { at "$1" "$2"; xdotool click 1; }
+# The launcher's exit icon (the fifth of its first row) is left alone: its
+# question's yes would end the run.
+tap() {
+  if [ "$1" -ge 248 ] && [ "$2" -le 70 ]; then return; fi
+  at "$1" "$2"; xdotool click 1
+}
 drag() {
   at "$1" "$2"; xdotool mousedown 1
   at $((($1 + $3) / 2)) $((($2 + $4) / 2)); at "$3" "$4"
@@ -106,7 +111,16 @@ first_minute=""
 last=0
 while :; do
   now=$(date +%s)
-  kill -0 "$player" 2>/dev/null || { echo "the player died:" >&2; tail -20 "$work/err.txt" >&2; exit 1; }
+  if ! kill -0 "$player" 2>/dev/null; then
+    code=0
+    wait "$player" || code=$?
+    player=""
+    cp "$work/err.txt" "/tmp/quorbel-soak-$seed.err"
+    echo "the player ended with code $code after $((now - start)) s; its messages:" \
+         "/tmp/quorbel-soak-$seed.err" >&2
+    grep -v "main input error" "$work/err.txt" | tail -15 >&2
+    exit 1
+  fi
   if [ "$now" -ge "$next_sample" ]; then
     last=$(resident_kb)
     printf '%6d s  %7.1f MB\n' $((now - start)) "$(awk -v k="$last" 'BEGIN { print k / 1024 }')"
