@@ -70,10 +70,12 @@ zoom=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { split($2, g, "x")
 RANDOM=$seed
 pick() { echo $((RANDOM % $1)); }
 at() { xdotool mousemove --window "$window" $(($1 * zoom)) $(($2 * zoom)); }
-# The launcher's exit icon (the fifth of its first row) is left alone: its
-# question's yes would end the run.
+# The launcher's exit icon (the fifth of its first row) and the exit
+# question's yes (left of the panel's centre) are left alone: they would end
+# the run.
 tap() {
   if [ "$1" -ge 248 ] && [ "$2" -le 70 ]; then return; fi
+  if [ "$1" -ge 60 ] && [ "$1" -le 132 ] && [ "$2" -ge 116 ] && [ "$2" -le 172 ]; then return; fi
   at "$1" "$2"; xdotool click 1
 }
 drag() {
@@ -116,6 +118,7 @@ while :; do
     wait "$player" || code=$?
     player=""
     cp "$work/err.txt" "/tmp/quorbel-soak-$seed.err"
+    cat "$work/out.txt" >>"/tmp/quorbel-soak-$seed.err"
     echo "the player ended with code $code after $((now - start)) s; its messages:" \
          "/tmp/quorbel-soak-$seed.err" >&2
     grep -v "main input error" "$work/err.txt" | tail -15 >&2
