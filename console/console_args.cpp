@@ -54,6 +54,16 @@ bool parseDecimal(const std::string& word, long* out) {
     return true;
 }
 
+bool parseDecimalSaturated(const std::string& word, long* out) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(word.c_str(), &end, 10);  // LONG_MAX or LONG_MIN on ERANGE
+    if (end == word.c_str() || *end != '\0') return false;
+    *out = value;
+    return true;
+}
+
 long parseBaseZero(const char16_t* text, int length) {
     int i = 0;
     int base = 10;

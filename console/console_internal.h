@@ -23,6 +23,9 @@ std::vector<std::string> splitWords(const std::string& text);
 std::string textAfterWords(const std::string& text, int count);
 /** A whole decimal number (sign allowed); false for anything else. */
 bool parseDecimal(const std::string& word, long* out);
+/** A whole decimal number (sign allowed) where one too large for a long
+ *  gives LONG_MAX (LONG_MIN when negative); false for anything else. */
+bool parseDecimalSaturated(const std::string& word, long* out);
 /** A number read as wcstol with base 0 reads it: "0x" hexadecimal, a
  *  leading 0 octal, else decimal; reading stops at the first character that
  *  does not fit; saturates. */
@@ -37,8 +40,9 @@ bool parseHashRange(const std::string& word, long* first, long* last);
 
 /** The displayed playlist (the first one when that slot is empty), or null. */
 Playlist* consoleDisplayed(AppState* state);
-/** Slot of the n-th playlist in slot order (1-based), -1 when none. */
-int nthPlaylistSlot(AppState* state, int n);
+/** Slot of the n-th playlist in slot order (1-based), -1 when none (also
+ *  for any n past the number of playlists). */
+int nthPlaylistSlot(AppState* state, long n);
 /** Number of playlists in the library. */
 int playlistTotal(AppState* state);
 /** The playlist's selected and playing indices (-1 none). */

@@ -1,4 +1,5 @@
 // Writing playlists as extended M3U8.
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -122,13 +123,16 @@ int m3uWriteAll(PlaylistFile* file, PlaylistManager* manager, TrackTagStore* sto
 
 int m3uSave(TrackTagStore* store, Playlist* playlist, const char* path) {
     PlaylistFile* file = playlistFileNew();
-    if (!file) return 0;
-    int written = 0;
+    if (!file) return -1;
+    int written = -1;
     if (playlistFileOpen(file, path, kM3uWrite) == 1) {
         written = m3uWriteTracks(file, playlist, store);
-        if (!playlistFileClose(file)) written = 0;
+        if (!playlistFileClose(file)) written = -1;
     }
+    // The caller may tell the user why the file could not be written.
+    const int why = errno;
     playlistFileFree(file);
+    errno = why;
     return written;
 }
 
