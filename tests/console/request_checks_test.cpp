@@ -86,11 +86,7 @@ TEST_F(RequestChecks, OutOfRangeNumbersFailuresQuotesAndVolume) {
         const char* mediaLast;  // the path of media's last track
         std::string files;      // what the temporary folder holds
     } cases[] = {
-        // Each number is taken whole, never cut to 32 bits.
-        {"#plm del #3-4294967297", "media:3 b:1", nullptr, "/nowhere/t3.mp3", kFiles},
-        {"#plm del #4-9", "media:3 b:1 c:0", nullptr, "/nowhere/t3.mp3", kFiles},
-        {"#plm del #9-100000000", kFour, nullptr, "/nowhere/t3.mp3", kFiles},
-        {"#plm del #99999999999999999999", kFour, nullptr, "/nowhere/t3.mp3", kFiles},
+        // A number past the tracks or playlists is out of range.
         {"#pl mv #4294967297 #2", kFour, "Move 4294967297 to 2 failed", "/nowhere/t3.mp3", kFiles},
         {"#pl mv #1 #4294967299", kFour, "Move 1 to 4294967299 failed", "/nowhere/t3.mp3", kFiles},
         {"#pl cp #1 #4294967298", kFour, nullptr, "/nowhere/t3.mp3", kFiles},
@@ -111,6 +107,12 @@ TEST_F(RequestChecks, OutOfRangeNumbersFailuresQuotesAndVolume) {
         {"#vol 99999999999999999999", kFour, "nothing is playing: the volume stays at 50",
          "/nowhere/t3.mp3", kFiles},
         {"#vol loud", kFour, nullptr, "/nowhere/t3.mp3", kFiles},
+        // Each number is taken whole, never cut to 32 bits, and a range is
+        // cut to what exists before anything goes.
+        {"#plm del #3-4294967297", "media:3 b:1", nullptr, "/nowhere/t3.mp3", kFiles},
+        {"#plm del #4-9", "media:3 b:1 c:0", nullptr, "/nowhere/t3.mp3", kFiles},
+        {"#plm del #9-100000000", kFour, nullptr, "/nowhere/t3.mp3", kFiles},
+        {"#plm del #99999999999999999999", kFour, nullptr, "/nowhere/t3.mp3", kFiles},
     };
     for (const Case& c : cases) {
         makeLibrary();
