@@ -136,6 +136,12 @@ int m3uSave(TrackTagStore* store, Playlist* playlist, const char* path) {
     return written;
 }
 
+namespace {
+void postNotSaved(M3uStatusFn status, void* user, const std::string& path) {
+    post(status, user, "could not save '" + path + "': " + std::strerror(errno));
+}
+}  // namespace
+
 int m3uSaveSplit(PlaylistManager* manager, TrackTagStore* store, const char* path,
                  M3uStatusFn status, void* user) {
     if (!manager || !path || !*path) return 0;
@@ -161,10 +167,13 @@ int m3uSaveSplit(PlaylistManager* manager, TrackTagStore* store, const char* pat
             lines.append(sub).append("\r\n");
             flush(root, &lines);
             // Beside the root file, where a later load of it looks for them.
-            m3uSave(store, p, (folder + sub).c_str());
+            if (m3uSave(store, p, (folder + sub).c_str()) < 0)
+                postNotSaved(status, user, folder + sub);
         }
         playlistManagerUnlock(manager);
-        playlistFileClose(root);
+        if (!playlistFileClose(root)) postNotSaved(status, user, rootPath);
+    } else {
+        postNotSaved(status, user, rootPath);
     }
     playlistFileFree(root);
     return 0;

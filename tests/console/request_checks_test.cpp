@@ -98,6 +98,9 @@ TEST_F(RequestChecks, OutOfRangeNumbersFailuresQuotesAndVolume) {
          kFiles},
         {"#pl wr #1 {dir}/f.m3u8", kFour, "3 tracks saved to '{dir}/f.m3u8'", "/nowhere/t3.mp3",
          "f.m3u8,two.m3u8,x y"},
+        {"#plm save /nonexistent/dir/lib.m3u8", kFour,
+         "could not save '/nonexistent/dir/lib.m3u8': No such file or directory", "/nowhere/t3.mp3",
+         kFiles},
         // One pair of quotes around a path is taken off.
         {"#load \"{dir}/x y\"", "media:5 b:1 c:0 d:0", nullptr, "{dir}/x y/b.ogg", kFiles},
         {"#pl add '{dir}/x y/a.mp3'", "media:4 b:1 c:0 d:0", nullptr, "{dir}/x y/a.mp3", kFiles},
