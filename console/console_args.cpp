@@ -18,6 +18,13 @@ std::string stripSpaces(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+std::string unquotePath(const std::string& path) {
+    const size_t n = path.size();
+    if (n >= 2 && (path[0] == '"' || path[0] == '\'') && path[n - 1] == path[0])
+        return path.substr(1, n - 2);
+    return path;
+}
+
 std::vector<std::string> splitWords(const std::string& text) {
     std::vector<std::string> words;
     size_t at = 0;

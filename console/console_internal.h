@@ -17,6 +17,9 @@ struct Playlist;
 std::string argText(const char16_t* args, int length);
 /** The text without leading and trailing spaces. */
 std::string stripSpaces(const std::string& text);
+/** A path as typed, without one pair of quotes ("..." or '...') around the
+ *  whole of it, as a shell would want a path with spaces written. */
+std::string unquotePath(const std::string& path);
 /** The words of text, split at spaces (empty words dropped). */
 std::vector<std::string> splitWords(const std::string& text);
 /** The text after the first `count` words, leading spaces skipped. */

@@ -24,15 +24,6 @@ bool isFolder(const std::string& path) {
            S_ISDIR(st.st_mode);
 }
 
-// A path typed in quotes, as a shell would want one with spaces: one pair
-// around the whole path is taken off.
-std::string unquoted(const std::string& path) {
-    const size_t n = path.size();
-    if (n >= 2 && (path[0] == '"' || path[0] == '\'') && path[n - 1] == path[0])
-        return path.substr(1, n - 2);
-    return path;
-}
-
 // A relative path means the program's working folder.
 std::string absolute(const std::string& path) {
     if (path.empty() || path[0] == '/' || path.find("://") != std::string::npos) return path;
@@ -62,7 +53,7 @@ void play(AppState* state, Playlist* playlist, int index) {
 }  // namespace
 
 void consoleLoadPath(AppState* state, const std::string& typed, bool playIt) {
-    const std::string path = absolute(unquoted(typed));
+    const std::string path = absolute(unquotePath(typed));
     if (path.empty()) return;
     Playlist* playlist = consoleDisplayed(state);
     const int before = playlistGetCount(playlist);

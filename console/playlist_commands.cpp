@@ -176,7 +176,7 @@ void plOption(PlContext& c) {
 
 void plSave(PlContext& c) {
     long p = 0;
-    const std::string file = textAfterWords(c.text, 1);
+    const std::string file = unquotePath(textAfterWords(c.text, 1));
     if (c.words.size() < 3 || !parseHashNumber(c.words[1], &p) || file.empty()) return;
     Playlist* playlist =
         playlistManagerGet(c.state->library.playlists, nthPlaylistSlot(c.state, p));
@@ -190,7 +190,7 @@ void plSave(PlContext& c) {
 
 void plLoad(PlContext& c) {
     long p = 0;
-    const std::string file = textAfterWords(c.text, 1);
+    const std::string file = unquotePath(textAfterWords(c.text, 1));
     if (c.words.size() < 3 || !parseHashNumber(c.words[1], &p) || file.empty()) return;
     Playlist* target = nullptr;
     if (p != 0) {

@@ -199,7 +199,7 @@ QRB_COMMAND(cmdPlaylistManager) {
         if (twoPlaylists(c, &a, &b) && playlistManagerSwap(c.manager, a, b))
             refreshPlaylistsShelf(state, -1);
     } else if (sub == "save") {
-        const std::string file = stripSpaces(c.text);
+        const std::string file = unquotePath(stripSpaces(c.text));
         if (!file.empty())
             m3uSaveSplit(c.manager, state->library.tagStore, file.c_str(), statusSink, state);
     } else if (sub == "new") {

@@ -104,6 +104,10 @@ TEST_F(RequestChecks, OutOfRangeNumbersFailuresQuotesAndVolume) {
         // One pair of quotes around a path is taken off.
         {"#load \"{dir}/x y\"", "media:5 b:1 c:0 d:0", nullptr, "{dir}/x y/b.ogg", kFiles},
         {"#pl add '{dir}/x y/a.mp3'", "media:4 b:1 c:0 d:0", nullptr, "{dir}/x y/a.mp3", kFiles},
+        {"#pl wr #1 \"{dir}/x y.m3u8\"", kFour, "3 tracks saved to '{dir}/x y.m3u8'",
+         "/nowhere/t3.mp3", "two.m3u8,x y,x y.m3u8"},
+        {"#pl ld #2 '{dir}/two.m3u8'", "media:3 b:3 c:0 d:0",
+         " 2 tracks loaded from '{dir}/two.m3u8'", "/nowhere/t3.mp3", "two.m3u8,x y"},
         // Nothing loaded: the volume kept is told, and nothing is set.
         {"#vol", kFour, "volume 50", "/nowhere/t3.mp3", kFiles},
         {"#vol 40", kFour, "nothing is playing: the volume stays at 50", "/nowhere/t3.mp3", kFiles},
@@ -120,6 +124,7 @@ TEST_F(RequestChecks, OutOfRangeNumbersFailuresQuotesAndVolume) {
     for (const Case& c : cases) {
         makeLibrary();
         std::remove(dir.file("f.m3u8").c_str());
+        std::remove(dir.file("x y.m3u8").c_str());
         const size_t before = status().size();
         const std::string line = filled(c.line, dir.path());
         run(line);
