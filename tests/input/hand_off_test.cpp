@@ -163,11 +163,22 @@ protected:
         if (state == nullptr) return;
         ASSERT_TRUE(runtime.ok());
         setenv("QUORBEL_RUNTIME_DIR", runtime.path().c_str(), 1);
+        startWindow();
+    }
+    void startWindow() {
+        state->loop.running.store(1);
         ASSERT_EQ(inputThreadsStart(state), 1);
         for (int i = 0; i < 400 && state->threads.messageWindow.load() == nullptr; ++i)
             platSleepMs(5);
         ASSERT_NE(state->threads.messageWindow.load(), nullptr);
         started = true;
+    }
+    // Console lines run on the hotkey thread in the program: here the
+    // window stops while one runs on the test's thread.
+    void runWithoutWindow(const std::string& line) {
+        stopWindow();
+        run(line);
+        startWindow();
     }
     void TearDown() override {
         stopWindow();
@@ -274,7 +285,7 @@ TEST_F(HandOffWindow, EachLaunchHasATransferOfItsOwn) {
         EXPECT_EQ(rootPaths(), c.queued) << c.name;
     }
     // With nowhere to queue it the launch hears that its file was not taken.
-    run("#plm del *");
+    runWithoutWindow("#plm del *");
     PlatMsgPeer* peer = msgPeerFind(kMessageWindowName);
     EXPECT_EQ(handOffSend(peer, "/c/third.ogg"), kHandOffRefused);
     msgPeerClose(peer);
@@ -325,7 +336,7 @@ TEST_F(HandOffWindow, ASecondLaunchThatFailsSaysWhyAndExitsNonZero) {
         {"no window to answer", kNoWindow, 3, "did not answer"},
     };
     for (const Case& c : cases) {
-        if (c.before == kNoPlaylist) run("#plm del *");
+        if (c.before == kNoPlaylist) runWithoutWindow("#plm del *");
         if (c.before == kNoWindow) stopWindow();
         TestProcess second;
         ASSERT_TRUE(testProcessStart(&second, {QUORBEL_BINARY, "/launched/song.ogg"},
