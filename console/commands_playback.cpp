@@ -81,12 +81,13 @@ QRB_COMMAND(cmdTime) {
 }
 
 namespace {
-// The volume the player keeps, -1 while muted.
+// The volume the player keeps (-1 while muted) after the words that lead to
+// its level, or the words for muted.
 void postVolume(AppState* state, const char* level, const char* muted, int volume) {
     if (volume < 0)
         postStatus(&state->ui, "%s", muted);
     else
-        postStatus(&state->ui, level, volume);
+        postStatus(&state->ui, "%s %i", level, volume);
 }
 }  // namespace
 
@@ -95,7 +96,7 @@ QRB_COMMAND(cmdVolume) {
     const std::vector<std::string> words = splitWords(argText(args, length));
     PlayerSession* player = state->player;
     if (words.empty()) {
-        postVolume(state, "volume %i", "volume muted", player->volume.load());
+        postVolume(state, "volume", "volume muted", player->volume.load());
         return;
     }
     long value = 0;
@@ -104,7 +105,7 @@ QRB_COMMAND(cmdVolume) {
     // The player takes no volume while nothing is loaded: the one it keeps
     // is told instead of one it never took.
     if (player->playState.load() <= kPlayStopped) {
-        postVolume(state, "nothing is playing: the volume stays at %i",
+        postVolume(state, "nothing is playing: the volume stays at",
                    "nothing is playing: the volume stays muted", player->volume.load());
         return;
     }
@@ -118,7 +119,7 @@ QRB_COMMAND(cmdVolume) {
         // Far too large or small a number is as far as the volume goes.
         if (value > 1000) value = 1000;
         if (value < -1000) value = -1000;
-        postVolume(state, "volume set to %i", "volume muted",
+        postVolume(state, "volume set to", "volume muted",
                    playerSetVolume(player, static_cast<int>(value)));
     }
 }

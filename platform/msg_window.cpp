@@ -11,8 +11,9 @@
 // reply is closed, and with every slot taken a new connection replaces the
 // one idle longest (once that one has been idle kReplaceableMs), so idle
 // peers cannot keep a second launch out: a launch writes its first request
-// as soon as it is connected and is never idle for long. When a connection that spoke goes, its
-// queued requests go with it and kMsgPeerGone tells the window.
+// as soon as it is connected and is never idle for long. When a connection
+// that spoke goes, its queued requests go with it and kMsgPeerGone tells
+// the window.
 //
 // Lock: `m` guards the queue, the connections and the current message. Only
 // the listener closes connections while the window lives; replies are
