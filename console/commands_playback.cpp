@@ -17,6 +17,7 @@
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
+#include "playlist/text.h"
 #include "ui/draw.h"
 #include "ui/notices.h"
 
@@ -263,6 +264,6 @@ QRB_COMMAND(cmdGetLengths) {
         else
             postStatus(&state->ui, "track %i: failed", i + 1);
     }
-    postStatus(&state->ui, "%i tracks scanned", count);
+    postStatus(&state->ui, "%i track%s scanned", count, textPlural(count));
     playerSetVolume(player, saved < 0 ? 0 : saved);
 }
