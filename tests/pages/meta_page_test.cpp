@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/notify.h"
+#include "display/display.h"
 #include "media/vlc_ops.h"
 #include "pages/meta_page.h"
 #include "pages/track_details.h"
@@ -94,29 +95,44 @@ TEST_F(MetaPage, AnEntryWithoutTagsShowsOnlyTheFrame) {
             ASSERT_EQ(frame->ops->getPixel(frame, x, y), inside) << x << ", " << y;
 }
 
+// By touch, and by the panel's soft keys with the page shown on its own or
+// over the launcher.
 TEST_F(MetaPage, UpAndDownStepTheShownEntryWithWrapAndLeftAndRightAlsoPlayIt) {
     fill();
-    metaPageSetEntry(state, 0);
-    showPage(state, kPageMeta);
     const struct {
-        int arrow, shown;
+        int arrow, softKey, shown;
         bool plays;
     } steps[] = {
-        {kMetaUp, 2, false},    // from the first entry to the last
-        {kMetaDown, 0, false},  // from the last back to the first
-        {kMetaDown, 1, false}, {kMetaRight, 2, true},
-        {kMetaRight, 0, true},  // past the last plays the first
-        {kMetaLeft, 2, true},
+        {kMetaUp, 4096, 2, false},    // from the first entry to the last
+        {kMetaDown, 8192, 0, false},  // from the last back to the first
+        {kMetaDown, 8192, 1, false}, {kMetaRight, 512, 2, true},
+        {kMetaRight, 512, 0, true},  // past the last plays the first
+        {kMetaLeft, 256, 2, true},
     };
-    for (const auto& s : steps) {
-        tapAt(s.arrow);
-        EXPECT_EQ(metaPageEntry(state), s.shown) << "arrow " << s.arrow;
-        EXPECT_EQ(selected(), s.shown) << "arrow " << s.arrow;
-        if (s.plays) {
-            EXPECT_EQ(mediaPlayingIndex(root()), s.shown) << "arrow " << s.arrow;
+    PixKeyCallbackRecord record{nullptr, state};
+    enum Way { kTouch, kSoftKey, kSoftKeyOverlay };
+    for (Way way : {kTouch, kSoftKey, kSoftKeyOverlay}) {
+        SCOPED_TRACE(way == kTouch ? "touch" : way == kSoftKey ? "soft key" : "soft key, overlay");
+        metaPageSetEntry(state, 0);
+        if (way == kSoftKeyOverlay) {
+            showPage(state, kPageAccess);
+            setOverlay(state, kPageMeta);
+        } else {
+            showPage(state, kPageMeta);
         }
+        for (const auto& s : steps) {
+            if (way == kTouch)
+                tapAt(s.arrow);
+            else
+                displaySoftKey(s.softKey, &record);
+            EXPECT_EQ(metaPageEntry(state), s.shown) << "arrow " << s.arrow;
+            EXPECT_EQ(selected(), s.shown) << "arrow " << s.arrow;
+            if (s.plays) {
+                EXPECT_EQ(mediaPlayingIndex(root()), s.shown) << "arrow " << s.arrow;
+            }
+        }
+        EXPECT_EQ(currentPage(state), way == kSoftKeyOverlay ? kPageAccess : kPageMeta);
     }
-    EXPECT_EQ(currentPage(state), kPageMeta);
     EXPECT_TRUE(waitForVlc(libvlc_Playing));
 }
 
