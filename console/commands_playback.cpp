@@ -205,6 +205,9 @@ QRB_COMMAND(cmdChapter) {
         std::printf("Setting chapter %i of %i\n", static_cast<int>(n),
                     vlcPlayerGetChapterCountForTitle(player, vlcPlayerGetTitle(player)));
         std::fflush(stdout);
+        // The Chapter page and the media controls mark the new chapter at
+        // once, not only after the next stream refresh.
+        player->info.chapters.currentChapter.store(static_cast<int32_t>(n) - 1);
         vlcPlayerSetChapter(player, static_cast<int>(n) - 1);
     }
 }
