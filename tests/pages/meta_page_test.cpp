@@ -136,6 +136,45 @@ TEST_F(MetaPage, UpAndDownStepTheShownEntryWithWrapAndLeftAndRightAlsoPlayIt) {
     EXPECT_TRUE(waitForVlc(libvlc_Playing));
 }
 
+// The launcher's icon points the page at the playing track, whichever
+// playlist is viewed and whatever entry the page showed before.
+TEST_F(MetaPage, TheLauncherIconShowsThePlayingTrackElseTheViewedPlaylistsCurrentOne) {
+    fill();
+    Playlist* other = playlistManagerCreate(state->library.playlists, "other");
+    ASSERT_NE(other, nullptr);
+    for (const char* name : {"album/01 first.wav", "album/03 third.flac"})
+        ASSERT_GE(playlistAdd(other, file(name).c_str()), 0);
+    const int otherSlot = playlistManagerIndexOf(state->library.playlists, other);
+    const struct Case {
+        const char* name;
+        int displayed, playing, playingEntry;
+        Playlist* shown;
+        int entry;
+    } cases[] = {
+        {"another playlist is viewed", otherSlot, 0, 2, root(), 2},
+        {"the viewed one plays", 0, 0, 1, root(), 1},
+        {"nothing plays", otherSlot, -1, -1, other, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->library.displayedPlaylist = c.displayed;
+        state->library.playingPlaylist = c.playing;
+        mediaSetPlayingIndex(root(), c.playingEntry);
+        mediaSetPlayingIndex(other, -1);
+        metaPageSetEntry(state, 1);  // what an earlier visit left
+        showPage(state, kPageAccess);
+        renderTurn();
+        const Control* icon = controlAt(&state->ui, kPageAccess, kPageMeta);
+        press(controlX(icon) + 10, controlY(icon) + 10);
+        ASSERT_EQ(currentOverlay(state), kPageMeta);
+        EXPECT_EQ(metaPageEntry(state), c.entry);
+        // The arrows step through the playlist shown.
+        tapAt(kMetaDown);
+        const int count = playlistGetCount(c.shown);
+        EXPECT_EQ(c.shown->view->selected, (c.entry + 1) % count);
+    }
+}
+
 TEST_F(MetaPage, ATouchOffTheArrowsClosesTheOverlayOrGoesBack) {
     fill();
     const struct { int x, y; } spots[] = {{160, 120}, {40, 40}, {300, 220}};
