@@ -75,9 +75,15 @@ int playEntry(AppState* state, Playlist* playlist, int index) {
     // lists videos, else audio files.
     const bool visual = isVisualMedia(path);
     state->audioOnly = visual ? 0 : 1;
+    // The Browser then lists what plays: its filter icon and its list change
+    // together, the folder shown stays.
     const bool held = lockRender(state);
-    if (state->library.browser != nullptr)
-        setFilter(state->library.browser, visual ? kFilterVideo : kFilterAudio);
+    BrowserModel* browser = state->library.browser;
+    const int filter = visual ? kFilterVideo : kFilterAudio;
+    if (browser != nullptr && browser->filterId != filter) {
+        setFilter(browser, filter);
+        refreshTree(browser, browser->current);
+    }
     if (held) unlockRender(state);
     char options[kTextMax];
     entryOptions(playlist, path, options, sizeof options);
