@@ -7,6 +7,7 @@
 #include "core/pages.h"
 #include "platform/platform.h"
 #include "scenes/offscreen.h"
+#include "ui/draw.h"
 #include "ui/notices.h"
 
 namespace {
@@ -150,14 +151,16 @@ void particlesStop(void* data) {
 
 // --- RC
 
-// Reads the track on the first start that finds the file. A missing or empty
-// file leaves the page empty with a notice; the program goes on.
+// Reads the track on the first start that finds the file. A missing file,
+// or one that describes no track, leaves the page saying why (and a notice
+// says it at each start); the program goes on.
 bool rideTrackReady(AppState* state, RidePageData* d) {
     RideScene* s = &d->scene;
     if (s->trackRead) return true;
     if (s->track.points == nullptr && !trackInit(&s->track)) return false;
     const char* path = d->trackPath != nullptr ? d->trackPath : kTrackFile;
     const TrackLoad load = trackLoadFile(&s->track, path);
+    d->trackProblem[0] = '\0';
     if (load == kTrackLoaded) {
         s->trackRead = true;
         if (s->track.cut > 0) {
@@ -167,16 +170,15 @@ bool rideTrackReady(AppState* state, RidePageData* d) {
         }
         return true;
     }
-    if (!d->trackTold) {
-        if (load == kTrackMissing) {
-            std::fprintf(stderr, "Failed to open file 'rc.def'.\n");
-            postStatus(&state->ui, "no track: '%s' is missing", path);
-        } else {
-            std::fprintf(stderr, "rc.def: '%s' lays no track\n", path);
-            postStatus(&state->ui, "no track: '%s' lays none", path);
-        }
-        d->trackTold = true;
+    if (load == kTrackMissing) {
+        std::fprintf(stderr, "Failed to open file 'rc.def'.\n");
+        std::snprintf(d->trackProblem, sizeof d->trackProblem, "'%s' is missing", path);
+    } else {
+        std::fprintf(stderr, "rc.def: '%s' describes no track (it needs two points or more)\n",
+                     path);
+        std::snprintf(d->trackProblem, sizeof d->trackProblem, "'%s' describes no track", path);
     }
+    postStatus(&state->ui, "no track to ride: %s", d->trackProblem);
     return false;
 }
 
@@ -195,6 +197,12 @@ void rideFrame(AppState* state, Frame* frame, void* data) {
     RideScene* s = &d->scene;
     if (!s->trackRead) {
         clearFrame(frame);
+        if (d->trackProblem[0] != '\0') {
+            drawCaption(frame, kPixFontHeading, frame->height / 2 - 24, 0xFFFFFFFFu, 0xFF000000u,
+                        "No track to ride");
+            drawCaption(frame, kPixFontList, frame->height / 2 + 4, 0xFFFFC45Cu, 0xFF000000u,
+                        d->trackProblem);
+        }
         return;
     }
     rideStep(&s->ride, &s->track);
