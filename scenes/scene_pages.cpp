@@ -13,6 +13,9 @@
 namespace {
 constexpr int kMinInterval = 80;
 constexpr const char* kTrackFile = "qrbskin/data/rc.def";
+// A ride page without a track that was not drawn for this long was left and
+// is shown again: it looks for the file once more.
+constexpr uint32_t kRideReentryMs = 1000;
 
 // What differs between the three pages; the page logic is shared.
 struct SceneOps {
@@ -186,15 +189,28 @@ void rideStart(AppState* state, Frame* frame, void* data) {
     RidePageData* d = static_cast<RidePageData*>(data);
     RideScene* s = &d->scene;
     rideReset(&s->ride);
+    d->lastEmptyMs = nowMs(state);
     if (!rideTrackReady(state, d)) return;
     offscreenStart(frame, kOffscreenCreateContext);
     s->context = offscreenContextId();
     if (s->context != 0) rideGlStart(s, frame->width, frame->height, startSeed(&d->page));
 }
 
+void rideStop(void* data);
+
 void rideFrame(AppState* state, Frame* frame, void* data) {
     RidePageData* d = static_cast<RidePageData*>(data);
     RideScene* s = &d->scene;
+    if (!s->trackRead) {
+        // The scene stays set up while another page shows over it (the
+        // launcher): coming back is a new start as far as the file goes.
+        const uint32_t now = nowMs(state);
+        if (now - d->lastEmptyMs > kRideReentryMs) {
+            rideStop(data);
+            rideStart(state, frame, data);
+        }
+        d->lastEmptyMs = now;
+    }
     if (!s->trackRead) {
         clearFrame(frame);
         if (d->trackProblem[0] != '\0') {

@@ -211,15 +211,18 @@ TEST_F(ScenePages, AMissingOrEmptyTrackLeavesTheRidePageSayingWhy) {
     TempDir dir;
     const std::string missing = dir.path() + "/rc.def";
     ride()->trackPath = missing.c_str();
+    // Left for another scene, or for the launcher a while (the scene then
+    // stays set up behind it).
     const struct {
         const char* contents;  // null: no file
+        PageId between;
         const char* said;
         const char* shown;
     } starts[] = {
-        {nullptr, "Failed to open file 'rc.def'.", "is missing"},
-        {nullptr, "Failed to open file 'rc.def'.", "is missing"},
-        {"# only a comment\n", "describes no track", "describes no track"},
-        {"# still only a comment\n", "describes no track", "describes no track"},
+        {nullptr, kPageLorenz, "Failed to open file 'rc.def'.", "is missing"},
+        {nullptr, kPageAccess, "Failed to open file 'rc.def'.", "is missing"},
+        {"# only a comment\n", kPageAccess, "describes no track", "describes no track"},
+        {"# still only a comment\n", kPageLorenz, "describes no track", "describes no track"},
     };
     for (const auto& start : starts) {
         SCOPED_TRACE(start.contents != nullptr ? start.contents : "no file");
@@ -228,8 +231,9 @@ TEST_F(ScenePages, AMissingOrEmptyTrackLeavesTheRidePageSayingWhy) {
             std::fputs(start.contents, f);
             std::fclose(f);
         }
-        showPage(state, kPageLorenz);
+        showPage(state, start.between);
         renderTurn();
+        ride()->lastEmptyMs -= 5000;  // the time spent away
         noticeListFree(state->ui.statusNotices);
         state->ui.statusNotices = noticeListNew(kNoticeMaxLines, 0);
         showPage(state, kPageRide);
