@@ -35,6 +35,7 @@
 #include "playlist/m3u.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
+#include "playlist/text.h"
 #include "ui/image_cache.h"
 
 namespace {
@@ -283,7 +284,8 @@ int appMain(int argc, char** argv) {
     const bool resumed =
         argc < 2 && state->resumeInTrack != 0 && resumeCue(state, kResumeRecordPath);
     showPage(state, restored > 0 || queued != 0 || resumed ? kPagePrimaryControl : kPageAccess);
-    std::printf("quorbel: started: %d tracks restored, %d queued\n", restored, queued);
+    std::printf("quorbel: started: %d track%s restored, %d queued\n", restored,
+                textPlural(restored), queued);
     std::fflush(stdout);
     if (state->sleepMinutes > 0)
         sleepTimerSet(state->player->sleepTimer, state->sleepMinutes, sleepTimerNowMs());

@@ -163,6 +163,7 @@ struct LoopClock {
     std::atomic<uint32_t> frameTimer;
     std::atomic<int32_t> running;
     float lastFrameTime;
+    float frameIntervals[8];  // ms between the last turns, by frameCounter & 7
     uint32_t frameCounter;
     PlatEvent* tickEvent;
 };
