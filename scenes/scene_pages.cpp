@@ -11,7 +11,6 @@
 
 namespace {
 constexpr int kMinInterval = 80;
-constexpr const char* kTrackFile = "qrbskin/data/rc.def";
 
 // What differs between the three pages; the page logic is shared.
 struct SceneOps {
@@ -156,7 +155,7 @@ bool rideTrackReady(AppState* state, RidePageData* d) {
     RideScene* s = &d->scene;
     if (s->trackRead) return true;
     if (s->track.points == nullptr && !trackInit(&s->track)) return false;
-    const char* path = d->trackPath != nullptr ? d->trackPath : kTrackFile;
+    const char* path = d->trackPath != nullptr ? d->trackPath : appFilePath(state, kFileTrack);
     const TrackLoad load = trackLoadFile(&s->track, path);
     if (load == kTrackLoaded) {
         s->trackRead = true;

@@ -31,7 +31,7 @@ struct ParticlesPageData {
 struct RidePageData {
     ScenePage page;
     RideScene scene;
-    const char* trackPath;  // null: "qrbskin/data/rc.def" under the program folder
+    const char* trackPath;  // null: the program's track file (appFilePath)
     bool trackTold;         // the missing or empty track was reported
 };
 
