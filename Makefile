@@ -57,7 +57,8 @@ uninstall:
 	  find "$(DESTDIR)$(PREFIX)/share/quorbel" -depth -type d -empty -delete; fi
 	@rm -f $(BUILD)/install_manifest.txt
 
-deb: deps
+deb:
+	@bash scripts/install-deps.sh deb
 	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORBEL_TESTS=OFF -DQUORBEL_BENCH=OFF \
 	  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 	cmake --build $(DEB_BUILD) -j $(JOBS)

@@ -48,8 +48,11 @@ install(FILES ${QUORBEL_GZ_DIR}/quorbel.1.gz ${QUORBEL_GZ_DIR}/quorbel-trigger.1
 install(FILES ${QUORBEL_DIST}/copyright ${QUORBEL_GZ_DIR}/changelog.gz ${CMAKE_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The user unit names the installed program, so it is made for the prefix.
-configure_file(${QUORBEL_DIST}/quorbel.service.in ${QUORBEL_GZ_DIR}/quorbel.service @ONLY)
+# The user unit names the installed program, so it is made at install time,
+# for the prefix installed to (cmake --install --prefix, CPack's /usr).
+install(CODE "
+  set(QUORBEL_BIN \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  configure_file(\"${QUORBEL_DIST}/quorbel.service.in\" \"${QUORBEL_GZ_DIR}/quorbel.service\" @ONLY)")
 install(FILES ${QUORBEL_GZ_DIR}/quorbel.service DESTINATION lib/systemd/user)
 
 # The Debian package: the same files under /usr, its library dependencies
@@ -58,14 +61,13 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorbel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_PACKAGE_CONTACT "The Quorbel developers <quorbel@localhost>")
+set(CPACK_PACKAGE_CONTACT "The Quorbel developers <maintainers@quorbel.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "media player for a small 320 x 240 panel")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "media player for a small 320 x 240 panel
- Quorbel is a media player whose whole user interface lives on a small
- 320 x 240 colour panel: touch, soft keys, global hotkeys and a typed console
- drive it, and libvlc plays video, audio visualisations and streams into the
- panel's frame. Without a panel it shows the panel in a small desktop window.")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Quorbel is a media player whose whole user interface lives on a small
+320 x 240 colour panel: touch, soft keys, global hotkeys and a typed console
+drive it, and libvlc plays video, audio visualisations and streams into the
+panel's frame. Without a panel it shows the panel in a small desktop window.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
