@@ -48,11 +48,12 @@ install: deps
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
 
 # Removes the files of the last install from $(BUILD) (its manifest names
-# them with DESTDIR), then the player's own share folder.
+# them without DESTDIR, so give the same DESTDIR again), then the player's
+# own share folder.
 uninstall:
 	@test -f $(BUILD)/install_manifest.txt || \
 	  { echo "$(BUILD)/install_manifest.txt not found: nothing was installed from $(BUILD)"; exit 1; }
-	xargs -r -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt | xargs -r -d '\n' rm -f --
 	@if [ -d "$(DESTDIR)$(PREFIX)/share/quorbel" ]; then \
 	  find "$(DESTDIR)$(PREFIX)/share/quorbel" -depth -type d -empty -delete; fi
 	@rm -f $(BUILD)/install_manifest.txt
