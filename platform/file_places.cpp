@@ -23,7 +23,6 @@ constexpr const char* kPortableNames[kFileKindCount] = {
     "qrbplaylist.m3u8",         // kFileLibrary
     "qrbskin/data/resume.cfg",  // kFileResume
     "qrbskin/data/rc.def",      // kFileTrack
-    "qrb_snapshot.png",         // kFileSnapshot
 };
 
 bool isSet(const char* value) {
@@ -117,7 +116,6 @@ FilePlaces installed(const FilePlacesInput& input, const std::string& share) {
     places.files[kFileSettings] = join(config, "config.cfg");
     places.files[kFileLibrary] = join(data, kPortableNames[kFileLibrary]);
     places.files[kFileResume] = join(state, "resume.cfg");
-    places.files[kFileSnapshot] = join(data, kPortableNames[kFileSnapshot]);
     // The user's own track, like a skin of their own, wins over the shipped one.
     const std::string userTrack = join(userSkins, "data/rc.def");
     places.files[kFileTrack] =

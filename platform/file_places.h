@@ -27,7 +27,6 @@ enum FileKind {
     kFileLibrary,   // the library, restored at start, saved at exit
     kFileResume,    // the place in the track kept at exit
     kFileTrack,     // the ride scene's track (read only)
-    kFileSnapshot,  // the panel snapshot of the hotkey and the console
     kFileKindCount,
 };
 
