@@ -80,7 +80,8 @@ void commandOptionsPrintUsage(FILE* out, const FilePlaces& places) {
         "  DISPLAY              the X display of the virtual panel window\n"
         "\n"
         "Exit codes: 0 after a normal run or a hand-off, 1 when there is no panel and no\n"
-        "display, 2 for an unknown option.\n",
+        "display, 2 for an unknown option, 3 when a second launch could not hand its item\n"
+        "to the running player (the reason is printed).\n",
         places.layout == kLayoutPortable ? "a portable tree: everything beside the program"
                                          : "installed: the XDG folders",
         filePlacesDescribe(places).c_str());
