@@ -94,6 +94,21 @@ TEST_F(ProgramFiles, AnInstalledProgramWritesIntoTheXdgFoldersOnly) {
                     path.rfind(".cache", 0) == 0)
             << path << " is outside the XDG folders";
 
+    // --help names the files where they are.
+    TestProcess help;
+    ProgramEnv e = env(false);
+    for (const char* name : {"QUORBEL_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        envSet(&e, name, "");
+    envSet(&e, "HOME", user);
+    ASSERT_TRUE(
+        testProcessStart(&help, {prefix + "/bin/quorbel", "--help"}, e, home.file("help.log")));
+    EXPECT_EQ(testProcessWait(&help, 10000), 0);
+    const std::string usage = testProcessOutput(help);
+    for (const std::string& path :
+         {user + "/.config/quorbel/config.cfg", user + "/.local/share/quorbel/qrbplaylist.m3u8",
+          prefix + "/share/quorbel/qrbskin/"})
+        EXPECT_NE(usage.find(path), std::string::npos) << path << "\n" << usage;
+
     // The next start reads what the first one wrote.
     writeTextFile(user + "/.config/quorbel/config.cfg", "[general]\nidletimeout = 77\n");
     runFrom(prefix + "/bin/quorbel", user);
