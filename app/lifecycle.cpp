@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/command_options.h"
@@ -35,28 +36,23 @@
 #include "playlist/m3u.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
+#include "playlist/text.h"
 #include "ui/image_cache.h"
 
 namespace {
 const char* const kInstanceName = "QUORBEL_MMCEUPEVENT";
-const char* const kSettingsPath = "qrbskin/data/config.cfg";
 
 // Another instance runs: wake it and hand it the file (the first argument;
-// more are ignored), then leave. Without an argument it is only woken.
+// more are ignored), then leave. Without an argument it is only woken. A
+// file it did not take, or an instance that could not be reached, ends
+// with kExitNotHandedOver and says why.
+constexpr int kHandOffPatienceMs = 5000;
+
 int handOffToRunningInstance(int argc, char** argv) {
-    PlatMsgPeer* peer = msgPeerFind(kMessageWindowName);
-    if (peer == nullptr) return 0;
-    if (argc < 2 || argv[1] == nullptr || argv[1][0] == '\0') {
-        intptr_t result = 0;
-        if (!msgPeerSend(peer, kMsgWake, 0, 0, 8000, &result))
-            std::fprintf(stderr, "quorbel: the running instance did not answer\n");
-        msgPeerClose(peer);
-        return 0;
-    }
-    if (!handOffSend(peer, argv[1]))
-        std::fprintf(stderr, "quorbel: the running instance did not take the file\n");
-    msgPeerClose(peer);
-    return 0;
+    const std::string path = argc >= 2 && argv[1] != nullptr ? argv[1] : "";
+    return handOffDeliver(kMessageWindowName, path, kHandOffPatienceMs) == kHandOffTaken
+               ? 0
+               : kExitNotHandedOver;
 }
 
 bool panelOpen(AppState* state) {
@@ -83,7 +79,7 @@ int restoreLibrary(AppState* state, bool* whole) {
     appLoadBegin(state, &load);
     LibraryRestore restored =
         libraryRestore(state->library.playlists, state->library.tagStore,
-                       state->library.displayedPlaylist, kLibraryFileName, &load);
+                       state->library.displayedPlaylist, appFilePath(state, kFileLibrary), &load);
     appLoadFinish(state, &load);
     state->library.displayedPlaylist = restored.displayed;
     if (restored.tracks > 0)
@@ -94,15 +90,16 @@ int restoreLibrary(AppState* state, bool* whole) {
 }
 
 void saveLibrary(AppState* state) {
-    if (librarySave(state->library.playlists, state->library.tagStore, kLibraryFileName) < 0)
+    const char* file = appFilePath(state, kFileLibrary);
+    if (librarySave(state->library.playlists, state->library.tagStore, file) < 0)
         std::fprintf(stderr, "quorbel: the library could not be saved; %s keeps its old content\n",
-                     kLibraryFileName);
+                     file);
 }
 
-void removeStaleTemporaries() {
-    const int removed = m3uRemoveStaleTemporaries(kLibraryFileName) +
-                        settingsRemoveStaleTemporaries(kSettingsPath) +
-                        resumeRemoveStaleTemporary(kResumeRecordPath);
+void removeStaleTemporaries(const FilePlaces& places) {
+    const int removed = m3uRemoveStaleTemporaries(places.files[kFileLibrary].c_str()) +
+                        settingsRemoveStaleTemporaries(places.files[kFileSettings].c_str()) +
+                        resumeRemoveStaleTemporary(places.files[kFileResume].c_str());
     if (removed > 0)
         std::fprintf(stderr, "quorbel: removed %d temporary file(s) of an interrupted save\n",
                      removed);
@@ -130,7 +127,7 @@ void stopRunning(AppState* state, bool libraryWhole) {
         saveLibrary(state);
     else
         std::fprintf(stderr, "quorbel: the library was not read to its end; %s keeps its content\n",
-                     kLibraryFileName);
+                     appFilePath(state, kFileLibrary));
     playerStopForExit(state);
     inputThreadsStop(state);
     quitSignalsStop(state->threads.quitSignals);
@@ -145,7 +142,7 @@ void teardown(AppState* state, StartStage reached, bool libraryWhole) {
         if (reached >= kStageRunning) {
             browserPageStoreSettings(state, settingsBrowser(state->config));
             settingsStore(state, state->config);
-            settingsWrite(state->config, kSettingsPath);
+            settingsWrite(state->config, appFilePath(state, kFileSettings));
         }
         settingsFree(state->config);
         state->config = nullptr;
@@ -191,9 +188,10 @@ int openFromDesktop(AppState* state, const char* item) {
 
 int appMain(int argc, char** argv) {
     const CommandOptions options = commandOptionsRead(argc, argv);
+    const FilePlaces places = filePlacesFind(filePlacesInputRead());
     switch (options.mode) {
         case kOptionsHelp:
-            commandOptionsPrintUsage(stdout, platProgramFolder().c_str());
+            commandOptionsPrintUsage(stdout, places);
             return 0;
         case kOptionsVersion:
             commandOptionsPrintVersion(stdout);
@@ -223,14 +221,17 @@ int appMain(int argc, char** argv) {
     char startFolder[4096] = "";
     if (getcwd(startFolder, sizeof startFolder) == nullptr) startFolder[0] = '\0';
 
-    // The skin and settings are found relative to the program folder, so it
-    // becomes the working directory before anything is opened.
-    if (!platEnterProgramFolder())
-        std::fprintf(stderr, "quorbel: program folder with qrbskin/ not found; using %s\n",
-                     "the current folder");
+    // A portable tree's files are named relative to it, and an installed
+    // program's relative names (playlist saves, snapshots) belong in its data
+    // folder: either becomes the working directory before anything is opened.
+    filePlacesEnter(places);
+    if (places.layout == kLayoutInstalled && places.skinRoots[1].empty())
+        std::fprintf(stderr,
+                     "quorbel: no shared skin folder beside %s; skins only from %s/qrbskin/\n",
+                     platExecutableFolder().c_str(), places.workFolder.c_str());
     // Saves killed half-way leave their temporary files; only the instance
     // holding the lock may know that none of ours is writing now.
-    if (first > 0) removeStaleTemporaries();
+    if (first > 0) removeStaleTemporaries(places);
 
     AppState* state = appStateNew();
     if (state == nullptr) {
@@ -238,9 +239,13 @@ int appMain(int argc, char** argv) {
         instanceLockRelease(instance);
         return 1;
     }
+    state->files = &places;
+    for (int i = 0; i < kSkinRootCount; ++i)
+        state->ui.skinRoots[i] =
+            places.skinRoots[i].empty() ? nullptr : places.skinRoots[i].c_str();
     StartStage reached = kStageState;
     const char* failure = nullptr;
-    if (!displayOpenLibrary(state)) {
+    if (!displayOpenLibrary(state, places.dataFolder.c_str())) {
         failure = "cannot open the display library";
     } else {
         reached = kStageDisplayLibrary;
@@ -252,7 +257,7 @@ int appMain(int argc, char** argv) {
     }
     if (failure == nullptr) {
         reached = kStageDisplay;
-        state->config = settingsLoad(kSettingsPath);
+        state->config = settingsLoad(appFilePath(state, kFileSettings));
         settingsReadSkinName(state, state->config);
         std::srand(static_cast<unsigned>((platTickMs() % 4096) * 0.3000300030003));
 
@@ -301,9 +306,10 @@ int appMain(int argc, char** argv) {
     CommandLineSources sources{state->library.browser, startFolder};
     const int queued = commandLineHandle(state, argc, argv, &sources);
     const bool resumed =
-        argc < 2 && state->resumeInTrack != 0 && resumeCue(state, kResumeRecordPath);
+        argc < 2 && state->resumeInTrack != 0 && resumeCue(state, appFilePath(state, kFileResume));
     showPage(state, restored > 0 || queued != 0 || resumed ? kPagePrimaryControl : kPageAccess);
-    std::printf("quorbel: started: %d tracks restored, %d queued\n", restored, queued);
+    std::printf("quorbel: started: %d track%s restored, %d queued\n", restored,
+                textPlural(restored), queued);
     std::fflush(stdout);
     if (state->sleepMinutes > 0)
         sleepTimerSet(state->player->sleepTimer, state->sleepMinutes, sleepTimerNowMs());
