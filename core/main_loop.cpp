@@ -52,23 +52,35 @@ static void checkIdle(AppState* state) {
     eventSet(state->loop.tickEvent);
 }
 
+// Milliseconds until checkIdle would enter the idle state (0: it would
+// now), -1 when it would not: activity on the idle clock (a media hotkey, a
+// playing track) leaves the slow tick running, and the idle state, with the
+// panel's dark time after it, must still come on time.
+static int64_t idleMsUntilDue(AppState* state) {
+    if (state->timing.dark.load() != kBlankLit || !idleAllowed(state)) return -1;
+    if (kHookGetState() || mHookGetState()) return -1;
+    const uint32_t quiet = platTickMs() - static_cast<uint32_t>(state->timing.lastActivity.load());
+    const uint32_t timeout = static_cast<uint32_t>(state->timing.idleTimeoutMs);
+    return quiet > timeout ? 0 : static_cast<int64_t>(timeout - quiet) + 1;
+}
+
 // How long the next wait may last: at most waitMs, and no longer than until
-// the first armed action is due or the panel is to go dark, so that both
-// happen on time however slow the frame timer ticks (the idle clock's 9999
-// ms). -1 (wait without limit) stays so unless one of them comes sooner.
+// the first armed action is due, the idle state or the panel's dark time
+// comes, so that each happens on time however slow the frame timer ticks
+// (the idle clock's 9999 ms). -1 (wait without limit) stays so unless one
+// of them comes sooner.
 static int turnWaitMs(AppState* state, int waitMs) {
     int64_t wait = waitMs;
-    const int64_t action = actionsMsUntilDue(state, nowMs(state));
-    if (action >= 0 && (wait < 0 || action < wait)) wait = action;
-    const int64_t dark = blankMsUntilDue(state, platTickMs());
-    if (dark >= 0 && (wait < 0 || dark < wait)) wait = dark;
+    for (const int64_t due : {actionsMsUntilDue(state, nowMs(state)), idleMsUntilDue(state),
+                              blankMsUntilDue(state, platTickMs())})
+        if (due >= 0 && (wait < 0 || due < wait)) wait = due;
     return static_cast<int>(wait);
 }
 
-// A wait that timed out still makes a turn when it ended for an action or
-// the panel's dark time.
+// A wait that timed out still makes a turn when it ended for one of those.
 static bool turnDue(AppState* state) {
-    return actionsMsUntilDue(state, nowMs(state)) == 0 || blankMsUntilDue(state, platTickMs()) == 0;
+    return actionsMsUntilDue(state, nowMs(state)) == 0 || idleMsUntilDue(state) == 0 ||
+           blankMsUntilDue(state, platTickMs()) == 0;
 }
 
 int mainLoopTurn(AppState* state, int waitMs) {

@@ -96,6 +96,8 @@ TEST_F(Idle, OnTheIdleClockRequestsAndTheDarkTimeDoNotWaitForTheSlowTick) {
         {"an action armed for 100 ms on",
          [](AppState* s) { scheduleAction(s, kActionNextTrack, 100); },
          [](AppState*) { return gNextTrackRuns == 1; }},
+        {"the idle state again, after a media key's activity", [](AppState* s) { markActivity(s); },
+         [](AppState* s) { return s->timing.activityArmed.load() == 0; }},
         {"the panel's dark time, 300 ms into the idle state",
          [](AppState* s) {
              s->timing.blankAfterMs = 300;
