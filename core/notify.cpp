@@ -77,9 +77,9 @@ void notifySeeked(AppState* state, int64_t positionMs, int64_t fromMs) {
     notifyPost(state, note);
 }
 
-void notifyPlayState(AppState* state) {
+void notifyPlayerState(AppState* state) {
     Notification note{};
-    note.kind = kNotifyPlayState;
+    note.kind = kNotifyPlayerState;
     note.page = kPageNone;
     notifyPost(state, note);
 }

@@ -24,7 +24,7 @@ enum NotifyKind : int32_t {
     kNotifyCloseOverlay,  // the overlay should close (the track failed or stopped)
     kNotifyTrackDetails,  // draw the playing track's details onto frame (no video picture)
     kNotifySeeked,        // playback jumped: to positionMs, or -1 when libvlc finds the place
-    kNotifyPlayState,     // the play state changed (playing, paused, stopped, ended)
+    kNotifyPlayerState,   // the play state (playing, paused, stopped, ended) or the volume changed
     kNotifyKindCount
 };
 
@@ -67,4 +67,4 @@ void notifyShowPage(AppState* state, PageId page);
 void notifyCloseOverlay(AppState* state);
 void notifyTrackDetails(AppState* state, Frame* frame);
 void notifySeeked(AppState* state, int64_t positionMs, int64_t fromMs);
-void notifyPlayState(AppState* state);
+void notifyPlayerState(AppState* state);

@@ -276,5 +276,5 @@ void onMediaEvent(const libvlc_event_t* event, void* user) {
         default:
             break;
     }
-    if (player->playState.load() != playStateBefore) notifyPlayState(state);
+    if (player->playState.load() != playStateBefore) notifyPlayerState(state);
 }

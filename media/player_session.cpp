@@ -126,10 +126,10 @@ void playerShutdown(PlayerSession* player) {
 
 // --- transport --------------------------------------------------------------
 
-// Tells who follows the play state (the desktop's media control) that it
-// changed; libvlc's events tell the same once it follows.
-static void tellPlayState(PlayerSession* player) {
-    if (player->eventUser != nullptr) notifyPlayState(player->eventUser);
+// Tells who follows the play state and the volume (the desktop's media
+// control) that one changed; libvlc's events tell the same once it follows.
+static void tellPlayerState(PlayerSession* player) {
+    if (player->eventUser != nullptr) notifyPlayerState(player->eventUser);
 }
 
 void playerPlay(PlayerSession* player) {
@@ -142,7 +142,7 @@ void playerPlay(PlayerSession* player) {
     player->playState.store(kPlayPlaying);
     player->ended.store(0);
     vlcPlayerPlay(player);
-    tellPlayState(player);
+    tellPlayerState(player);
 }
 
 void playerTogglePause(PlayerSession* player) {
@@ -157,7 +157,7 @@ void playerTogglePause(PlayerSession* player) {
         player->ended.store(0);
         vlcPlayerPlay(player);
     }
-    tellPlayState(player);
+    tellPlayerState(player);
 }
 
 void playerStop(PlayerSession* player) {
@@ -166,7 +166,7 @@ void playerStop(PlayerSession* player) {
     player->playState.store(kPlayStopped);
     player->ended.store(0);
     player->cuedMs.store(-1);
-    tellPlayState(player);
+    tellPlayerState(player);
 }
 
 int playerSetVolume(PlayerSession* player, int volume) {
@@ -181,6 +181,7 @@ int playerSetVolume(PlayerSession* player, int volume) {
     if (vlcAudioSetVolume(player, volume) != 0) return player->volume.load();
     vlcAudioSetMute(player, volume <= 0 ? 1 : 0);
     player->volume.store(volume <= 0 ? -1 : volume);
+    tellPlayerState(player);
     return player->volume.load();
 }
 
@@ -191,6 +192,7 @@ int playerSetVolumeOrKeep(PlayerSession* player, int volume) {
     if (volume > 100) volume = 100;
     player->volume.store(volume <= 0 ? -1 : volume);
     player->volumeKept.store(1);
+    tellPlayerState(player);
     return player->volume.load();
 }
 

@@ -32,7 +32,10 @@ const char* const kObjectPath = "/org/mpris/MediaPlayer2";
 const char* const kRootInterface = "org.mpris.MediaPlayer2";
 const char* const kPlayerInterface = "org.mpris.MediaPlayer2.Player";
 const char* const kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
-constexpr int kWaitMs = 100;  // the loop also looks for changes this often
+// The player tells of its changes; the loop also looks this often, and
+// more often while a track's end settles.
+constexpr int kWaitMs = 1000;
+constexpr int kSettleWaitMs = 100;
 // A jump whose place libvlc finds itself (a chapter) is looked for this
 // often, and reported where it stands after kJumpWaitMs at the latest.
 constexpr int kJumpPollMs = 20;
@@ -501,7 +504,7 @@ void onPlayingTrack(AppState*, const Notification&, void* context) {
     wake(s);
 }
 
-void onPlayState(AppState*, const Notification&, void* context) {
+void onPlayerState(AppState*, const Notification&, void* context) {
     wake(serviceOf(context));
 }
 
@@ -611,7 +614,9 @@ void serviceMain(void* arg) {
         const bool awaiting = sendSeeked(s);
         sd_bus_flush(s->bus);
         if (s->stop.load()) break;
-        waitForWork(s, awaiting ? kJumpPollMs : kWaitMs);
+        waitForWork(s, awaiting                       ? kJumpPollMs
+                       : playStateOf(s) == kPlayEnded ? kSettleWaitMs
+                                                      : kWaitMs);
     }
 }
 
@@ -650,12 +655,12 @@ MprisService* mprisStart(AppState* state, MprisOpenFn open) {
         s->volume = state->player != nullptr ? state->player->volume.load() : 0;
         notifySubscribe(state, kNotifyPlayingTrack, onPlayingTrack, s);
         notifySubscribe(state, kNotifySeeked, onSeeked, s);
-        notifySubscribe(state, kNotifyPlayState, onPlayState, s);
+        notifySubscribe(state, kNotifyPlayerState, onPlayerState, s);
         s->thread = threadStart(serviceMain, s, "qrb-mpris");
         if (s->thread == nullptr) {
             notifyUnsubscribe(state, kNotifyPlayingTrack, onPlayingTrack, s);
             notifyUnsubscribe(state, kNotifySeeked, onSeeked, s);
-            notifyUnsubscribe(state, kNotifyPlayState, onPlayState, s);
+            notifyUnsubscribe(state, kNotifyPlayerState, onPlayerState, s);
             why = "its thread could not start";
             r = -1;
         }
@@ -676,7 +681,7 @@ void mprisStop(MprisService* s) {
     threadJoin(s->thread);
     notifyUnsubscribe(s->state, kNotifyPlayingTrack, onPlayingTrack, s);
     notifyUnsubscribe(s->state, kNotifySeeked, onSeeked, s);
-    notifyUnsubscribe(s->state, kNotifyPlayState, onPlayState, s);
+    notifyUnsubscribe(s->state, kNotifyPlayerState, onPlayerState, s);
     releaseBus(s);
     delete s;
 }
