@@ -4,6 +4,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/command_options.h"
@@ -35,6 +37,7 @@
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
 #include "ui/image_cache.h"
+#include "ui/notices.h"
 
 namespace {
 const char* const kInstanceName = "QUORBEL_MMCEUPEVENT";
@@ -73,11 +76,18 @@ void freeLibrary(AppState* state) {
     state->library.tagStore = nullptr;
 }
 
+// Says a refusal to keep the user's file as it is, once: on stderr and on
+// the panel.
+void sayKept(AppState* state, const std::string& text) {
+    std::fprintf(stderr, "quorbel: %s\n", text.c_str());
+    postStatus(&state->ui, "%s", text.c_str());
+}
+
 // The saved library always comes back first, so that what the command line
-// queues is added to it and exit saves both. Returns the tracks read; `whole`
-// is false when a quit stopped the restore half way: the library in memory
-// is then only part of the file, which must not replace it.
-int restoreLibrary(AppState* state, bool* whole) {
+// queues is added to it and exit saves both. A library file that was not
+// read whole, or that the user made read-only, is never replaced: that is
+// said here, once.
+LibraryRestore restoreLibrary(AppState* state) {
     PlaylistLoad load;
     appLoadBegin(state, &load);
     LibraryRestore restored =
@@ -88,14 +98,63 @@ int restoreLibrary(AppState* state, bool* whole) {
     if (restored.tracks > 0)
         playlistPageReset(state, playlistManagerGet(state->library.playlists, restored.displayed),
                           0);
-    *whole = !(load.cut & kLoadCutQuit);
-    return restored.tracks;
+    if (restored.keep == kLibraryUnread)
+        sayKept(state, std::string(kLibraryFileName) + " was not read whole (" + restored.why +
+                           "): it is kept as it is, and this run's library is saved to " +
+                           libraryAsidePath(kLibraryFileName));
+    else if (restored.keep == kLibraryReadOnly)
+        sayKept(state, std::string(kLibraryFileName) +
+                           " is read-only: it is kept as it is, and this run's changes to the "
+                           "library are not saved");
+    return restored;
 }
 
-void saveLibrary(AppState* state) {
-    if (librarySave(state->library.playlists, state->library.tagStore, kLibraryFileName) < 0)
-        std::fprintf(stderr, "quorbel: the library could not be saved; %s keeps its old content\n",
-                     kLibraryFileName);
+void sayKeptSettings(AppState* state) {
+    const std::string why = settingsKeptReason(state->config);
+    if (!why.empty())
+        sayKept(state, std::string(kSettingsPath) + ": " + why +
+                           "; it is kept as it is, and settings changed in this run are not saved");
+}
+
+void saveLibrary(AppState* state, const LibraryRestore& restored) {
+    PlaylistManager* manager = state->library.playlists;
+    TrackTagStore* store = state->library.tagStore;
+    int error = 0;
+    switch (restored.keep) {
+        case kLibraryReplace: {
+            const int saved = librarySave(manager, store, kLibraryFileName, &error);
+            if (saved == kLibrarySaveRefused) {
+                // Made read-only (or replaced) while the program ran.
+                std::fprintf(stderr,
+                             "quorbel: %s is read-only or not a file: it is kept as it is, and "
+                             "this run's changes to the library are not saved\n",
+                             kLibraryFileName);
+            } else if (saved == kLibrarySaveFailed) {
+                std::fprintf(stderr,
+                             "quorbel: the library could not be saved (%s); %s keeps its old "
+                             "content\n",
+                             std::strerror(error), kLibraryFileName);
+                ++state->saveFailures;
+            }
+            break;
+        }
+        case kLibraryUnread: {
+            const std::string aside = libraryAsidePath(kLibraryFileName);
+            if (librarySaveAside(manager, store, aside.c_str(), &error) < 0) {
+                std::fprintf(stderr, "quorbel: this run's library could not be saved to %s (%s)\n",
+                             aside.c_str(), std::strerror(error));
+                ++state->saveFailures;
+            }
+            break;
+        }
+        case kLibraryReadOnly:
+            break;  // said at start
+        case kLibraryUnfinished:
+            std::fprintf(stderr,
+                         "quorbel: the library was not read to its end; %s keeps its content\n",
+                         kLibraryFileName);
+            break;
+    }
 }
 
 void removeStaleTemporaries() {
@@ -121,30 +180,41 @@ enum StartStage {
 };
 
 // The running program stops: nothing plays, no thread or timer is left and
-// the library is saved (unless it was only partly read).
-void stopRunning(AppState* state, bool libraryWhole) {
+// the library is saved (unless its file is to be kept).
+void stopRunning(AppState* state, const LibraryRestore& library) {
     killFrameTimer(state);
     if (kHookGetState()) kHookUninstall();
-    if (libraryWhole)
-        saveLibrary(state);
-    else
-        std::fprintf(stderr, "quorbel: the library was not read to its end; %s keeps its content\n",
-                     kLibraryFileName);
+    saveLibrary(state, library);
     playerStopForExit(state);
     inputThreadsStop(state);
     quitSignalsStop(state->threads.quitSignals);
     state->threads.quitSignals = nullptr;
 }
 
-void teardown(AppState* state, StartStage reached, bool libraryWhole) {
-    if (reached >= kStageRunning) stopRunning(state, libraryWhole);
+// Undoes the stages reached; returns the number of saves that failed.
+int teardown(AppState* state, StartStage reached, const LibraryRestore& library) {
+    if (reached >= kStageRunning) stopRunning(state, library);
     if (reached >= kStageDisplay) displayStop(state);
     if (state->config != nullptr) {
         // Settings are written back only after a run that applied them.
         if (reached >= kStageRunning) {
             browserPageStoreSettings(state, settingsBrowser(state->config));
             settingsStore(state, state->config);
-            settingsWrite(state->config, kSettingsPath);
+            const bool keptBefore = !settingsKeptReason(state->config).empty();
+            switch (settingsSave(state->config, kSettingsPath, nullptr)) {
+                case kSettingsFailed:  // settingsSave said why
+                    ++state->saveFailures;
+                    break;
+                case kSettingsKept:
+                    if (!keptBefore)  // made read-only while the program ran
+                        std::fprintf(stderr,
+                                     "quorbel: %s: %s; settings changed in this run are "
+                                     "not saved\n",
+                                     kSettingsPath, settingsKeptReason(state->config).c_str());
+                    break;
+                case kSettingsSaved:
+                    break;
+            }
         }
         settingsFree(state->config);
         state->config = nullptr;
@@ -169,7 +239,9 @@ void teardown(AppState* state, StartStage reached, bool libraryWhole) {
     state->player = nullptr;
     inputQueueFree(state->threads.queue);
     state->threads.queue = nullptr;
+    const int failures = state->saveFailures;
     appStateFree(state);
+    return failures;
 }
 }  // namespace
 
@@ -253,7 +325,7 @@ int appMain(int argc, char** argv) {
     }
     if (failure != nullptr) {
         std::fprintf(stderr, "quorbel: %s\n", failure);
-        teardown(state, reached, false);
+        teardown(state, reached, LibraryRestore{0, -1, kLibraryUnfinished, std::string()});
         instanceLockRelease(instance);
         return 1;
     }
@@ -280,8 +352,9 @@ int appMain(int argc, char** argv) {
                     : "the panel (G19)");
     std::fflush(stdout);
 
-    bool libraryWhole = true;
-    const int restored = restoreLibrary(state, &libraryWhole);
+    sayKeptSettings(state);
+    const LibraryRestore library = restoreLibrary(state);
+    const int restored = library.tracks;
     CommandLineSources sources{state->library.browser, startFolder};
     const int queued = commandLineHandle(state, argc, argv, &sources);
     const bool resumed =
@@ -300,7 +373,7 @@ int appMain(int argc, char** argv) {
     mainLoopRun(state);
     mprisStop(desktopControl);
 
-    teardown(state, reached, libraryWhole);
+    const int saveFailures = teardown(state, reached, library);
     instanceLockRelease(instance);
-    return 0;
+    return saveFailures > 0 ? kExitSaveFailed : 0;
 }

@@ -263,6 +263,7 @@ struct AppState {
     ActionSlot actions[kActionCount];
 
     SettingsFile* config;  // the settings dictionary
+    int32_t saveFailures;  // saves at exit that failed (main thread): the exit code says so
 
     MediaHooks media;      // set at start-up by the application
     ConsoleHooks console;  // set at start-up by the console

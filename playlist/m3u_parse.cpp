@@ -2,6 +2,8 @@
 // tracks, folders and nested playlist files.
 #include <stdlib.h>
 
+#include <cerrno>
+
 #include <cstring>
 #include <string>
 
@@ -199,7 +201,10 @@ int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, 
     PlaylistFile* file = playlistFileNew();
     if (!file) return 0;
     int added = 0;
-    if (playlistFileOpen(file, path, kM3uRead) == 1) {
+    errno = 0;
+    const int opened = playlistFileOpen(file, path, kM3uRead);
+    if (opened != 1 && depth == 0 && load->readError == 0) load->readError = errno ? errno : EIO;
+    if (opened == 1) {
         const char* slash = strrchr(path, '/');
         file->folder = slash ? std::string(path, slash == path ? 1 : slash - path) : std::string();
         file->depth = depth;

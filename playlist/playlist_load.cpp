@@ -20,6 +20,7 @@ void playlistLoadInit(PlaylistLoad* load, PlaylistLoadCancelFn cancelled, void* 
     load->repeats = 0;
     load->refused = 0;
     load->firstRefused.clear();
+    load->readError = 0;
     load->cut = 0;
     load->visited.clear();
 }

@@ -66,6 +66,7 @@ struct PlaylistLoad {
     int repeats;  // files and folders named again, left out
     int refused;  // tracks the playlist did not take
     std::string firstRefused;
+    int readError;  // errno of the top-level file when it could not be read, 0 when it was
     unsigned cut;
     std::set<std::pair<dev_t, ino_t>> visited;  // every file and folder read
 };
