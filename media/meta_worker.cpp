@@ -234,6 +234,16 @@ int requestMeta(AppState* state, MetaWorker* worker, Playlist* playlist, const c
     return queueTrack(state, worker, playlist, path, index) == kQueueFailed ? -1 : 1;
 }
 
+bool metaFillKnownTitle(AppState* state, Playlist* playlist, int index) {
+    TrackTagStore* store = metaStore(state);
+    const uint32_t hash = playlistGetHash(playlist, index);
+    if (store == nullptr || hash == 0 || !tagIsRetrieved(store, hash)) return false;
+    char title[kTextMax];
+    if (tagGet(store, hash, kTagTitle, title, sizeof title) != nullptr && title[0] != '\0')
+        playlistSetTitle(playlist, index, title, false);
+    return true;
+}
+
 int requestMetaRange(AppState* state, MetaWorker* worker, Playlist* playlist, int first, int last) {
     if (worker == nullptr || playlist == nullptr) return 0;
     last = std::min(last, playlistGetCount(playlist) - 1);
@@ -242,6 +252,8 @@ int requestMetaRange(AppState* state, MetaWorker* worker, Playlist* playlist, in
     char path[kPathMax];
     for (int i = first; i <= last; ++i) {
         if (playlistGetPath(playlist, i, path, sizeof path)[0] == '\0') continue;
+        // A track known already gets no parse that would give its title.
+        metaFillKnownTitle(state, playlist, i);
         const QueueResult r = endsWithExtension(path, kMediaExtensions)
                                   ? queueTrack(state, worker, playlist, path, i)
                                   : kQueueFailed;

@@ -199,11 +199,15 @@ TEST_F(M3uTest, RoundTripKeepsTheLibrary) {
     playlistAdd(rock, "/m/1.mp3");
     playlistSetTitle(rock, 0, "One", true);
     a.track(rock, "/m/5.mp3", "Five", "X", "Y", nullptr, nullptr);
-    ASSERT_EQ(librarySave(a.manager, a.store, tmp.file("lib.m3u8").c_str()), 5);
+    // An entry not given its title yet, of a track whose metadata came.
+    tagAdd(a.store, "/m/7.mp3", kTagTitle, "Seven", true);
+    tagAdd(a.store, "/m/7.mp3", kTagArtist, "Artist 2", true);
+    playlistAdd(rock, "/m/7.mp3");
+    ASSERT_EQ(librarySave(a.manager, a.store, tmp.file("lib.m3u8").c_str()), 6);
 
     TrackTagStore* store = tagStoreNew();
     PlaylistManager* m = playlistManagerNew();
-    EXPECT_EQ(m3uLoad(m, nullptr, store, tmp.file("lib.m3u8").c_str()), 5);
+    EXPECT_EQ(m3uLoad(m, nullptr, store, tmp.file("lib.m3u8").c_str()), 6);
     ASSERT_EQ(playlistManagerGetTotal(m), 3);
     for (int slot = 0; slot < 3; ++slot) {
         Playlist* x = playlistManagerGet(a.manager, slot);
@@ -215,8 +219,9 @@ TEST_F(M3uTest, RoundTripKeepsTheLibrary) {
             const TrackEntry* ex = playlistGetTrack(x, i);
             const TrackEntry* ey = playlistGetTrack(y, i);
             EXPECT_STREQ(ex->path, ey->path);
-            EXPECT_EQ(ex->title == nullptr, ey->title == nullptr) << ex->path;
-            EXPECT_EQ(title(x, i), title(y, i));
+            const std::string known = tag(a.store, ex->path, kTagTitle);
+            EXPECT_EQ(ex->title == nullptr && known.empty(), ey->title == nullptr) << ex->path;
+            EXPECT_EQ(ex->title ? title(x, i) : known, title(y, i));
             for (int id : {kTagArtist, kTagAlbum, kTagLength, kTagArtworkUrl})
                 EXPECT_EQ(tag(a.store, ex->path, id), tag(store, ey->path, id))
                     << ex->path << " " << id;
