@@ -109,6 +109,16 @@ LibraryRestore restoreLibrary(AppState* state) {
     return restored;
 }
 
+// An add refused because the library holds its limit of tracks; said once
+// until the library has room again.
+void onLibraryFull(void* user, int limit) {
+    char text[128];
+    std::snprintf(text, sizeof text, "the library is full: %d tracks; nothing more is added",
+                  limit);
+    std::fprintf(stderr, "quorbel: %s\n", text);
+    postStatus(&static_cast<AppState*>(user)->ui, "%s", text);
+}
+
 void sayKeptSettings(AppState* state) {
     const std::string why = settingsKeptReason(state->config);
     if (!why.empty())
@@ -316,6 +326,7 @@ int appMain(int argc, char** argv) {
         state->library.playlists = playlistManagerNew();
         if (state->library.tagStore != nullptr)
             tagStoreSetArtFree(state->library.tagStore, freeArtwork);
+        playlistManagerSetFullNotice(state->library.playlists, onLibraryFull, state);
         state->player = playerSessionNew();
         reached = kStageLibrary;
         if (!uiStart(&state->ui) || state->player == nullptr ||

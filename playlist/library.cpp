@@ -11,6 +11,9 @@
 #include "playlist/playlist_load.h"
 #include "playlist/playlist_manager.h"
 
+// A restore never cuts what a save of a full library wrote.
+static_assert(kLoadMaxTracks >= kLibraryMaxTracks, "the library must read back whole");
+
 namespace {
 // Why the file at path, which exists, cannot be read: "" when it can.
 std::string unreadableWhy(const char* path) {
@@ -85,10 +88,12 @@ LibraryRestore libraryRestore(PlaylistManager* manager, TrackTagStore* store, in
     } else if (load->cut & kLoadCutQuit) {
         result.keep = kLibraryUnfinished;
         result.why = "a quit stopped its reading";
-    } else if ((load->cut & ~kLoadCutRepeats) != 0 && playlistLoadCutText(load, cut, sizeof cut)) {
+    } else if ((load->cut & ~kLoadCutRepeats) != 0) {
         // What was left out would be lost by a save over the file.
         result.keep = kLibraryUnread;
-        result.why = cut;
+        result.why = (load->cut & kLoadCutFull) || !playlistLoadCutText(load, cut, sizeof cut)
+                         ? "the library is full"
+                         : cut;
     } else if (kind == kFsTargetReadOnly) {
         result.keep = kLibraryReadOnly;
         result.why = "it is read-only";

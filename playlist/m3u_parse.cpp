@@ -306,6 +306,7 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
             if (!playlistLoadTakeTrack(load)) break;
             hold.take(current);
             int index = playlistAdd(current, path);
+            if (index < 0 && playlistLoadFull(load, current)) break;
             if (index >= 0) {
                 ++added;
                 if (described || info->album[0] || info->art[0])

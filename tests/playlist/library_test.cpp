@@ -206,4 +206,51 @@ TEST(Library, AnUnreadableFileIsSaidSoAndKept) {
     EXPECT_EQ(readFile(path), "/m/a.mp3\n");
 }
 
+void countFull(void* user, int) {
+    ++*static_cast<int*>(user);
+}
+
+// One limit for the whole library, checked where tracks are added, so that
+// whatever is saved reads back whole.
+TEST(Library, OneTrackLimitForTheWholeLibrarySoThatASaveReadsBackWhole) {
+    TempDir tmp;
+    const std::string path = tmp.file(kLibraryFileName), huge = tmp.file("huge.m3u8");
+    std::ofstream(path) << "/m/1.mp3\n/m/2.mp3\n/m/3.mp3\n";
+    std::ofstream(huge) << "/h/1.mp3\n/h/2.mp3\n/h/3.mp3\n/h/4.mp3\n";
+    TrackTagStore* store = tagStoreNew();
+    PlaylistManager* m = playlistManagerNew();
+    m->count.limit = 5;
+    int said = 0;
+    playlistManagerSetFullNotice(m, countFull, &said);
+    const LibraryRestore r = libraryRestore(m, store, libraryCreateRoot(m), path.c_str());
+    EXPECT_EQ(r.tracks, 3);
+    Playlist* root = playlistManagerGet(m, r.displayed);
+    Playlist* other = playlistManagerCreate(m, "Huge");
+    PlaylistLoad load;
+    playlistLoadInit(&load);
+    EXPECT_EQ(playlistLoadFile(&load, m, other, store, huge.c_str()), 2);
+    EXPECT_TRUE(load.cut & kLoadCutFull);
+    EXPECT_EQ(playlistAdd(root, "/m/4.mp3"), -1);
+    EXPECT_EQ(said, 1) << "the refusal is said once";
+    // Room again: the next refusal is said again.
+    ASSERT_TRUE(playlistRemove(other, 0));
+    EXPECT_EQ(playlistAdd(root, "/m/4.mp3"), 3);
+    EXPECT_EQ(playlistAdd(root, "/m/5.mp3"), -1);
+    EXPECT_EQ(said, 2);
+    // Standalone lists are no part of the library.
+    Playlist* own = playlistNew("browser_image");
+    EXPECT_EQ(playlistAdd(own, "/i/1.png"), 0);
+    playlistFree(own);
+
+    ASSERT_EQ(librarySave(m, store, path.c_str()), 5);
+    playlistManagerFree(m);
+    m = playlistManagerNew();
+    m->count.limit = 5;
+    const LibraryRestore again = libraryRestore(m, store, libraryCreateRoot(m), path.c_str());
+    EXPECT_EQ(again.tracks, 5);
+    EXPECT_EQ(again.keep, kLibraryReplace) << again.why;
+    playlistManagerFree(m);
+    tagStoreFree(store);
+}
+
 }  // namespace
