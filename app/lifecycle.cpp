@@ -326,6 +326,7 @@ int appMain(int argc, char** argv) {
         state->library.playlists = playlistManagerNew();
         if (state->library.tagStore != nullptr)
             tagStoreSetArtFree(state->library.tagStore, freeArtwork);
+        playlistManagerSetTagStore(state->library.playlists, state->library.tagStore);
         playlistManagerSetFullNotice(state->library.playlists, onLibraryFull, state);
         state->player = playerSessionNew();
         reached = kStageLibrary;

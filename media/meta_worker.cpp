@@ -184,8 +184,10 @@ enum QueueResult { kQueueFailed = -1, kQueued = 1, kQueueKnown = 2 };
 QueueResult queueTrack(AppState* state, MetaWorker* worker, Playlist* playlist, const char* path,
                        int index) {
     if (worker == nullptr || path == nullptr || path[0] == '\0') return kQueueFailed;
-    const uint32_t hash = pathHash(path);
     TrackTagStore* store = metaStore(state);
+    // The key the library's entries of this path have.
+    uint32_t hash = tagKeyOf(store, path);
+    if (hash == 0) hash = pathHash(path);
     const bool known = tagIsRetrieved(store, hash);
     if (known && tagHasArt(store, hash)) return kQueueKnown;
 

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "playlist/path_hash.h"
+#include "playlist/tag_store.h"
 
 namespace {
 
@@ -67,7 +68,23 @@ bool countUp(Playlist* p) {
     return false;
 }
 
+// The key of a new entry; its library's store makes it unique. Lock order:
+// the playlist's lock (held), then the store's.
+uint32_t keyFor(Playlist* p, const char* path) {
+    TrackTagStore* store = p->library ? p->library->store : nullptr;
+    if (!store) return pathHash(path);
+    tagStoreLock(store);
+    const uint32_t key = _tagKeyFor(store, path);
+    tagStoreUnlock(store);
+    return key;
+}
+
 }  // namespace
+
+uint32_t playlistKeyOf(Playlist* playlist, const char* path) {
+    TrackTagStore* store = playlist && playlist->library ? playlist->library->store : nullptr;
+    return store ? tagKeyOf(store, path) : pathHash(path);
+}
 
 Playlist* playlistNew(const char* name) {
     auto* p = new (std::nothrow) Playlist();
@@ -122,7 +139,7 @@ int playlistAdd(Playlist* playlist, const char* path) {
     memcpy(e->path, path, n + 1);
     e->title = nullptr;
     e->options = nullptr;
-    e->hash = pathHash(e->path);
+    e->hash = keyFor(playlist, e->path);
     e->heapText = 0;
     try {
         playlist->tracks.push_back(e);

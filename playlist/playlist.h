@@ -33,7 +33,8 @@ struct TrackEntry {
     char* path;        // never null; stored in the same block as the entry
     char* title;       // owned or null
     char* options;     // owned or null: extra media options for this track
-    uint32_t hash;     // pathHash(path)
+    uint32_t hash;     // the track's key: pathHash(path), unless another path of the
+                       // library has that (tag_store.h)
     uint8_t heapText;  // bit 0: title, bit 1: options are heap blocks (else in the arena)
 };
 
@@ -46,8 +47,10 @@ constexpr int kLibraryMaxTracks = 1000000;
  *  playlist that refused. */
 using LibraryFullFn = void (*)(void* user, int limit);
 
-/** The track count of a library, kept by its playlists. */
+/** What the playlists of one library share: their track count and its
+ *  limit, and the tag store that gives their entries their keys. */
 struct LibraryCount {
+    TrackTagStore* store = nullptr;  // null: entries are keyed by pathHash alone
     std::atomic<int> tracks{0};
     int limit = kLibraryMaxTracks;
     LibraryFullFn full = nullptr;
@@ -82,6 +85,10 @@ void playlistUnlock(Playlist* playlist);
  *  null, empty or longer than kPathMax - 1 bytes (the system would refuse it
  *  too). */
 int playlistAdd(Playlist* playlist, const char* path);
+/** The key entries of this path get in this playlist (as playlistAdd gives
+ *  it): for a playlist of a library the key its tag store knows for the path
+ *  (0 when the path is in none of its playlists), else pathHash(path). */
+uint32_t playlistKeyOf(Playlist* playlist, const char* path);
 /** True when the playlist belongs to a library that holds its limit of
  *  tracks: no add succeeds. */
 bool playlistLibraryFull(Playlist* playlist);

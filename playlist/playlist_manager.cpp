@@ -166,6 +166,12 @@ Playlist* playlistManagerCreate(PlaylistManager* manager, const char* name) {
     return p;
 }
 
+void playlistManagerSetTagStore(PlaylistManager* manager, TrackTagStore* store) {
+    if (!manager) return;
+    Guard g(manager->lock);
+    manager->count.store = store;
+}
+
 void playlistManagerSetFullNotice(PlaylistManager* manager, LibraryFullFn fn, void* user) {
     if (!manager) return;
     Guard g(manager->lock);

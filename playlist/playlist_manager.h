@@ -45,6 +45,9 @@ int playlistManagerIndexOf(PlaylistManager* manager, Playlist* playlist);
  *  new one in the lowest empty slot (a new slot when none is empty). Null
  *  when out of memory or name is null or empty. */
 Playlist* playlistManagerCreate(PlaylistManager* manager, const char* name);
+/** The tag store whose keys the library's entries take (tag_store.h):
+ *  set before any playlist fills. */
+void playlistManagerSetTagStore(PlaylistManager* manager, TrackTagStore* store);
 /** Sets who is told when an add is refused because the library holds
  *  count.limit tracks (kLibraryMaxTracks). Before any playlist fills. */
 void playlistManagerSetFullNotice(PlaylistManager* manager, LibraryFullFn fn, void* user);

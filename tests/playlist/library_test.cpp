@@ -12,6 +12,7 @@
 #include <string>
 
 #include "playlist/library.h"
+#include "playlist/path_hash.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_load.h"
 #include "playlist/playlist_manager.h"
@@ -251,6 +252,46 @@ TEST(Library, OneTrackLimitForTheWholeLibrarySoThatASaveReadsBackWhole) {
     EXPECT_EQ(again.keep, kLibraryReplace) << again.why;
     playlistManagerFree(m);
     tagStoreFree(store);
+}
+
+// Two paths whose 32-bit path hashes are equal keep a tag record each.
+TEST(Library, TracksWhosePathHashesCollideKeepTheirOwnTags) {
+    const char* a = "/music/n032789.mp3";
+    const char* b = "/music/n629192.mp3";
+    ASSERT_EQ(pathHash(a), pathHash(b));
+    TempDir tmp;
+    const std::string path = tmp.file(kLibraryFileName);
+    std::ofstream(path) << "#EXTART:file:///a.jpg\n#EXTALB:Album A\n#EXTINF:61,Ann - Song A\n"
+                        << a << "\n#EXTALB:Album B\n#EXTINF:62,Bob - Song B\n"
+                        << b << "\n";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "the user's file" : "the player's save of it, after a restart");
+        TrackTagStore* store = tagStoreNew();
+        PlaylistManager* m = playlistManagerNew();
+        playlistManagerSetTagStore(m, store);
+        const LibraryRestore r = libraryRestore(m, store, libraryCreateRoot(m), path.c_str());
+        ASSERT_EQ(r.tracks, 2);
+        Playlist* root = playlistManagerGet(m, r.displayed);
+        struct Expect {
+            const char *path, *title, *artist, *album, *art;
+        } expected[] = {{a, "Song A", "Ann", "Album A", "file:///a.jpg"},
+                        {b, "Song B", "Bob", "Album B", ""}};
+        for (const Expect& e : expected) {
+            const int at = playlistHashToIndex(root, playlistKeyOf(root, e.path));
+            ASSERT_GE(at, 0) << e.path;
+            EXPECT_STREQ(playlistGetTrack(root, at)->path, e.path);
+            const uint32_t key = playlistGetHash(root, at);
+            char value[kTextMax];
+            EXPECT_STREQ(tagGet(store, key, kTagTitle, value, sizeof value), e.title);
+            EXPECT_STREQ(tagGet(store, key, kTagArtist, value, sizeof value), e.artist);
+            EXPECT_STREQ(tagGetByPath(store, e.path, kTagAlbum, value, sizeof value), e.album);
+            EXPECT_STREQ(tagGet(store, key, kTagArtworkUrl, value, sizeof value), e.art);
+        }
+        EXPECT_NE(playlistGetHash(root, 0), playlistGetHash(root, 1));
+        ASSERT_EQ(librarySave(m, store, path.c_str()), 2);
+        playlistManagerFree(m);
+        tagStoreFree(store);
+    }
 }
 
 }  // namespace
