@@ -3,7 +3,6 @@
 // and notes each comment with the section or key it belongs to, so that the
 // rewrite puts it back where it stood.
 #include <cctype>
-#include <cstdio>
 #include <string>
 
 #include "config/settings_internal.h"
@@ -49,26 +48,25 @@ std::string trailingOf(const std::string& rest) {
     return value.substr(blanks, mark - blanks) + comment;
 }
 
-bool readLine(FILE* in, std::string* line) {
-    line->clear();
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, in) != nullptr) {
-        *line += buf;
-        if (!line->empty() && line->back() == '\n') return true;
-    }
-    return !line->empty();
+// The next line of text from `at` (without its line feed); false at the end.
+bool readLine(const std::string& text, size_t* at, std::string* line) {
+    if (*at >= text.size()) return false;
+    const size_t feed = text.find('\n', *at);
+    const size_t stop = feed == std::string::npos ? text.size() : feed;
+    line->assign(text, *at, stop - *at);
+    *at = feed == std::string::npos ? text.size() : feed + 1;
+    return true;
 }
 }  // namespace
 
-void settingsReadComments(SettingsFile* file, const char* path) {
-    FILE* in = path != nullptr ? std::fopen(path, "rb") : nullptr;
-    if (in == nullptr) return;
-    std::string section, raw, line;
+void settingsReadComments(SettingsFile* file, const std::string& all) {
+    size_t at = 0;
+    std::string section, raw;
     std::vector<std::string> pending;
-    while (readLine(in, &raw)) {
+    while (readLine(all, &at, &raw)) {
         std::string text = stripped(raw);
         // A line ending in '\\' goes on in the next one, as iniparser reads it.
-        while (!text.empty() && text.back() == '\\' && readLine(in, &raw)) {
+        while (!text.empty() && text.back() == '\\' && readLine(all, &at, &raw)) {
             text.pop_back();
             text = stripped(text + stripped(raw));
         }
@@ -98,6 +96,5 @@ void settingsReadComments(SettingsFile* file, const char* path) {
             pending.clear();
         }
     }
-    std::fclose(in);
     file->commentsAtEnd = pending;
 }

@@ -148,6 +148,20 @@ bool settingsValueReadsBack(const std::string& value) {
     return value.empty() || value.back() != '\\';
 }
 
+namespace {
+// The whole file behind fd; false with errno when a read fails.
+bool readWhole(int fd, std::string* text) {
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        text->append(buf, static_cast<size_t>(n));
+    }
+}
+}  // namespace
+
 SettingsFile* settingsLoad(const char* path) {
     SettingsFile* file = new (std::nothrow) SettingsFile();
     if (file == nullptr) return nullptr;
@@ -166,13 +180,18 @@ SettingsFile* settingsLoad(const char* path) {
         else if (kind != kFsTargetMissing)
             file->kept = std::string("it cannot be read (") + std::strerror(openError) + ")";
     } else {
+        std::string text;
+        const bool read = readWhole(fd, &text);
         close(fd);
-        file->dict = iniparser_load(path);
-        if (file->dict == nullptr) {
+        file->dict = read ? settingsParse(path, text) : nullptr;
+        if (!read) {
+            file->rejected = true;
+            file->kept = std::string("it cannot be read (") + std::strerror(errno) + ")";
+        } else if (file->dict == nullptr) {
             file->rejected = true;
             file->kept = "iniparser could not read it; it is not used";
         } else {
-            settingsReadComments(file, path);
+            settingsReadComments(file, text);
             if (kind == kFsTargetReadOnly) file->kept = "it is read-only";
         }
     }

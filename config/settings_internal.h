@@ -4,10 +4,10 @@
 
 #include <iniparser.h>
 
-#include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "config/settings_file.h"
@@ -26,14 +26,19 @@ struct SettingsFile {
     // rewritten: the comment lines above a section line or key line (by
     // the section's name or the key's "section:key"), the trailing comment
     // of a key line, and the comment lines after the last line.
-    std::map<std::string, std::vector<std::string>> commentsBefore;
-    std::map<std::string, std::string> trailingComment;
+    std::unordered_map<std::string, std::vector<std::string>> commentsBefore;
+    std::unordered_map<std::string, std::string> trailingComment;
     std::vector<std::string> commentsAtEnd;
 };
 
-/** Reads the comments of the file at path into `file` (which holds the
- *  dictionary iniparser read from it). */
-void settingsReadComments(SettingsFile* file, const char* path);
+/** Reads the comments of the file's text into `file` (which holds the
+ *  dictionary read from it). */
+void settingsReadComments(SettingsFile* file, const std::string& text);
+
+/** The dictionary iniparser_load makes of a file named `name` holding
+ *  `text` (with its messages on stderr), in time linear in the text; null
+ *  when iniparser would reject it or memory runs out. */
+dictionary* settingsParse(const char* name, const std::string& text);
 
 /** iniparser reads lines into 1024 bytes; with the line feed and its end mark
  *  a line may hold at most this many bytes. */

@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "config/settings_file.h"
@@ -146,18 +148,35 @@ std::string dumpLocked(const SettingsFile* file) {
     // section entry may stand before every section: it goes to the first one
     // that fits. A key without a ':' before any section line ("" section)
     // is written above the first section line.
+    //
+    // The sections a key may belong to are those named by the part before
+    // one of its ':', looked up by name, so a file of many sections and keys
+    // is written in time linear in its size.
     constexpr int kNone = -1, kTop = -2;
+    std::unordered_map<std::string, std::vector<int>> byName;  // dictionary positions, rising
+    for (const int s : sections) byName[d->key[s]].push_back(s);
     std::vector<int> owner(count, kNone);
     for (size_t i = 0; i < count; ++i) {
         if (!isKey(i)) continue;
-        for (auto s = sections.rbegin(); s != sections.rend() && owner[i] == kNone; ++s)
-            if (static_cast<size_t>(*s) < i && fitsSection(d->key[i], d->key[*s])) owner[i] = *s;
-        for (auto s = sections.begin(); s != sections.end() && owner[i] == kNone; ++s)
-            if (fitsSection(d->key[i], d->key[*s])) owner[i] = *s;
+        const std::string key = d->key[i];
+        int before = kNone, first = kNone;
+        for (size_t colon = key.find(':'); colon != std::string::npos;
+             colon = key.find(':', colon + 1)) {
+            const auto named = byName.find(key.substr(0, colon));
+            if (named == byName.end() || !nameReadsBack(key.substr(colon + 1))) continue;
+            const std::vector<int>& at = named->second;
+            const auto after = std::lower_bound(at.begin(), at.end(), static_cast<int>(i));
+            if (after != at.begin()) before = std::max(before, *(after - 1));
+            if (first == kNone || at.front() < first) first = at.front();
+        }
+        owner[i] = before != kNone ? before : first;
         if (owner[i] == kNone && fitsSection(d->key[i], "")) owner[i] = kTop;
         if (owner[i] == kNone)
             std::fprintf(stderr, "settings: %s cannot be written back; dropped\n", d->key[i]);
     }
+    std::unordered_map<int, std::vector<size_t>> members;  // the keys of each section, in order
+    for (size_t i = 0; i < count; ++i)
+        if (owner[i] >= 0) members[owner[i]].push_back(i);
     // The lines above the first section line read as ":name".
     std::string line;
     // The user's comment lines go back above what they stood above.
@@ -178,8 +197,7 @@ std::string dumpLocked(const SettingsFile* file) {
         comments(d->key[s]);
         text += sectionLine(d->key[s]) + "\n";
         const size_t prefix = std::strlen(d->key[s]) + 1;
-        for (size_t i = 0; i < count; ++i)
-            if (owner[i] == s) keyWithComments(i, prefix);
+        for (const size_t i : members[s]) keyWithComments(i, prefix);
         text += "\n";
     }
     for (const std::string& comment : file->commentsAtEnd) text += comment + "\n";
