@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "app/command_line.h"
@@ -76,11 +77,11 @@ void freeLibrary(AppState* state) {
     state->library.tagStore = nullptr;
 }
 
-// Says a refusal to keep the user's file as it is, once: on stderr and on
-// the panel.
-void sayKept(AppState* state, const std::string& text) {
+// Says a refusal to keep the user's file as it is, once: on stderr in one
+// line, and on the panel in lines short enough for its width.
+void sayKept(AppState* state, const std::string& text, std::initializer_list<std::string> panel) {
     std::fprintf(stderr, "quorbel: %s\n", text.c_str());
-    postStatus(&state->ui, "%s", text.c_str());
+    for (const std::string& line : panel) postStatus(&state->ui, "%s", line.c_str());
 }
 
 // The saved library always comes back first, so that what the command line
@@ -98,14 +99,20 @@ LibraryRestore restoreLibrary(AppState* state) {
     if (restored.tracks > 0)
         playlistPageReset(state, playlistManagerGet(state->library.playlists, restored.displayed),
                           0);
-    if (restored.keep == kLibraryUnread)
-        sayKept(state, std::string(kLibraryFileName) + " was not read whole (" + restored.why +
-                           "): it is kept as it is, and this run's library is saved to " +
-                           libraryAsidePath(kLibraryFileName));
-    else if (restored.keep == kLibraryReadOnly)
-        sayKept(state, std::string(kLibraryFileName) +
-                           " is read-only: it is kept as it is, and this run's changes to the "
-                           "library are not saved");
+    const std::string name = kLibraryFileName;
+    if (restored.keep == kLibraryUnread) {
+        const std::string aside = libraryAsidePath(kLibraryFileName);
+        sayKept(state,
+                name + " was not read whole (" + restored.why +
+                    "): it is kept as it is, and this run's library is saved to " + aside,
+                {name + " not read whole, kept:", restored.why, "this run's library: " + aside});
+    } else if (restored.keep == kLibraryReadOnly) {
+        sayKept(state,
+                name +
+                    " is read-only: it is kept as it is, and this run's changes to the "
+                    "library are not saved",
+                {name + " is read-only: kept, not saved"});
+    }
     return restored;
 }
 
@@ -116,14 +123,16 @@ void onLibraryFull(void* user, int limit) {
     std::snprintf(text, sizeof text, "the library is full: %d tracks; nothing more is added",
                   limit);
     std::fprintf(stderr, "quorbel: %s\n", text);
-    postStatus(&static_cast<AppState*>(user)->ui, "%s", text);
+    postStatus(&static_cast<AppState*>(user)->ui, "Library full (%d tracks): no more added", limit);
 }
 
 void sayKeptSettings(AppState* state) {
     const std::string why = settingsKeptReason(state->config);
     if (!why.empty())
-        sayKept(state, std::string(kSettingsPath) + ": " + why +
-                           "; it is kept as it is, and settings changed in this run are not saved");
+        sayKept(state,
+                std::string(kSettingsPath) + ": " + why +
+                    "; it is kept as it is, and settings changed in this run are not saved",
+                {"config.cfg kept, settings not saved:", why});
 }
 
 void saveLibrary(AppState* state, const LibraryRestore& restored) {
