@@ -35,14 +35,7 @@ std::string trailingOf(const std::string& rest) {
     if (mark == std::string::npos) return std::string();
     size_t blanks = mark;
     while (blanks > from && std::isspace(static_cast<unsigned char>(value[blanks - 1]))) --blanks;
-    std::string comment = value.substr(mark);
-    // The empty comment the writer puts after a value ending in '\\' is
-    // not part of the user's.
-    while (comment.size() > 2 && std::isspace(static_cast<unsigned char>(comment[1]))) {
-        const std::string after = stripped(comment.substr(1));
-        if (after[0] != ';' && after[0] != '#') break;
-        comment = after;
-    }
+    const std::string comment = value.substr(mark);
     // A comment ending in '\\' would join the next line on reading.
     if (comment.back() == '\\') return std::string();
     return value.substr(blanks, mark - blanks) + comment;
@@ -55,6 +48,9 @@ bool readLine(const std::string& text, size_t* at, std::string* line) {
     const size_t stop = feed == std::string::npos ? text.size() : feed;
     line->assign(text, *at, stop - *at);
     *at = feed == std::string::npos ? text.size() : feed + 1;
+    // iniparser reads a line as a C string: it ends at a NUL.
+    const size_t nul = line->find('\0');
+    if (nul != std::string::npos) line->resize(nul);
     return true;
 }
 }  // namespace
@@ -70,7 +66,8 @@ void settingsReadComments(SettingsFile* file, const std::string& all) {
             text.pop_back();
             text = stripped(text + stripped(raw));
         }
-        if (text.empty()) continue;
+        // Empty, or a last line that would go on in a next one it lacks.
+        if (text.empty() || text.back() == '\\') continue;
         if (text[0] == ';' || text[0] == '#') {
             pending.push_back(text);
             continue;

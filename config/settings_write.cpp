@@ -94,11 +94,19 @@ bool keyLine(const SettingsFile* file, int i, size_t prefix, std::string* line) 
         return false;
     }
     // The user's comment after a value the program gave no comment of its
-    // own stays, when the line still reads back the same with it.
+    // own stays, when the line still reads back the same with it. It takes
+    // the place of the empty comment that holds a value ending in '\\', and
+    // after an empty value the blanks before it are the writer's " = ".
     const auto note = file->trailingComment.find(key);
     if (!ours && note != file->trailingComment.end()) {
-        const std::string with = value + note->second;
-        if (keyLineHolds(name, with) && valueRead(with) == raw &&
+        const std::string& kept = note->second;
+        const size_t mark = kept.find_first_of(";#");
+        std::string base = value;
+        if (base.size() == raw.size() + 2 && base.compare(0, raw.size(), raw) == 0 &&
+            base.compare(raw.size(), 2, " ;") == 0)
+            base = raw;
+        const std::string with = base.empty() ? kept.substr(mark) : base + kept;
+        if (mark != std::string::npos && keyLineHolds(name, with) && valueRead(with) == raw &&
             name.size() + 3 + with.size() <= kSettingsLineLimit)
             value = with;
     }
