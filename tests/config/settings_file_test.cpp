@@ -297,6 +297,14 @@ TEST_F(SettingsFileTest, TheUsersCommentsStayWhereTheyStood) {
          "[general]\nskin = \"My Skin ; 2\" # the new one\n",
          {"skin = \"My Skin ; 2\" # the new one\n"},
          {}},
+        {"a comment after a value ending in a backslash",
+         "[general]\nk = x\\## ; #a note\n",
+         {"k = \"x\\\"## ; #a note\n"},
+         {}},
+        {"a last line that would go on",
+         "[general]\nk = 1\n; ends in \\",
+         {"k = 1\n"},
+         {"ends in"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
