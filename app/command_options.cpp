@@ -77,8 +77,10 @@ void commandOptionsPrintUsage(FILE* out, const char* programFolder) {
         "  DISPLAY              the X display of the virtual panel window\n"
         "\n"
         "Exit codes: 0 after a normal run or a hand-off, 1 when there is no panel and no\n"
-        "display, 2 for an unknown option, 3 when a save at exit failed (the library,\n"
-        "the settings or the resume record; the message says why, the old file is kept).\n",
+        "display, 2 for an unknown option, 3 when a second launch could not hand its item\n"
+        "to the running player (the reason is printed), 4 when a save at exit failed (the\n"
+        "library, the settings or the resume record; the reason is printed and the old\n"
+        "file is kept).\n",
         folder);
 }
 

@@ -12,9 +12,6 @@ enum CommandOptionsMode {
     kOptionsBad,      // an unknown option: say so and exit 2
 };
 
-/** The exit code after a run in which a save at exit failed. */
-constexpr int kExitSaveFailed = 3;
-
 struct CommandOptions {
     CommandOptionsMode mode;
     /** Index of the item in argv (argc when there is none). */

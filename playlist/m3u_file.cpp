@@ -98,7 +98,7 @@ bool splitLines(PlaylistFile* f) {
 int openForWriting(PlaylistFile* f, const char* path) {
     FsReplace save;
     if (!fsReplaceBegin(&save, path)) {
-        f->error = save.error;
+        f->error = errno = save.error;  // callers tell the user why
         return 0;
     }
     FILE* stream = fdopen(save.fd, "wb");
@@ -106,6 +106,7 @@ int openForWriting(PlaylistFile* f, const char* path) {
         f->error = errno;
         close(save.fd);
         fsReplaceFinish(&save, false);
+        errno = f->error;
         return 0;
     }
     setvbuf(stream, nullptr, _IOFBF, 1 << 16);
@@ -136,6 +137,7 @@ bool commit(PlaylistFile* f) {
     ok = fsReplaceFinish(&save, ok);
     if (!ok && error == 0) error = save.error;
     f->error = ok ? 0 : error;
+    if (!ok) errno = error;
     f->tempPath.clear();
     return ok;
 }

@@ -173,7 +173,7 @@ TEST_F(ProgramFiles, ASaveThatFailsSaysWhyAndEndsWithItsExitCode) {
     writeTextFile(settings, kSettings);
     // A full disk, as far as this program is concerned: no file may grow
     // beyond 512 bytes, and a write past that fails instead of killing it.
-    EXPECT_EQ(runAndQuit({song()}, "trap '' XFSZ; ulimit -f 1;"), 3) << output;
+    EXPECT_EQ(runAndQuit({song()}, "trap '' XFSZ; ulimit -f 1;"), 4) << output;
     EXPECT_NE(output.find("the library could not be saved (File too large)"), std::string::npos)
         << output;
     EXPECT_NE(output.find("cannot write qrbskin/data/config.cfg: File too large"),

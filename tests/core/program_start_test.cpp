@@ -115,7 +115,7 @@ TEST_F(ProgramStart, OptionsAreReadBeforeTheItem) {
         {{"--help"}, 0, "Usage: quorbel"},
         {{"-h"}, 0, "QUORBEL_RUNTIME_DIR"},
         {{"--help"}, 0, "qrbplaylist.m3u8"},
-        {{"--help"}, 0, "3 when a save at exit failed"},
+        {{"--help"}, 0, "4 when a save at exit failed"},
         {{"--version"}, 0, "quorbel 0."},
         {{"-v"}, 0, "quorbel 0."},
         {{"--bogus"}, 2, "unknown option '--bogus'"},

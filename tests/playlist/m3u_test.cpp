@@ -368,7 +368,7 @@ TEST_F(M3uTest, SaveReplacesTheOldFileOnlyWhenComplete) {
 
     Library lib;
     lib.track(lib.root, "/m/a.mp3", nullptr, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(m3uSave(lib.store, lib.root, tmp.file("no/such/folder.m3u8").c_str()), 0);
+    EXPECT_EQ(m3uSave(lib.store, lib.root, tmp.file("no/such/folder.m3u8").c_str()), -1);
 }
 
 void collectStatus(void* user, const char* text) {
