@@ -37,12 +37,12 @@
 #include "playlist/m3u.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
+#include "playlist/text.h"
 #include "ui/image_cache.h"
 #include "ui/notices.h"
 
 namespace {
 const char* const kInstanceName = "QUORBEL_MMCEUPEVENT";
-const char* const kSettingsPath = "qrbskin/data/config.cfg";
 
 // Another instance runs: wake it and hand it the file (the first argument;
 // more are ignored), then leave. Without an argument it is only woken. A
@@ -72,6 +72,12 @@ void freeLibrary(AppState* state) {
     state->library.tagStore = nullptr;
 }
 
+// The last part of a path, for the panel's narrow lines.
+std::string baseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // Says a refusal to keep the user's file as it is, once: on stderr in one
 // line, and on the panel in lines short enough for its width.
 void sayKept(AppState* state, const std::string& text, std::initializer_list<std::string> panel) {
@@ -88,22 +94,24 @@ LibraryRestore restoreLibrary(AppState* state) {
     appLoadBegin(state, &load);
     LibraryRestore restored =
         libraryRestore(state->library.playlists, state->library.tagStore,
-                       state->library.displayedPlaylist, kLibraryFileName, &load);
+                       state->library.displayedPlaylist, appFilePath(state, kFileLibrary), &load);
     appLoadFinish(state, &load);
     state->library.displayedPlaylist = restored.displayed;
     if (restored.tracks > 0)
         playlistPageReset(state, playlistManagerGet(state->library.playlists, restored.displayed),
                           0);
-    const std::string name = kLibraryFileName;
+    const std::string file = appFilePath(state, kFileLibrary);
+    const std::string name = baseName(file);
     if (restored.keep == kLibraryUnread) {
-        const std::string aside = libraryAsidePath(kLibraryFileName);
+        const std::string aside = libraryAsidePath(file.c_str());
         sayKept(state,
-                name + " was not read whole (" + restored.why +
+                file + " was not read whole (" + restored.why +
                     "): it is kept as it is, and this run's library is saved to " + aside,
-                {name + " not read whole, kept:", restored.why, "this run's library: " + aside});
+                {name + " not read whole, kept:", restored.why,
+                 "this run's library: " + baseName(aside)});
     } else if (restored.keep == kLibraryReadOnly) {
         sayKept(state,
-                name +
+                file +
                     " is read-only: it is kept as it is, and this run's changes to the "
                     "library are not saved",
                 {name + " is read-only: kept, not saved"});
@@ -125,35 +133,36 @@ void sayKeptSettings(AppState* state) {
     const std::string why = settingsKeptReason(state->config);
     if (!why.empty())
         sayKept(state,
-                std::string(kSettingsPath) + ": " + why +
+                std::string(appFilePath(state, kFileSettings)) + ": " + why +
                     "; it is kept as it is, and settings changed in this run are not saved",
                 {"config.cfg kept, settings not saved:", why});
 }
 
 void saveLibrary(AppState* state, const LibraryRestore& restored) {
+    const char* file = appFilePath(state, kFileLibrary);
     PlaylistManager* manager = state->library.playlists;
     TrackTagStore* store = state->library.tagStore;
     int error = 0;
     switch (restored.keep) {
         case kLibraryReplace: {
-            const int saved = librarySave(manager, store, kLibraryFileName, &error);
+            const int saved = librarySave(manager, store, file, &error);
             if (saved == kLibrarySaveRefused) {
                 // Made read-only (or replaced) while the program ran.
                 std::fprintf(stderr,
                              "quorbel: %s is read-only or not a file: it is kept as it is, and "
                              "this run's changes to the library are not saved\n",
-                             kLibraryFileName);
+                             file);
             } else if (saved == kLibrarySaveFailed) {
                 std::fprintf(stderr,
                              "quorbel: the library could not be saved (%s); %s keeps its old "
                              "content\n",
-                             std::strerror(error), kLibraryFileName);
+                             std::strerror(error), file);
                 ++state->saveFailures;
             }
             break;
         }
         case kLibraryUnread: {
-            const std::string aside = libraryAsidePath(kLibraryFileName);
+            const std::string aside = libraryAsidePath(file);
             if (librarySaveAside(manager, store, aside.c_str(), &error) < 0) {
                 std::fprintf(stderr, "quorbel: this run's library could not be saved to %s (%s)\n",
                              aside.c_str(), std::strerror(error));
@@ -166,15 +175,15 @@ void saveLibrary(AppState* state, const LibraryRestore& restored) {
         case kLibraryUnfinished:
             std::fprintf(stderr,
                          "quorbel: the library was not read to its end; %s keeps its content\n",
-                         kLibraryFileName);
+                         file);
             break;
     }
 }
 
-void removeStaleTemporaries() {
-    const int removed = m3uRemoveStaleTemporaries(kLibraryFileName) +
-                        settingsRemoveStaleTemporaries(kSettingsPath) +
-                        resumeRemoveStaleTemporary(kResumeRecordPath);
+void removeStaleTemporaries(const FilePlaces& places) {
+    const int removed = m3uRemoveStaleTemporaries(places.files[kFileLibrary].c_str()) +
+                        settingsRemoveStaleTemporaries(places.files[kFileSettings].c_str()) +
+                        resumeRemoveStaleTemporary(places.files[kFileResume].c_str());
     if (removed > 0)
         std::fprintf(stderr, "quorbel: removed %d temporary file(s) of an interrupted save\n",
                      removed);
@@ -215,7 +224,8 @@ int teardown(AppState* state, StartStage reached, const LibraryRestore& library)
             browserPageStoreSettings(state, settingsBrowser(state->config));
             settingsStore(state, state->config);
             const bool keptBefore = !settingsKeptReason(state->config).empty();
-            switch (settingsSave(state->config, kSettingsPath, nullptr)) {
+            const char* settingsFile = appFilePath(state, kFileSettings);
+            switch (settingsSave(state->config, settingsFile, nullptr)) {
                 case kSettingsFailed:  // settingsSave said why
                     ++state->saveFailures;
                     break;
@@ -224,7 +234,7 @@ int teardown(AppState* state, StartStage reached, const LibraryRestore& library)
                         std::fprintf(stderr,
                                      "quorbel: %s: %s; settings changed in this run are "
                                      "not saved\n",
-                                     kSettingsPath, settingsKeptReason(state->config).c_str());
+                                     settingsFile, settingsKeptReason(state->config).c_str());
                     break;
                 case kSettingsSaved:
                     break;
@@ -261,9 +271,10 @@ int teardown(AppState* state, StartStage reached, const LibraryRestore& library)
 
 int appMain(int argc, char** argv) {
     const CommandOptions options = commandOptionsRead(argc, argv);
+    const FilePlaces places = filePlacesFind(filePlacesInputRead());
     switch (options.mode) {
         case kOptionsHelp:
-            commandOptionsPrintUsage(stdout, platProgramFolder().c_str());
+            commandOptionsPrintUsage(stdout, places);
             return 0;
         case kOptionsVersion:
             commandOptionsPrintVersion(stdout);
@@ -293,14 +304,17 @@ int appMain(int argc, char** argv) {
     char startFolder[4096] = "";
     if (getcwd(startFolder, sizeof startFolder) == nullptr) startFolder[0] = '\0';
 
-    // The skin and settings are found relative to the program folder, so it
-    // becomes the working directory before anything is opened.
-    if (!platEnterProgramFolder())
-        std::fprintf(stderr, "quorbel: program folder with qrbskin/ not found; using %s\n",
-                     "the current folder");
+    // A portable tree's files are named relative to it, and an installed
+    // program's relative names (playlist saves, snapshots) belong in its data
+    // folder: either becomes the working directory before anything is opened.
+    filePlacesEnter(places);
+    if (places.layout == kLayoutInstalled && places.skinRoots[1].empty())
+        std::fprintf(stderr,
+                     "quorbel: no shared skin folder beside %s; skins only from %s/qrbskin/\n",
+                     platExecutableFolder().c_str(), places.workFolder.c_str());
     // Saves killed half-way leave their temporary files; only the instance
     // holding the lock may know that none of ours is writing now.
-    if (first > 0) removeStaleTemporaries();
+    if (first > 0) removeStaleTemporaries(places);
 
     AppState* state = appStateNew();
     if (state == nullptr) {
@@ -308,9 +322,13 @@ int appMain(int argc, char** argv) {
         instanceLockRelease(instance);
         return 1;
     }
+    state->files = &places;
+    for (int i = 0; i < kSkinRootCount; ++i)
+        state->ui.skinRoots[i] =
+            places.skinRoots[i].empty() ? nullptr : places.skinRoots[i].c_str();
     StartStage reached = kStageState;
     const char* failure = nullptr;
-    if (!displayOpenLibrary(state)) {
+    if (!displayOpenLibrary(state, places.dataFolder.c_str())) {
         failure = "cannot open the display library";
     } else {
         reached = kStageDisplayLibrary;
@@ -322,7 +340,7 @@ int appMain(int argc, char** argv) {
     }
     if (failure == nullptr) {
         reached = kStageDisplay;
-        state->config = settingsLoad(kSettingsPath);
+        state->config = settingsLoad(appFilePath(state, kFileSettings));
         settingsReadSkinName(state, state->config);
         std::srand(static_cast<unsigned>((platTickMs() % 4096) * 0.3000300030003));
 
@@ -374,9 +392,10 @@ int appMain(int argc, char** argv) {
     CommandLineSources sources{state->library.browser, startFolder};
     const int queued = commandLineHandle(state, argc, argv, &sources);
     const bool resumed =
-        argc < 2 && state->resumeInTrack != 0 && resumeCue(state, kResumeRecordPath);
+        argc < 2 && state->resumeInTrack != 0 && resumeCue(state, appFilePath(state, kFileResume));
     showPage(state, restored > 0 || queued != 0 || resumed ? kPagePrimaryControl : kPageAccess);
-    std::printf("quorbel: started: %d tracks restored, %d queued\n", restored, queued);
+    std::printf("quorbel: started: %d track%s restored, %d queued\n", restored,
+                textPlural(restored), queued);
     std::fflush(stdout);
     if (state->sleepMinutes > 0)
         sleepTimerSet(state->player->sleepTimer, state->sleepMinutes, sleepTimerNowMs());

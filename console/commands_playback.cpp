@@ -17,6 +17,7 @@
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
+#include "playlist/text.h"
 #include "ui/draw.h"
 #include "ui/notices.h"
 
@@ -226,6 +227,9 @@ QRB_COMMAND(cmdChapter) {
         std::printf("Setting chapter %i of %i\n", static_cast<int>(n),
                     vlcPlayerGetChapterCountForTitle(player, vlcPlayerGetTitle(player)));
         std::fflush(stdout);
+        // The Chapter page and the media controls mark the new chapter at
+        // once, not only after the next stream refresh.
+        player->info.chapters.currentChapter.store(static_cast<int32_t>(n) - 1);
         vlcPlayerSetChapter(player, static_cast<int>(n) - 1);
     }
 }
@@ -285,6 +289,6 @@ QRB_COMMAND(cmdGetLengths) {
         else
             postStatus(&state->ui, "track %i: failed", i + 1);
     }
-    postStatus(&state->ui, "%i tracks scanned", count);
+    postStatus(&state->ui, "%i track%s scanned", count, textPlural(count));
     playerSetVolume(player, saved < 0 ? 0 : saved);
 }

@@ -185,7 +185,8 @@ void plSave(PlContext& c) {
     if (written < 0)
         postStatus(&c.state->ui, "could not save '%s': %s", file.c_str(), std::strerror(errno));
     else
-        postStatus(&c.state->ui, "%i tracks saved to '%s'", written, file.c_str());
+        postStatus(&c.state->ui, "%i track%s saved to '%s'", written, textPlural(written),
+                   file.c_str());
 }
 
 void plLoad(PlContext& c) {
@@ -208,7 +209,8 @@ void plLoad(PlContext& c) {
         loaded.playlist = target;
         resetAtSelection(loaded);
     }
-    postStatus(&c.state->ui, " %i tracks loaded from '%s'", added, file.c_str());
+    postStatus(&c.state->ui, " %i track%s loaded from '%s'", added, textPlural(added),
+               file.c_str());
 }
 
 // Tracks whose field contains (or, for exclude, holds but does not contain)
@@ -232,7 +234,7 @@ void plRemove(PlContext& c) {
     textNeedleFree(&needle);
     if (removed > 0) playlistPageReset(c.state, c.playlist, 0);
     char name[kTextMax];
-    postStatus(&c.state->ui, "%i tracks removed from '%s'", removed,
+    postStatus(&c.state->ui, "%i track%s removed from '%s'", removed, textPlural(removed),
                playlistGetName(c.playlist, name, sizeof name));
 }
 
@@ -260,7 +262,8 @@ void plExtract(PlContext& c, bool exclude) {
     } else {
         playlistManagerDelete(c.state->library.playlists, target);
     }
-    postStatus(&c.state->ui, "%i tracks extracted to '%s' from '%s'", copied, text.c_str(), source);
+    postStatus(&c.state->ui, "%i track%s extracted to '%s' from '%s'", copied, textPlural(copied),
+               text.c_str(), source);
 }
 
 // Splits the playlist by the field's value into playlists of those names;
@@ -301,11 +304,13 @@ void plDecompose(PlContext& c) {
     if (c.words.size() < 2) return;
     const int created = decompose(c, tagNameToId(c.words[1]));
     if (created != 0)
-        postStatus(&c.state->ui, "%i playlists created from '%s'", created, c.words[1].c_str());
+        postStatus(&c.state->ui, "%i playlist%s created from '%s'", created, textPlural(created),
+                   c.words[1].c_str());
 }
 
 void plPrune(PlContext& c) {
-    postStatus(&c.state->ui, "%i items removed", playlistPrune(c.playlist, true));
+    const int pruned = playlistPrune(c.playlist, true);
+    postStatus(&c.state->ui, "%i item%s removed", pruned, textPlural(pruned));
 }
 }  // namespace
 

@@ -92,10 +92,11 @@ void plmPrune(PlmContext& c) {
         if (removed <= 0) continue;
         total += removed;
         char name[kTextMax];
-        postStatus(&c.state->ui, "%i items removed from playlist '%s'", removed,
-                   playlistGetName(playlist, name, sizeof name));
+        postStatus(&c.state->ui, "%i item%s removed from playlist '%s'", removed,
+                   textPlural(removed), playlistGetName(playlist, name, sizeof name));
     }
-    postStatus(&c.state->ui, "%i items removed from %i playlists", total, playlists);
+    postStatus(&c.state->ui, "%i item%s removed from %i playlist%s", total, textPlural(total),
+               playlists, textPlural(playlists));
 }
 
 // Copies every track of `from` to the end of `to`, skipping those `to`

@@ -203,6 +203,7 @@ int m3uSaveTimestamped(PlaylistManager* manager, TrackTagStore* store, const cha
         playlistFileFree(file);
         if (!saved) name.clear();
     }
-    post(status, user, std::to_string(written) + " tracks written to '" + name + "'");
+    post(status, user,
+         std::to_string(written) + " track" + textPlural(written) + " written to '" + name + "'");
     return written;
 }

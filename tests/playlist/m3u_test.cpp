@@ -414,7 +414,7 @@ TEST_F(M3uTest, TimestampedSave) {
     EXPECT_EQ(files[0].size(), std::string("qrb-ddmmyy-HHMMSS.m3u8").size());
     EXPECT_EQ(files[0].compare(0, 4, "qrb-"), 0);
     EXPECT_EQ(messages,
-              (std::vector<std::string>{"1 tracks written to '" + tmp.file(files[0]) + "'"}));
+              (std::vector<std::string>{"1 track written to '" + tmp.file(files[0]) + "'"}));
 
     PlaylistManager* none = playlistManagerNew();
     messages.clear();
