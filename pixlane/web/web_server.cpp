@@ -452,6 +452,7 @@ WebServer* webServerStart(const WebServerConfig& config) {
     info.keepalive_timeout = 5;
     info.max_http_header_data = 4096;
     info.vhost_name = "default";
+    info.options = LWS_SERVER_OPTION_FAIL_UPON_UNABLE_TO_BIND;
     if (config.bind.find(':') == std::string::npos) info.options |= LWS_SERVER_OPTION_DISABLE_IPV6;
     server->context = lws_create_context(&info);
     if (server->context == nullptr) {
