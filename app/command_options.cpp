@@ -64,6 +64,16 @@ void commandOptionsPrintUsage(FILE* out, const char* programFolder) {
         "Files (in the program folder %s):\n"
         "  qrbplaylist.m3u8          the library, restored at start, saved at exit\n"
         "  qrbskin/data/config.cfg   the settings, written back with comments at exit\n"
+        "  qrbskin/data/webpanel.token  the web panel's access token (owner-only)\n"
+        "\n"
+        "Web panel: the panel in any web browser, live and touchable. Set\n"
+        "general:webpanel to a port (0 = off, the default) and general:webbind to the\n"
+        "address to listen on (default 127.0.0.1, this machine only; a LAN address of\n"
+        "this machine lets other devices in). At start the player prints the address\n"
+        "to open, http://ADDRESS:PORT/?token=TOKEN; the browser then keeps the token as a\n"
+        "cookie. The token is 128 random bits made at the first start; to change it,\n"
+        "delete qrbskin/data/webpanel.token and start again (browsers that had the old\n"
+        "one must open the new address). At most four browsers at a time.\n"
         "\n"
         "Environment:\n"
         "  QUORBEL_HOME         the folder holding qrbskin/ when it is not beside the program\n"
@@ -74,10 +84,13 @@ void commandOptionsPrintUsage(FILE* out, const char* programFolder) {
         "  QUORBEL_FB_KEYS      input event device of the panel's soft keys\n"
         "  QUORBEL_ZOOM         zoom of the virtual panel window, 1..8 (default 2)\n"
         "  QUORBEL_VLC_ARGS     extra libvlc arguments, split on blanks\n"
+        "  QUORBEL_WEBPANEL     the web panel's port for this run, over the setting\n"
+        "                       (\"auto\": any free port; 0: off); with it the player\n"
+        "                       also starts where there is no panel and no display\n"
         "  DISPLAY              the X display of the virtual panel window\n"
         "\n"
-        "Exit codes: 0 after a normal run or a hand-off, 1 when there is no panel and no\n"
-        "display, 2 for an unknown option.\n",
+        "Exit codes: 0 after a normal run or a hand-off, 1 when there is no panel, no\n"
+        "display and no web panel asked for, 2 for an unknown option.\n",
         folder);
 }
 
