@@ -1,10 +1,11 @@
 // What one changed picture costs the web panel: finding the changed
 // rectangle, coding it and sending it down a loopback TCP connection, for a
 // page change (launcher to clock, as the pages draw them) and for a video
-// frame. Beside our own picture coding the same frame goes through zlib
-// (deflate, fastest level), libpng (fastest settings) and, for video,
-// libjpeg-turbo's lossy coding. The "bytes" counter is what one picture
-// puts on the wire.
+// frame. A page goes out exactly in our own picture coding, a video frame
+// (large changes that keep coming) as a JPEG; beside them the same frame
+// goes through zlib (deflate, fastest level) and libpng (fastest settings),
+// and for video our exact coding too ("lossless"). The "bytes" counter is
+// what one picture puts on the wire.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -17,11 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include <turbojpeg.h>
 #include "bench/bench_pages.h"
 #include "pixlane/web/web_wire.h"
-#ifdef QUORBEL_HAVE_TURBOJPEG
-#include <turbojpeg.h>
-#endif
 
 namespace {
 
@@ -121,7 +120,7 @@ void packRgb(const Frame* f, WebRect r, std::vector<uint8_t>* rgb) {
     }
 }
 
-enum Coder { kOurs, kZlib, kPng, kJpeg };
+enum Coder { kOurs, kZlib, kPng, kMoving };
 
 struct PngOut {
     std::vector<uint8_t>* bytes;
@@ -135,9 +134,7 @@ void run(benchmark::State& st, bool video, Coder coder) {
         return;
     }
     std::vector<uint8_t> out(webPictureBound(320, 240) + 1024), rgb;
-#ifdef QUORBEL_HAVE_TURBOJPEG
-    tjhandle jpeg = coder == kJpeg ? tjInitCompress() : nullptr;
-#endif
+    tjhandle jpeg = coder == kMoving ? tjInitCompress() : nullptr;
     size_t bytes = 0;
     for (auto _ : st) {
         const WebRect r = webChangedRect(pictures.before, pictures.after, 0, 240);
@@ -156,8 +153,8 @@ void run(benchmark::State& st, bool video, Coder coder) {
             case kPng: {
                 packRgb(pictures.after, r, &rgb);
                 std::vector<uint8_t> png;
-                png_structp w = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr,
-                                                        nullptr);
+                png_structp w =
+                    png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
                 png_infop info = png_create_info_struct(w);
                 PngOut sink{&png};
                 png_set_write_fn(
@@ -180,34 +177,38 @@ void run(benchmark::State& st, bool video, Coder coder) {
                 std::copy(png.begin(), png.end(), out.begin());
                 break;
             }
-            case kJpeg: {
-#ifdef QUORBEL_HAVE_TURBOJPEG
-                packRgb(pictures.after, r, &rgb);
-                unsigned char* buffer = out.data();
-                unsigned long length = out.size();
-                tjCompress2(jpeg, rgb.data(), r.w, 0, r.h, TJPF_RGB, &buffer, &length, TJSAMP_420,
-                            80, TJFLAG_NOREALLOC | TJFLAG_FASTDCT);
-                n = length;
-#endif
+            case kMoving:
+                n = webMovingEncode(jpeg, pictures.after, r, out.data(), out.size());
                 break;
-            }
         }
         wire.send(out.data(), n);
         bytes = n;
     }
-#ifdef QUORBEL_HAVE_TURBOJPEG
     if (jpeg != nullptr) tjDestroy(jpeg);
-#endif
     st.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void pageOurs(benchmark::State& st) { run(st, false, kOurs); }
-void pageZlib(benchmark::State& st) { run(st, false, kZlib); }
-void pagePng(benchmark::State& st) { run(st, false, kPng); }
-void videoOurs(benchmark::State& st) { run(st, true, kOurs); }
-void videoZlib(benchmark::State& st) { run(st, true, kZlib); }
-void videoPng(benchmark::State& st) { run(st, true, kPng); }
-void videoJpeg(benchmark::State& st) { run(st, true, kJpeg); }
+void pageOurs(benchmark::State& st) {
+    run(st, false, kOurs);
+}
+void pageZlib(benchmark::State& st) {
+    run(st, false, kZlib);
+}
+void pagePng(benchmark::State& st) {
+    run(st, false, kPng);
+}
+void videoOurs(benchmark::State& st) {
+    run(st, true, kMoving);
+}
+void videoLossless(benchmark::State& st) {
+    run(st, true, kOurs);
+}
+void videoZlib(benchmark::State& st) {
+    run(st, true, kZlib);
+}
+void videoPng(benchmark::State& st) {
+    run(st, true, kPng);
+}
 
 }  // namespace
 
@@ -215,8 +216,6 @@ BENCHMARK(pageOurs)->Name("BM_WebFrame/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(pageZlib)->Name("BM_WebFrame/zlib")->Unit(benchmark::kMicrosecond);
 BENCHMARK(pagePng)->Name("BM_WebFrame/libpng")->Unit(benchmark::kMicrosecond);
 BENCHMARK(videoOurs)->Name("BM_WebVideoFrame/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(videoLossless)->Name("BM_WebVideoFrame/lossless")->Unit(benchmark::kMicrosecond);
 BENCHMARK(videoZlib)->Name("BM_WebVideoFrame/zlib")->Unit(benchmark::kMicrosecond);
 BENCHMARK(videoPng)->Name("BM_WebVideoFrame/libpng")->Unit(benchmark::kMicrosecond);
-#ifdef QUORBEL_HAVE_TURBOJPEG
-BENCHMARK(videoJpeg)->Name("BM_WebVideoFrame/jpeg")->Unit(benchmark::kMicrosecond);
-#endif

@@ -107,9 +107,25 @@ const char kScript[] = R"((function () {
       }
     }
     ctx.putImageData(image, 0, 0, rx, ry, rw, rh);
+    shown();
+  }
+  function shown() {
     panel.pictures++;
     panel.lastPictureAt = performance.now();
   }
+  // A moving picture: a JPEG of its rectangle.
+  async function moving(d) {
+    const v = new DataView(d.buffer, d.byteOffset, d.byteLength);
+    const rx = v.getUint16(1, true), ry = v.getUint16(3, true);
+    try {
+      const bitmap = await createImageBitmap(new Blob([d.subarray(9)], { type: 'image/jpeg' }));
+      ctx.drawImage(bitmap, rx, ry);
+      bitmap.close();
+      shown();
+    } catch (e) { /* a broken picture: the next one mends it */ }
+  }
+  // Pictures are drawn in the order they came, the JPEGs decoded meanwhile.
+  let drawing = Promise.resolve();
 
   function connect() {
     const scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
@@ -124,7 +140,9 @@ const char kScript[] = R"((function () {
     };
     ws.onmessage = function (ev) {
       const d = new Uint8Array(ev.data);
-      if (d.length >= 9 && d[0] === 70) picture(d);
+      if (d.length < 9) return;
+      if (d[0] === 70) drawing = drawing.then(function () { picture(d); });
+      else if (d[0] === 74) drawing = drawing.then(function () { return moving(d); });
     };
   }
   setInterval(function () { if (Date.now() - lastSent > 10000) send(new Uint8Array([72])); }, 5000);

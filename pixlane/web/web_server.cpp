@@ -9,6 +9,7 @@
 #include "pixlane/web/web_server.h"
 
 #include <libwebsockets.h>
+#include <turbojpeg.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,10 @@ constexpr int kMaxClients = 4;
 constexpr int64_t kHeartbeatMs = 2000;  // a browser hears something at least this often
 constexpr int64_t kIdleMs = 40000;  // a browser silent this long is gone (it says 'H' every 10 s)
 constexpr double kInputPerSecond = 120, kInputBurst = 60;
+// Large changes closer together than this are a moving picture, coded lossy;
+// once nothing has changed for kStillMs the lossy part is sent again exactly.
+constexpr int64_t kMovingMs = 150, kStillMs = 200;
+constexpr int64_t kTimerUs = 250 * 1000;
 constexpr const char* kProtocolName = "quorbel-panel";
 constexpr const char* kSocketPath = "/panel";
 constexpr const char* kSecurityPolicy =
@@ -56,7 +61,10 @@ struct Session {
     int dropped;
     bool pressed;
     int lastX, lastY;
-    uint8_t* out;  // LWS_PRE + a whole picture
+    int64_t lastLargeMs;  // when the last large change was sent
+    int64_t lastPictureMs;
+    WebRect lossy;  // sent as a moving picture and not yet exactly
+    uint8_t* out;   // LWS_PRE + a whole picture
     char peer[64];
 };
 
@@ -69,6 +77,8 @@ struct WebServer {
     std::atomic<bool> stopping{false};
     int port = 0;
     std::string ownNames;  // the machine's names a Host header may carry
+
+    tjhandle jpeg = nullptr;  // the server's thread's only
 
     std::mutex lock;
     std::string token;
@@ -251,7 +261,7 @@ int socketOpen(WebServer* server, lws* wsi, Session* s) {
         if (server->shown != nullptr) s->dirty = WebRect{0, 0, w, h};
     }
     pixLog("web panel: %s connected", s->peer);
-    lws_set_timer_usecs(wsi, 1000 * 1000);
+    lws_set_timer_usecs(wsi, kTimerUs);
     lws_callback_on_writable(wsi);
     return 0;
 }
@@ -271,14 +281,43 @@ void socketClosed(WebServer* server, Session* s) {
     pixLog("web panel: %s disconnected", s->peer);
 }
 
+bool covers(WebRect outer, WebRect inner) {
+    return inner.w <= 0 ||
+           (outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.w >= inner.x + inner.w &&
+            outer.y + outer.h >= inner.y + inner.h);
+}
+
+// Codes rectangle r of the panel into the session's buffer: exactly, or as a
+// moving picture while large changes keep coming. Under the server's lock.
+size_t codePicture(WebServer* server, Session* s, WebRect r, int64_t now) {
+    const int w = server->config.width, h = server->config.height;
+    const bool large = r.w * r.h * 4 >= w * h;
+    const bool moving = large && now - s->lastLargeMs < kMovingMs;
+    if (large) s->lastLargeMs = now;
+    uint8_t* out = s->out + LWS_PRE;
+    if (moving) {
+        const size_t n =
+            webMovingEncode(server->jpeg, server->shown, r, out, webPictureBound(w, h));
+        if (n > 0) {
+            s->lossy = webRectUnion(s->lossy, r);
+            return n;
+        }
+    }
+    if (covers(r, s->lossy)) s->lossy = WebRect{0, 0, 0, 0};
+    return webPictureEncode(server->shown, r, out);
+}
+
 int socketWrite(WebServer* server, lws* wsi, Session* s) {
     size_t length = 0;
+    const int64_t now = nowMs();
     {
         std::lock_guard<std::mutex> hold(server->lock);
         const WebRect r = s->dirty;
         s->dirty = WebRect{0, 0, 0, 0};
-        if (r.w > 0 && r.h > 0 && server->shown != nullptr)
-            length = webPictureEncode(server->shown, r, s->out + LWS_PRE);
+        if (r.w > 0 && r.h > 0 && server->shown != nullptr) {
+            length = codePicture(server, s, r, now);
+            s->lastPictureMs = now;
+        }
     }
     if (length == 0) {
         if (!s->heartbeatDue) return 0;
@@ -358,7 +397,7 @@ int socketReceive(WebServer* server, lws* wsi, Session* s, const void* data, siz
     return 0;
 }
 
-int socketTimer(lws* wsi, Session* s) {
+int socketTimer(WebServer* server, lws* wsi, Session* s) {
     const int64_t now = nowMs();
     if (now - s->lastHeardMs > kIdleMs) {
         pixLog("web panel: %s silent for %d s; closed", s->peer, static_cast<int>(kIdleMs / 1000));
@@ -368,7 +407,16 @@ int socketTimer(lws* wsi, Session* s) {
         s->heartbeatDue = true;
         lws_callback_on_writable(wsi);
     }
-    lws_set_timer_usecs(wsi, 1000 * 1000);
+    // The film stopped: what was sent lossy comes again exactly.
+    if (s->lossy.w > 0 && now - s->lastPictureMs >= kStillMs) {
+        {
+            std::lock_guard<std::mutex> hold(server->lock);
+            s->dirty = webRectUnion(s->dirty, s->lossy);
+            s->lastLargeMs = 0;
+        }
+        lws_callback_on_writable(wsi);
+    }
+    lws_set_timer_usecs(wsi, kTimerUs);
     return 0;
 }
 
@@ -401,7 +449,7 @@ int callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t
         case LWS_CALLBACK_RECEIVE:
             return s->socket ? socketReceive(server, wsi, s, in, length) : -1;
         case LWS_CALLBACK_TIMER:
-            return s != nullptr && s->socket ? socketTimer(wsi, s) : 0;
+            return s != nullptr && s->socket ? socketTimer(server, wsi, s) : 0;
         case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
             if (server != nullptr) wakeWriters(server);
             return 0;
@@ -438,7 +486,10 @@ WebServer* webServerStart(const WebServerConfig& config) {
     if (server == nullptr) return nullptr;
     server->config = config;
     server->ownNames = machineNames();
-    lws_set_log_level(LLL_ERR, logLine);
+    server->jpeg = tjInitCompress();
+    // Our own lines say what went wrong and why; libwebsockets' would
+    // repeat each in its words.
+    lws_set_log_level(0, logLine);
 
     lws_context_creation_info info;
     std::memset(&info, 0, sizeof info);
@@ -456,6 +507,7 @@ WebServer* webServerStart(const WebServerConfig& config) {
     if (config.bind.find(':') == std::string::npos) info.options |= LWS_SERVER_OPTION_DISABLE_IPV6;
     server->context = lws_create_context(&info);
     if (server->context == nullptr) {
+        if (server->jpeg != nullptr) tjDestroy(server->jpeg);
         pixLog("web panel: cannot listen on %s port %d (in use, or not this machine's address)",
                config.bind.c_str(), config.port);
         delete server;
@@ -476,6 +528,7 @@ void webServerStop(WebServer* server) {
     lws_cancel_service(server->context);
     server->thread.join();
     lws_context_destroy(server->context);
+    if (server->jpeg != nullptr) tjDestroy(server->jpeg);
     lDeleteFrame(server->shown);
     delete server;
 }

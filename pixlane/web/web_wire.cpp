@@ -1,5 +1,7 @@
 #include "pixlane/web/web_wire.h"
 
+#include <turbojpeg.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -136,6 +138,23 @@ size_t webPictureEncode(const Frame* frame, WebRect r, uint8_t* out) {
     }
     if (run > 0) *p++ = static_cast<uint8_t>(kOpRun | (run - 1));
     return static_cast<size_t>(p - out);
+}
+
+size_t webMovingEncode(void* jpeg, const Frame* frame, WebRect r, uint8_t* out, size_t room) {
+    if (jpeg == nullptr || room <= kWebPictureHeaderBytes) return 0;
+    out[0] = kWebMsgMoving;
+    putU16(out + 1, r.x);
+    putU16(out + 3, r.y);
+    putU16(out + 5, r.w);
+    putU16(out + 7, r.h);
+    // The frame's words are bytes blue, green, red, alpha in memory: BGRX.
+    const unsigned char* first = reinterpret_cast<const unsigned char*>(frameRow(frame, r.y) + r.x);
+    unsigned char* body = out + kWebPictureHeaderBytes;
+    unsigned long length = static_cast<unsigned long>(room - kWebPictureHeaderBytes);
+    if (tjCompress2(static_cast<tjhandle>(jpeg), first, r.w, frame->pitch, r.h, TJPF_BGRX, &body,
+                    &length, TJSAMP_420, 80, TJFLAG_NOREALLOC | TJFLAG_FASTDCT) != 0)
+        return 0;
+    return kWebPictureHeaderBytes + length;
 }
 
 bool webPictureDecode(const uint8_t* data, size_t length, uint32_t* pixels, int w, int h) {

@@ -4,6 +4,10 @@
 //   picture    'F', x, y, w, h (u16 little-endian each), then the w x h
 //              pixels of that rectangle, row by row, as a picture stream
 //              (below). The first picture after connecting is the whole panel.
+//   moving     'J', x, y, w, h as above, then a JPEG picture of that
+//              rectangle: pictures that keep changing (a film, a scene) go
+//              lossy, and once they stand still the rectangle comes again
+//              as a picture.
 //   heartbeat  'H' alone: the panel has not changed for a while.
 //
 // Picture stream: each pixel is opaque RGB, coded against the pixel before it
@@ -37,6 +41,7 @@
 
 enum : uint8_t {
     kWebMsgPicture = 'F',
+    kWebMsgMoving = 'J',
     kWebMsgHeartbeat = 'H',
     kWebInTouch = 'T',
     kWebInSoftKey = 'K',
@@ -73,6 +78,12 @@ size_t webPictureBound(int w, int h);
 /** Writes the picture message of rectangle r of frame into out (room for
  *  webPictureBound bytes) and returns its length. r lies inside the frame. */
 size_t webPictureEncode(const Frame* frame, WebRect r, uint8_t* out);
+
+/** Writes the moving-picture message (JPEG, quality 80) of rectangle r of
+ *  frame into out (room for `room` bytes) with the compressor `jpeg` (a
+ *  tjhandle from tjInitCompress). Returns its length, 0 when it does not fit
+ *  or the compressor fails. */
+size_t webMovingEncode(void* jpeg, const Frame* frame, WebRect r, uint8_t* out, size_t room);
 
 /** Decodes a picture message into a w x h ARGB buffer (the browser's work,
  *  kept here for tests and the fuzzer). Returns false when it is malformed

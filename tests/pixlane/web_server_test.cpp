@@ -267,6 +267,37 @@ TEST_F(WebServerTest, ABrowserGetsThePanelThenOnlyTheNewestOfWhatChanged) {
     EXPECT_EQ(c.messages.back(), std::vector<uint8_t>{kWebMsgHeartbeat});
 }
 
+TEST_F(WebServerTest, AFilmGoesLossyAndComesAgainExactlyWhenItStops) {
+    fill(0xFF000000u);
+    webServerPublish(server, frame, 0, 240);
+    Client c;
+    ASSERT_TRUE(c.connect(port, kToken, own()));
+    ASSERT_TRUE(c.waitFor([&] { return c.messages.size() >= 1; }));
+    for (int k = 0; k < 6; ++k) {
+        const size_t before = count(c);
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x)
+                frameRow(frame, y)[x] = 0xFF000000u | ((x + k * 7) & 0xFF) << 16 | (y * 2 + k) << 8;
+        webServerPublish(server, frame, 0, 240);
+        ASSERT_TRUE(c.waitFor([&] { return c.messages.size() > before; }));
+    }
+    std::vector<uint32_t> expected(320 * 240);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) expected[y * 320 + x] = frameRow(frame, y)[x];
+    // Once it stands still the exact picture follows (seen() reads only those).
+    EXPECT_TRUE(c.waitFor([&] {
+        c.lock.unlock();
+        const bool same = seen(c) == expected;
+        c.lock.lock();
+        return same;
+    }));
+    std::lock_guard<std::mutex> hold(c.lock);
+    int moving = 0;
+    for (const auto& m : c.messages) moving += !m.empty() && m[0] == kWebMsgMoving ? 1 : 0;
+    EXPECT_GE(moving, 1) << "changes that keep coming are coded lossy";
+    EXPECT_EQ(c.messages.back()[0], kWebMsgPicture);
+}
+
 TEST_F(WebServerTest, StrangersGetNoPictureAndReachNothing) {
     fill(0xFF112233u);
     webServerPublish(server, frame, 0, 240);
