@@ -90,7 +90,8 @@ void commandOptionsPrintUsage(FILE* out, const char* programFolder) {
         "  DISPLAY              the X display of the virtual panel window\n"
         "\n"
         "Exit codes: 0 after a normal run or a hand-off, 1 when there is no panel, no\n"
-        "display and no web panel asked for, 2 for an unknown option.\n",
+        "display and no web panel asked for, 2 for an unknown option, 3 when a second\n"
+        "launch could not hand its item to the running player (the reason is printed).\n",
         folder);
 }
 

@@ -158,12 +158,12 @@ int addFolder(PlaylistManager* manager, PlaylistLoad* load, const Info& info, co
 }
 
 int addNested(PlaylistManager* manager, TrackTagStore* store, const PlaylistFile* file,
-              const Info& info, const char* line, const char* path) {
+              PlaylistLoad* load, const Info& info, const char* line, const char* path) {
     if (file->depth + 1 > kM3uMaxDepth) return 0;
     bool created = false;
     Playlist* p = targetPlaylist(manager, info, line, &created);
     if (!p) return 0;
-    int added = loadFile(manager, p, store, path, file->depth + 1, file->load);
+    int added = loadFile(manager, p, store, path, file->depth + 1, load);
     dropIfEmpty(manager, p, created);
     return added;
 }
@@ -215,12 +215,14 @@ int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, 
 int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
              TrackTagStore* store) {
     if (!file || file->mode != kM3uRead || !file->lines) return 0;
+    // A file read on its own gets a load of its own; the file record keeps
+    // pointing at the caller's load only, never at this frame.
     PlaylistLoad ownLoad;
-    if (!file->load) {
-        playlistLoadInit(&ownLoad);
-        file->load = &ownLoad;
-    }
     PlaylistLoad* load = file->load;
+    if (!load) {
+        playlistLoadInit(&ownLoad);
+        load = &ownLoad;
+    }
     Info infoState;
     Info* info = &infoState;
     Hold hold{store};
@@ -264,7 +266,7 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
             }
             if (endsWith(line, ".m3u8")) {
                 hold.release();
-                added += addNested(manager, store, file, *info, line, path);
+                added += addNested(manager, store, file, load, *info, line, path);
                 info->art[0] = info->album[0] = '\0';
                 continue;
             }
@@ -288,7 +290,6 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
         info->art[0] = info->album[0] = '\0';
     }
     hold.release();
-    if (load == &ownLoad) file->load = nullptr;
     return added;
 }
 
