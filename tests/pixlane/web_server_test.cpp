@@ -34,6 +34,7 @@ struct Client {
     lws* wsi = nullptr;
     std::thread thread;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> deaf{false};  // stops reading: a browser on a slow line
 
     static int callback(lws* wsi, lws_callback_reasons reason, void* /*user*/, void* in,
                         size_t len) {
@@ -127,7 +128,13 @@ struct Client {
             if (!closed) wsi = made;
         }
         thread = std::thread([this] {
-            while (!stopping.load()) lws_service(context, 0);
+            while (!stopping.load()) {
+                if (deaf.load()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    continue;
+                }
+                lws_service(context, 0);
+            }
         });
         return true;
     }
@@ -296,6 +303,56 @@ TEST_F(WebServerTest, AFilmGoesLossyAndComesAgainExactlyWhenItStops) {
     for (const auto& m : c.messages) moving += !m.empty() && m[0] == kWebMsgMoving ? 1 : 0;
     EXPECT_GE(moving, 1) << "changes that keep coming are coded lossy";
     EXPECT_EQ(c.messages.back()[0], kWebMsgPicture);
+}
+
+TEST_F(WebServerTest, ABrowserThatReadsNothingHoldsUpNeitherThePresenterNorTheOthers) {
+    fill(0xFF000000u);
+    webServerPublish(server, frame, 0, 240);
+    Client slow, quick;
+    ASSERT_TRUE(slow.connect(port, kToken, own()));
+    ASSERT_TRUE(quick.connect(port, kToken, own()));
+    ASSERT_TRUE(slow.waitFor([&] { return slow.messages.size() >= 1; }));
+    ASSERT_TRUE(quick.waitFor([&] { return quick.messages.size() >= 1; }));
+    slow.deaf.store(true);
+    // Far more than the connection's buffers hold: noise is the costliest
+    // picture. Each one reaches the quick browser; the slow one's connection
+    // fills up, and still every publish returns at once.
+    uint32_t seed = 1;
+    for (int k = 0; k < 200; ++k) {
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                frameRow(frame, y)[x] = 0xFF000000u | (seed >> 8);
+            }
+        const size_t before = count(quick);
+        webServerPublish(server, frame, 0, 240);
+        ASSERT_TRUE(quick.waitFor([&] { return quick.messages.size() > before; }));
+    }
+    // A still frame after the film: the quick browser ends on it exactly.
+    fill(0xFF445566u);
+    webServerPublish(server, frame, 0, 240);
+    std::vector<uint32_t> expected(320 * 240, 0xFF445566u);
+    EXPECT_TRUE(quick.waitFor(
+        [&] {
+            quick.lock.unlock();
+            const bool same = seen(quick) == expected;
+            quick.lock.lock();
+            return same;
+        },
+        10000));
+    // The slow one, reading again, catches up with the newest picture too.
+    slow.deaf.store(false);
+    lws_cancel_service(slow.context);
+    EXPECT_TRUE(slow.waitFor(
+        [&] {
+            slow.lock.unlock();
+            const bool same = seen(slow) == expected;
+            slow.lock.lock();
+            return same;
+        },
+        10000));
+    // It skipped what it could not take: fewer, newer pictures.
+    EXPECT_LT(count(slow), count(quick));
 }
 
 TEST_F(WebServerTest, StrangersGetNoPictureAndReachNothing) {
