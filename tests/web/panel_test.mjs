@@ -218,12 +218,20 @@ async function main() {
   // A tap on the clock icon opens the clock.
   const box = await (await page.$('#panel')).boundingBox();
   const scale = box.width / 320;
-  const before = await page.evaluate(() => window.quorbelPanel.pictures);
-  const tapped = Date.now();
+  // Timed in the page: from the press to the first picture drawn after it.
+  await page.evaluate(() => {
+    window.tapToPicture = new Promise((resolve) => {
+      document.getElementById('panel').addEventListener('pointerdown', () => {
+        const pressed = performance.now(), seen = window.quorbelPanel.pictures;
+        (function poll() {
+          if (window.quorbelPanel.pictures > seen) resolve(window.quorbelPanel.lastPictureAt - pressed);
+          else setTimeout(poll, 1);
+        })();
+      }, { once: true, capture: true });
+    });
+  });
   await page.mouse.click(box.x + (22 + 58 * 2 + 24) * scale, box.y + (8 + 24) * scale);
-  await waitFor('a picture after the tap', () =>
-    page.evaluate((n) => window.quorbelPanel.pictures > n, before));
-  const tapToPicture = Date.now() - tapped;
+  const tapToPicture = Math.round(await page.evaluate(() => window.tapToPicture));
   // The clock's hands move: the canvas read right before the panel's
   // snapshot differs from it at most by a hand's move (once the notice of
   // the last snapshot is gone).
