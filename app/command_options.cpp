@@ -38,9 +38,7 @@ CommandOptions commandOptionsRead(int argc, char** argv) {
     return options;
 }
 
-void commandOptionsPrintUsage(FILE* out, const char* programFolder) {
-    const char* folder =
-        programFolder != nullptr && programFolder[0] != '\0' ? programFolder : "(not found)";
+void commandOptionsPrintUsage(FILE* out, const FilePlaces& places) {
     std::fprintf(
         out,
         "Usage: quorbel [--] [item [choice]]\n"
@@ -61,22 +59,27 @@ void commandOptionsPrintUsage(FILE* out, const char* programFolder) {
         "Closing the window, Ctrl+C and kill end it the normal way: the library and the\n"
         "settings are saved.\n"
         "\n"
-        "Files (in the program folder %s):\n"
-        "  qrbplaylist.m3u8          the library, restored at start, saved at exit\n"
-        "  qrbskin/data/config.cfg   the settings, written back with comments at exit\n"
-        "  qrbskin/data/webpanel.token  the web panel's access token (owner-only)\n"
+        "Files (%s):\n"
+        "%s"
+        "The library is restored at start and saved at exit; the settings are written\n"
+        "back with comments at exit; the resume record keeps the place in the track.\n"
         "\n"
         "Web panel: the panel in any web browser, live and touchable. Set\n"
         "general:webpanel to a port (0 = off, the default) and general:webbind to the\n"
         "address to listen on (default 127.0.0.1, this machine only; a LAN address of\n"
         "this machine lets other devices in). At start the player prints the address\n"
         "to open, http://ADDRESS:PORT/?token=TOKEN; the browser then keeps the token as a\n"
-        "cookie. The token is 128 random bits made at the first start; to change it,\n"
-        "delete qrbskin/data/webpanel.token and start again (browsers that had the old\n"
-        "one must open the new address). At most four browsers at a time.\n"
+        "cookie. The token is 128 random bits made at the first start and kept,\n"
+        "owner-only, in webpanel.token beside the settings file; to change it, delete\n"
+        "that file and start again (browsers that had the old one must open the new\n"
+        "address). At most four browsers at a time.\n"
         "\n"
         "Environment:\n"
-        "  QUORBEL_HOME         the folder holding qrbskin/ when it is not beside the program\n"
+        "  QUORBEL_HOME         a portable tree: the folder holding qrbskin/, where every\n"
+        "                       file stays\n"
+        "  XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME, XDG_CACHE_HOME\n"
+        "                       where an installed player keeps its files (default\n"
+        "                       ~/.config, ~/.local/share, ~/.local/state, ~/.cache)\n"
         "  QUORBEL_RUNTIME_DIR  where the single-instance lock and the message socket live\n"
         "                       (default $XDG_RUNTIME_DIR/quorbel)\n"
         "  QUORBEL_FB_DEVICE    framebuffer device of the attached panel (default /dev/fb1)\n"
@@ -92,7 +95,9 @@ void commandOptionsPrintUsage(FILE* out, const char* programFolder) {
         "Exit codes: 0 after a normal run or a hand-off, 1 when there is no panel, no\n"
         "display and no web panel asked for, 2 for an unknown option, 3 when a second\n"
         "launch could not hand its item to the running player (the reason is printed).\n",
-        folder);
+        places.layout == kLayoutPortable ? "a portable tree: everything beside the program"
+                                         : "installed: the XDG folders",
+        filePlacesDescribe(places).c_str());
 }
 
 void commandOptionsPrintVersion(FILE* out) {

@@ -41,7 +41,6 @@
 
 namespace {
 const char* const kInstanceName = "QUORBEL_MMCEUPEVENT";
-const char* const kSettingsPath = "qrbskin/data/config.cfg";
 
 // Another instance runs: wake it and hand it the file (the first argument;
 // more are ignored), then leave. Without an argument it is only woken. A
@@ -80,7 +79,7 @@ int restoreLibrary(AppState* state, bool* whole) {
     appLoadBegin(state, &load);
     LibraryRestore restored =
         libraryRestore(state->library.playlists, state->library.tagStore,
-                       state->library.displayedPlaylist, kLibraryFileName, &load);
+                       state->library.displayedPlaylist, appFilePath(state, kFileLibrary), &load);
     appLoadFinish(state, &load);
     state->library.displayedPlaylist = restored.displayed;
     if (restored.tracks > 0)
@@ -91,15 +90,16 @@ int restoreLibrary(AppState* state, bool* whole) {
 }
 
 void saveLibrary(AppState* state) {
-    if (librarySave(state->library.playlists, state->library.tagStore, kLibraryFileName) < 0)
+    const char* file = appFilePath(state, kFileLibrary);
+    if (librarySave(state->library.playlists, state->library.tagStore, file) < 0)
         std::fprintf(stderr, "quorbel: the library could not be saved; %s keeps its old content\n",
-                     kLibraryFileName);
+                     file);
 }
 
-void removeStaleTemporaries() {
-    const int removed = m3uRemoveStaleTemporaries(kLibraryFileName) +
-                        settingsRemoveStaleTemporaries(kSettingsPath) +
-                        resumeRemoveStaleTemporary(kResumeRecordPath);
+void removeStaleTemporaries(const FilePlaces& places) {
+    const int removed = m3uRemoveStaleTemporaries(places.files[kFileLibrary].c_str()) +
+                        settingsRemoveStaleTemporaries(places.files[kFileSettings].c_str()) +
+                        resumeRemoveStaleTemporary(places.files[kFileResume].c_str());
     if (removed > 0)
         std::fprintf(stderr, "quorbel: removed %d temporary file(s) of an interrupted save\n",
                      removed);
@@ -130,7 +130,7 @@ void stopRunning(AppState* state, bool libraryWhole) {
         saveLibrary(state);
     else
         std::fprintf(stderr, "quorbel: the library was not read to its end; %s keeps its content\n",
-                     kLibraryFileName);
+                     appFilePath(state, kFileLibrary));
     playerStopForExit(state);
     inputThreadsStop(state);
     quitSignalsStop(state->threads.quitSignals);
@@ -145,7 +145,7 @@ void teardown(AppState* state, StartStage reached, bool libraryWhole) {
         if (reached >= kStageRunning) {
             browserPageStoreSettings(state, settingsBrowser(state->config));
             settingsStore(state, state->config);
-            settingsWrite(state->config, kSettingsPath);
+            settingsWrite(state->config, appFilePath(state, kFileSettings));
         }
         settingsFree(state->config);
         state->config = nullptr;
@@ -176,9 +176,10 @@ void teardown(AppState* state, StartStage reached, bool libraryWhole) {
 
 int appMain(int argc, char** argv) {
     const CommandOptions options = commandOptionsRead(argc, argv);
+    const FilePlaces places = filePlacesFind(filePlacesInputRead());
     switch (options.mode) {
         case kOptionsHelp:
-            commandOptionsPrintUsage(stdout, platProgramFolder().c_str());
+            commandOptionsPrintUsage(stdout, places);
             return 0;
         case kOptionsVersion:
             commandOptionsPrintVersion(stdout);
@@ -208,14 +209,17 @@ int appMain(int argc, char** argv) {
     char startFolder[4096] = "";
     if (getcwd(startFolder, sizeof startFolder) == nullptr) startFolder[0] = '\0';
 
-    // The skin and settings are found relative to the program folder, so it
-    // becomes the working directory before anything is opened.
-    if (!platEnterProgramFolder())
-        std::fprintf(stderr, "quorbel: program folder with qrbskin/ not found; using %s\n",
-                     "the current folder");
+    // A portable tree's files are named relative to it, and an installed
+    // program's relative names (playlist saves, snapshots) belong in its data
+    // folder: either becomes the working directory before anything is opened.
+    filePlacesEnter(places);
+    if (places.layout == kLayoutInstalled && places.skinRoots[1].empty())
+        std::fprintf(stderr,
+                     "quorbel: no shared skin folder beside %s; skins only from %s/qrbskin/\n",
+                     platExecutableFolder().c_str(), places.workFolder.c_str());
     // Saves killed half-way leave their temporary files; only the instance
     // holding the lock may know that none of ours is writing now.
-    if (first > 0) removeStaleTemporaries();
+    if (first > 0) removeStaleTemporaries(places);
 
     AppState* state = appStateNew();
     if (state == nullptr) {
@@ -223,9 +227,13 @@ int appMain(int argc, char** argv) {
         instanceLockRelease(instance);
         return 1;
     }
+    state->files = &places;
+    for (int i = 0; i < kSkinRootCount; ++i)
+        state->ui.skinRoots[i] =
+            places.skinRoots[i].empty() ? nullptr : places.skinRoots[i].c_str();
     StartStage reached = kStageState;
     const char* failure = nullptr;
-    if (!displayOpenLibrary(state)) {
+    if (!displayOpenLibrary(state, places.dataFolder.c_str())) {
         failure = "cannot open the display library";
     } else {
         reached = kStageDisplayLibrary;
@@ -241,7 +249,7 @@ int appMain(int argc, char** argv) {
     }
     if (failure == nullptr) {
         reached = kStageDisplay;
-        state->config = settingsLoad(kSettingsPath);
+        state->config = settingsLoad(appFilePath(state, kFileSettings));
         settingsReadSkinName(state, state->config);
         std::srand(static_cast<unsigned>((platTickMs() % 4096) * 0.3000300030003));
 
@@ -291,7 +299,7 @@ int appMain(int argc, char** argv) {
     CommandLineSources sources{state->library.browser, startFolder};
     const int queued = commandLineHandle(state, argc, argv, &sources);
     const bool resumed =
-        argc < 2 && state->resumeInTrack != 0 && resumeCue(state, kResumeRecordPath);
+        argc < 2 && state->resumeInTrack != 0 && resumeCue(state, appFilePath(state, kFileResume));
     showPage(state, restored > 0 || queued != 0 || resumed ? kPagePrimaryControl : kPageAccess);
     std::printf("quorbel: started: %d track%s restored, %d queued\n", restored,
                 textPlural(restored), queued);

@@ -49,6 +49,13 @@ std::string addressShown(const std::string& bind) {
 
 }  // namespace
 
+std::string webPanelTokenPath(const AppState* state) {
+    const std::string settings = appFilePath(state, kFileSettings);
+    const size_t slash = settings.rfind('/');
+    return slash == std::string::npos ? kWebTokenName
+                                      : settings.substr(0, slash + 1) + kWebTokenName;
+}
+
 bool webPanelWanted(const AppState* state, int* port) {
     const char* asked = std::getenv("QUORBEL_WEBPANEL");
     if (asked != nullptr && asked[0] != 0) {
@@ -73,7 +80,8 @@ int webPanelStart(AppState* state) {
     int port = 0;
     if (state->display.handle == nullptr || !webPanelWanted(state, &port)) return 0;
     std::string token, error;
-    if (!webTokenLoad(kWebTokenPath, &token, &error)) {
+    const std::string tokenPath = webPanelTokenPath(state);
+    if (!webTokenLoad(tokenPath.c_str(), &token, &error)) {
         std::fprintf(stderr, "quorbel: the web panel stays off: %s\n", error.c_str());
         return 0;
     }
@@ -109,7 +117,7 @@ int webPanelStart(AppState* state) {
     std::printf(
         "quorbel: web panel at http://%s:%d/?token=%s (open it in a browser; the token is "
         "kept in %s)\n",
-        addressShown(bind).c_str(), static_cast<int>(listening), token.c_str(), kWebTokenPath);
+        addressShown(bind).c_str(), static_cast<int>(listening), token.c_str(), tokenPath.c_str());
     std::fflush(stdout);
     return id;
 }

@@ -2,10 +2,15 @@
 // opened when "general:webpanel" names a port (or QUORBEL_WEBPANEL asks).
 #pragma once
 
+#include <string>
+
 #include "core/app_state.h"
 
-/** Where the access token is kept, relative to the program folder. */
-constexpr const char* kWebTokenPath = "qrbskin/data/webpanel.token";
+/** The access token's file name, kept beside the settings file. */
+constexpr const char* kWebTokenName = "webpanel.token";
+
+/** Where the access token is kept: beside the settings file. */
+std::string webPanelTokenPath(const AppState* state);
 
 /** The port asked for this run: QUORBEL_WEBPANEL ("auto" any free port, else
  *  a port) when set, else the setting. False when the web panel stays off. */

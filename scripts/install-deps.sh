@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Quorbel needs to build, run and test.
+# Installs the Debian 12 packages Quorbel needs to build, run and test
+# (with the argument "deb", also those it is packaged with).
 # Only what is missing is installed; a machine that has everything is left alone.
 set -euo pipefail
 
@@ -25,11 +26,18 @@ packages=(
   dbus-daemon dbus-bin playerctl  # a private session bus and a desktop client for its tests
   librsvg2-bin optipng python3  # skin rendering (qrbskin/src/render.py)
   chromium  # the web panel's browser test (driven by puppeteer-core from tests/web/)
+  # checks of the installed files: desktop entry, AppStream file, man pages, user unit
+  desktop-file-utils appstream man-db systemd
 )
 # node and npm for the browser test: Debian's, unless this machine has them
 # from elsewhere already.
 if ! command -v node >/dev/null; then packages+=(nodejs); fi
 if ! command -v npm >/dev/null; then packages+=(npm); fi
+# `install-deps.sh deb`: also what the Debian package is made and checked
+# with (make deb): dpkg-shlibdeps and lintian.
+if [ "${1:-}" = deb ]; then
+  packages+=(dpkg-dev lintian)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
