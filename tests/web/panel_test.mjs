@@ -263,6 +263,24 @@ async function main() {
   // The notices of the snapshots may still stand in the top rows.
   const home7Diff = differingPixels(home7, snapshot, 60);
   check('soft key 7 brings the launcher back', home7Diff < 400, `${home7Diff} pixels differ`);
+
+  // A phone beside it: its finger on the Browser icon changes both pictures.
+  const phone = await browser.newPage();
+  await phone.setViewport({ width: 390, height: 700, isMobile: true, hasTouch: true });
+  await phone.goto(base + '/');
+  await waitFor('the phone\'s first picture', () =>
+    phone.evaluate(() => window.quorbelPanel.pictures > 0));
+  const phoneBox = await (await phone.$('#panel')).boundingBox();
+  const phoneScale = phoneBox.width / 320;
+  await phone.touchscreen.tap(phoneBox.x + (22 + 58 + 24) * phoneScale,
+    phoneBox.y + (8 + 24) * phoneScale);
+  await sleep(2000);
+  const onPhone = await canvasPixels(phone);
+  const onDesk = await canvasPixels(page);
+  check('a phone\'s touch opens a page on every browser',
+    differingPixels(onPhone, snapshot, 60) > 20000 && differingPixels(onPhone, onDesk) === 0,
+    `${differingPixels(onPhone, snapshot, 60)} from the launcher, ` +
+    `${differingPixels(onPhone, onDesk)} between the two`);
 }
 
 try {
