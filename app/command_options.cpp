@@ -94,7 +94,9 @@ void commandOptionsPrintUsage(FILE* out, const FilePlaces& places) {
         "\n"
         "Exit codes: 0 after a normal run or a hand-off, 1 when there is no panel, no\n"
         "display and no web panel asked for, 2 for an unknown option, 3 when a second\n"
-        "launch could not hand its item to the running player (the reason is printed).\n",
+        "launch could not hand its item to the running player (the reason is printed),\n"
+        "4 when a save at exit failed (the library, the settings or the resume record;\n"
+        "the reason is printed and the old file is kept).\n",
         places.layout == kLayoutPortable ? "a portable tree: everything beside the program"
                                          : "installed: the XDG folders",
         filePlacesDescribe(places).c_str());

@@ -271,6 +271,7 @@ struct AppState {
 
     SettingsFile* config;     // the settings dictionary
     const FilePlaces* files;  // where the files are; owned by start-up, null: a portable tree
+    int32_t saveFailures;     // saves at exit that failed (main thread): the exit code says so
 
     MediaHooks media;      // set at start-up by the application
     ConsoleHooks console;  // set at start-up by the console
