@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "core/notify.h"
 #include "pixlane/pixlane.h"
@@ -176,6 +177,9 @@ struct DisplaySet {
     std::atomic<int32_t> virtualDevice;
     bool renderHeldAtShutdown;  // shutdown holds renderMutex while pages close
     PictureCache* turnPicture;  // owned: the last turn's picture under the figures, and its key
+    int32_t webPanelPort;       // "general:webpanel": 0 off
+    std::string webBind;        // "general:webbind": the address the web panel listens on
+    int32_t webDevice;          // the open web panel device, 0 none
 };
 
 struct Library {
