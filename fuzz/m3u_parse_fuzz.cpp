@@ -131,7 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int reread = parse(text, length, manager2, nullptr, store2);
     if (written != added || reread != written) abort();
     free(text);
-    checkSavers(manager, store, added);
+    // One input in eight, chosen by its bytes so that a finding replays,
+    // goes through the savers that write files: they cost ten times the rest.
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+    if ((h & 7) == 0) checkSavers(manager, store, added);
 
     playlistManagerFree(manager2);
     tagStoreFree(store2);
