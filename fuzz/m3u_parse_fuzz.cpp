@@ -3,10 +3,10 @@
 // Each input is parsed into a fresh library (folder and nested playlist
 // lines are taken as tracks, so the fuzzer never walks the disk), written
 // back with the library writer and read again: every track written must
-// come back. The same library then goes through the savers that write real
-// files (one playlist, the split save, the timestamped save) into a folder
-// of the target's own, and each file written must read back whole; the
-// folder is emptied after every input and removed at exit.
+// come back. One input in eight then sends the library through the savers
+// that write real files (one playlist, the split save, the timestamped save)
+// into a folder of the target's own, and each file written must read back
+// whole; the folder is emptied after every input and removed at exit.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
