@@ -25,6 +25,7 @@ struct TrackTagStore;
 struct PlayerSession;
 struct PictureKey;
 struct PictureCache;
+struct PlanarSink;
 
 // ---------------------------------------------------------------------------
 // Pages
@@ -117,6 +118,9 @@ struct VideoHandOver {
     PlatMutex* mutex;  // videoMutex: guards the picture between the two threads
     Frame* decodeFrame;
     Frame* displayFrame;
+    // The decoder's own picture while it comes planar (media/video_sink.cpp
+    // owns it); the take-over then scales and converts it into displayFrame.
+    PlanarSink* planar;
     HistoryPair audioDrawnFor;  // page and overlay the audio background was last drawn under
 };
 

@@ -1,6 +1,7 @@
-// The video frame sink: libvlc decodes every picture ("RV32") into
-// decodeFrame under videoMutex; the main loop copies finished pictures into
-// displayFrame and drawVideo draws that into the panel frame by the aspect
+// The video frame sink: libvlc hands every picture over under videoMutex,
+// as the decoder's own 4:2:0 planes or as 32-bit words in decodeFrame; the
+// main loop takes finished pictures into displayFrame (scaling and
+// converting planar ones) and drawVideo draws that into the panel frame by the aspect
 // mode, or, for audio without a visualisation, the skin's background with the
 // playing track's details.
 #pragma once
@@ -18,8 +19,16 @@ void onVideoDisplay(void* state, void* picture);
 /** True when the decode buffer, its lock and event exist and hold a picture
  *  of videoWidth x videoHeight at a pitch of videoWidth * 4. */
 bool videoSinkUsable(AppState* state, PlayerSession* player);
-/** Sets the callbacks and the "RV32" format on player->mediaPlayer. */
+/** Sets the picture callbacks on player->mediaPlayer: the decoder's own
+ *  4:2:0 picture (I420, J420, NV12) at its own size, any other as "RV32" at
+ *  videoWidth x videoHeight. */
 void videoSinkInstall(AppState* state, PlayerSession* player);
+/** True while the decoder writes its own planar picture, whose size then
+ *  goes to *width, *height (zeros otherwise). */
+bool videoSinkPlanarSize(AppState* state, int* width, int* height);
+/** Frees the planar picture buffer (state->video.planar) once no player
+ *  writes into it. Main thread. */
+void videoSinkRelease(AppState* state);
 
 /** Fills both video frames with zero bytes under videoMutex. */
 void clearVideoFrames(AppState* state);
@@ -35,3 +44,6 @@ void videoBackgroundKey(AppState* state, const Frame* panel, PictureKey* key);
  *  while a track plays, under the lock the decoder writes it with, so a
  *  half-written picture is never shown. Main thread. */
 void videoTakePicture(AppState* state);
+/** The copy step of videoTakePicture without the wait: the planar picture
+ *  scaled and converted into displayFrame, or the 32-bit one copied. */
+void videoCopyPicture(AppState* state);

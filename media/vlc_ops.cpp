@@ -313,6 +313,12 @@ void vlcVideoSetFormat(PlayerSession* p, const char* chroma, unsigned width, uns
         libvlc_video_set_format(p->mediaPlayer, chroma, width, height, pitch);
 }
 
+void vlcVideoSetFormatCallbacks(PlayerSession* p, libvlc_video_format_cb setup,
+                                libvlc_video_cleanup_cb cleanup) {
+    if (p->mediaPlayer != nullptr && mayDrive(p))
+        libvlc_video_set_format_callbacks(p->mediaPlayer, setup, cleanup);
+}
+
 bool vlcVideoGetSize(PlayerSession* p, unsigned* width, unsigned* height) {
     PlayerLock lock(p);
     *width = *height = 0;

@@ -118,6 +118,8 @@ void vlcVideoSetCallbacks(PlayerSession* p, libvlc_video_lock_cb lock,
                           void* user);
 void vlcVideoSetFormat(PlayerSession* p, const char* chroma, unsigned width, unsigned height,
                        unsigned pitch);
+void vlcVideoSetFormatCallbacks(PlayerSession* p, libvlc_video_format_cb setup,
+                                libvlc_video_cleanup_cb cleanup);
 /** Size of video track 0 into *width, *height; false (zeros) when unknown. */
 bool vlcVideoGetSize(PlayerSession* p, unsigned* width, unsigned* height);
 int vlcVideoGetSpuCount(PlayerSession* p);
