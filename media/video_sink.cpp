@@ -19,14 +19,17 @@
 
 // The decoder's own picture: libvlc writes 4:2:0 planes at the stream's
 // size here instead of scaling and converting each picture to 32-bit words
-// itself, and the take-over averages them down into displayFrame in one
-// pass. Guarded by videoMutex.
+// itself, and the display callback averages them down into decodeFrame in
+// one pass. Guarded by videoMutex.
 struct PlanarSink {
     uint8_t* buffer = nullptr;
     size_t capacity = 0;
     PlanarPicture picture{};
     bool active = false;  // the decoder writes into `picture`'s planes
     VideoScaler* scaler = nullptr;
+    // The media of the player the callbacks serve; the player holds it
+    // while its pictures come.
+    libvlc_media_t* media = nullptr;
 };
 
 namespace {
@@ -254,6 +257,17 @@ unsigned onVideoFormat(void** user, char* chroma, unsigned* width, unsigned* hei
     PlanarSink* sink = state->video.planar;
     bool fullRange = false;
     const VideoLayout layout = layoutOfChroma(chroma, &fullRange);
+    // The decoder offers its planes padded to whole blocks (720 x 578 for
+    // 720 x 576); asked for that size, libvlc would scale each picture by
+    // those rows. Asked for the stream's own size it copies without.
+    unsigned trackWidth = 0, trackHeight = 0;
+    if (layout != kVideoLayoutNone && sink != nullptr &&
+        vlcMediaVideoTrackSize(sink->media, &trackWidth, &trackHeight) && trackWidth <= *width &&
+        trackHeight <= *height && *width - trackWidth < static_cast<unsigned>(kPaddingLimit) &&
+        *height - trackHeight < static_cast<unsigned>(kPaddingLimit)) {
+        *width = trackWidth;
+        *height = trackHeight;
+    }
     const bool planar = sink != nullptr && layout != kVideoLayoutNone && *width >= 2 &&
                         *height >= 2 && *width <= 8192 && *height <= 8192 &&
                         planarPrepare(sink, layout, fullRange, *width, *height, pitches, lines);
@@ -289,7 +303,24 @@ void onVideoUnlock(void* user, void* picture, void* const* planes) {
 void onVideoDisplay(void* user, void* picture) {
     MediaCallbackScope scope;
     (void)picture;
-    eventSet(static_cast<AppState*>(user)->video.frameReadyEvent);
+    AppState* state = static_cast<AppState*>(user);
+    // A planar picture is averaged into decodeFrame here, on the thread that
+    // has just written it, while its rows are still in this core's cache.
+    mutexLock(state->video.mutex);
+    const PlanarSink* sink = state->video.planar;
+    if (sink != nullptr && sink->active && state->video.decodeFrame != nullptr) {
+        // The decoder's planes may be a few rows or columns larger than the
+        // picture; those are left out once the stream's size is known.
+        PlanarPicture shown = sink->picture;
+        const PlayerSession* player = state->player;
+        const int sw = player != nullptr ? player->sourceWidth.load() : 0;
+        const int sh = player != nullptr ? player->sourceHeight.load() : 0;
+        if (sw > 0 && sw <= shown.width && shown.width - sw < kPaddingLimit) shown.width = sw;
+        if (sh > 0 && sh <= shown.height && shown.height - sh < kPaddingLimit) shown.height = sh;
+        videoConvert(sink->scaler, &shown, state->video.decodeFrame);
+    }
+    mutexUnlock(state->video.mutex);
+    eventSet(state->video.frameReadyEvent);
 }
 
 bool videoSinkUsable(AppState* state, PlayerSession* player) {
@@ -303,6 +334,11 @@ bool videoSinkUsable(AppState* state, PlayerSession* player) {
 }
 
 void videoSinkInstall(AppState* state, PlayerSession* player) {
+    if (mutexLock(state->video.mutex)) {
+        if (state->video.planar == nullptr) state->video.planar = new (std::nothrow) PlanarSink();
+        if (state->video.planar != nullptr) state->video.planar->media = player->media;
+        mutexUnlock(state->video.mutex);
+    }
     vlcVideoSetCallbacks(player, onVideoLock, onVideoUnlock, onVideoDisplay, state);
     vlcVideoSetFormatCallbacks(player, onVideoFormat, onVideoCleanup);
 }
@@ -391,20 +427,6 @@ void videoTakePicture(AppState* state) {
 void videoCopyPicture(AppState* state) {
     if (state->video.decodePixels == nullptr || state->video.displayPixels == nullptr) return;
     if (!mutexLock(state->video.mutex)) return;
-    const PlanarSink* sink = state->video.planar;
-    if (sink != nullptr && sink->active) {
-        // The decoder's planes may be a few rows or columns larger than the
-        // picture (1920 x 1080 comes as 1920 x 1090); those are left out
-        // once the stream's size is known.
-        PlanarPicture picture = sink->picture;
-        const int sw = state->player != nullptr ? state->player->sourceWidth.load() : 0;
-        const int sh = state->player != nullptr ? state->player->sourceHeight.load() : 0;
-        if (sw > 0 && sw <= picture.width && picture.width - sw < kPaddingLimit) picture.width = sw;
-        if (sh > 0 && sh <= picture.height && picture.height - sh < kPaddingLimit)
-            picture.height = sh;
-        videoConvert(sink->scaler, &picture, state->video.displayFrame);
-    } else {
-        std::memcpy(state->video.displayPixels, state->video.decodePixels, state->video.bytes);
-    }
+    std::memcpy(state->video.displayPixels, state->video.decodePixels, state->video.bytes);
     mutexUnlock(state->video.mutex);
 }

@@ -1,9 +1,9 @@
 // The video frame sink: libvlc hands every picture over under videoMutex,
-// as the decoder's own 4:2:0 planes or as 32-bit words in decodeFrame; the
-// main loop takes finished pictures into displayFrame (scaling and
-// converting planar ones) and drawVideo draws that into the panel frame by the aspect
-// mode, or, for audio without a visualisation, the skin's background with the
-// playing track's details.
+// as the decoder's own 4:2:0 planes (averaged into decodeFrame as each one
+// is complete) or as 32-bit words written into decodeFrame; the main loop
+// copies finished pictures into displayFrame and drawVideo draws that into
+// the panel frame by the aspect mode, or, for audio without a
+// visualisation, the skin's background with the playing track's details.
 #pragma once
 
 #include "core/app_state.h"
@@ -13,7 +13,8 @@
 void* onVideoLock(void* state, void** planes);
 /** libvlc's unlock callback: releases videoMutex. */
 void onVideoUnlock(void* state, void* picture, void* const* planes);
-/** libvlc's display callback: signals frameReadyEvent. */
+/** libvlc's display callback: averages a planar picture into decodeFrame,
+ *  then signals frameReadyEvent. */
 void onVideoDisplay(void* state, void* picture);
 
 /** True when the decode buffer, its lock and event exist and hold a picture
@@ -44,6 +45,5 @@ void videoBackgroundKey(AppState* state, const Frame* panel, PictureKey* key);
  *  while a track plays, under the lock the decoder writes it with, so a
  *  half-written picture is never shown. Main thread. */
 void videoTakePicture(AppState* state);
-/** The copy step of videoTakePicture without the wait: the planar picture
- *  scaled and converted into displayFrame, or the 32-bit one copied. */
+/** The copy step of videoTakePicture without the wait. */
 void videoCopyPicture(AppState* state);
