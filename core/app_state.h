@@ -178,6 +178,10 @@ struct DisplaySet {
     std::atomic<int32_t> virtualDevice;
     bool renderHeldAtShutdown;  // shutdown holds renderMutex while pages close
     PictureCache* turnPicture;  // owned: the last turn's picture under the figures, and its key
+    // owned: what mainFrame holds since the last turn (that turn's key and
+    // its figures), while nothing else has drawn into it; null or unknown
+    // when that is not known
+    PictureKey* shownKey;
 };
 
 struct Library {
