@@ -80,17 +80,25 @@ python3 - "$work" "$rounds" <<'EOF'
 import json, re, sys, statistics
 work, rounds = sys.argv[1], int(sys.argv[2])
 
-# The median of each benchmark's repetitions (a single run has no aggregate).
+# The median of each benchmark's repetitions (a single run has no aggregate),
+# by its name without the "/iterations:N" and "/manual_time" it may carry.
+# Benchmarks that time themselves or work on other threads (libvlc's
+# parser) count in wall time, the rest in the CPU time of the pinned core.
 def medians(path):
     out, single = {}, {}
     for b in json.load(open(path))["benchmarks"]:
+        name = b.get("run_name", b["name"])
+        b["wall"] = "manual_time" in name or "/libvlc" in name
+        name = re.sub(r"/(iterations:\d+|manual_time|real_time)", "", name)
         if b.get("aggregate_name") == "median":
-            out[b["run_name"]] = b
+            out[name] = b
         elif b.get("run_type") == "iteration":
-            single.setdefault(b.get("run_name", b["name"]), b)
+            single.setdefault(name, b)
     return {**single, **out}
 
-def ns(b, key="cpu_time"):
+def ns(b, key=None):
+    if key is None:
+        key = "real_time" if b.get("wall") else "cpu_time"
     scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
     return b[key] * scale
 
