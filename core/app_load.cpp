@@ -1,8 +1,13 @@
 #include "core/app_load.h"
 
+#include "platform/platform.h"
 #include "ui/notices.h"
 
 namespace {
+// A load this large leaves megabytes of file text and parser state freed
+// behind it; those go back to the system.
+constexpr int kTrimAfterTracks = 10000;
+
 bool quitPending(void* user) {
     return appQuitPending(static_cast<const AppState*>(user));
 }
@@ -17,6 +22,7 @@ void appLoadBegin(AppState* state, PlaylistLoad* load) {
 }
 
 bool appLoadFinish(AppState* state, const PlaylistLoad* load) {
+    if (load->tracksAdded >= kTrimAfterTracks) platMemoryTrim();
     char text[256];
     if (!playlistLoadCutText(load, text, sizeof text)) return false;
     postStatus(&state->ui, "%s", text);

@@ -8,6 +8,7 @@
 
 #include "core/notify.h"
 #include "pixlane/pixlane.h"
+#include "platform/file_places.h"
 #include "ui/input_event.h"
 #include "ui/page_ids.h"
 #include "ui/toolkit.h"
@@ -167,6 +168,7 @@ struct LoopClock {
     std::atomic<uint32_t> frameTimer;
     std::atomic<int32_t> running;
     float lastFrameTime;
+    float frameIntervals[8];  // ms between the last turns, by frameCounter & 7
     uint32_t frameCounter;
     PlatEvent* tickEvent;
 };
@@ -226,11 +228,12 @@ struct ConsoleHooks {
     struct EditBox* edit;    // the line the typed keys change
     /** Runs a completed line; nonzero when the console stays open. */
     int (*runLine)(AppState* state, const char16_t* line, int length);
-    /** Queues a path a second launch sent. */
-    void (*queuePath)(AppState* state, const char* path);
+    /** Queues a path a second launch sent; its index, -1 when it was not
+     *  queued. */
+    int (*queuePath)(AppState* state, const char* path);
     /** Draws the console over the frame (main loop, under renderMutex). */
     void (*draw)(AppState* state, Frame* frame);
-    struct HandOffTransfer* handOff;  // a transfer arriving; the hotkey thread's
+    struct HandOffTable* handOff;  // the transfers arriving; the hotkey thread's
 };
 
 struct AppState {
@@ -270,7 +273,9 @@ struct AppState {
     PageId currentScene;  // the 3D scene page that set itself up last, 0 at start
     ActionSlot actions[kActionCount];
 
-    SettingsFile* config;  // the settings dictionary
+    SettingsFile* config;     // the settings dictionary
+    const FilePlaces* files;  // where the files are; owned by start-up, null: a portable tree
+    int32_t saveFailures;     // saves at exit that failed (main thread): the exit code says so
 
     MediaHooks media;      // set at start-up by the application
     ConsoleHooks console;  // set at start-up by the console
@@ -282,6 +287,10 @@ uint32_t nowMs(const AppState* state);
 
 /** Notes user activity for the idle timer. Called on every user input. */
 void markActivity(AppState* state);
+
+/** The path of one of the program's files: from `files` when start-up set
+ *  it, else the portable tree's name (relative to the working directory). */
+const char* appFilePath(const AppState* state, FileKind kind);
 
 /** Points the UI toolkit's host record at this state. */
 void appStateSetUiHost(AppState* state);

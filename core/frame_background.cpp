@@ -1,5 +1,6 @@
 #include "core/frame_background.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -10,8 +11,15 @@
 #include "ui/image_cache.h"
 #include "ui/notices.h"
 #include "ui/picture_cache.h"
+#include "ui/swatch.h"
 
 namespace {
+// The frame-rate figure's colours in the media control page's swatch block.
+enum : int {
+    kSwatchFrameRate = 8,
+    kSwatchFrameRateShade = 9,
+};
+
 bool drawsPage(const PageRecord& rec, PageId id) {
     return id != kPageNone && rec.inUse && rec.id == id && (rec.renderFlags.load() & kCbCallable) &&
            rec.render != nullptr;
@@ -47,10 +55,30 @@ void turnKey(AppState* state, const Frame* frame, PageId page, PageId overlay, P
         }
     }
 }
+// The measured frame rate in the top right corner: eight frames over the
+// time the last eight turns took.
+void drawFrameRate(AppState* state, Frame* frame) {
+    float sum = 0;
+    for (float interval : state->loop.frameIntervals) sum += interval;
+    if (sum <= 0) return;  // no turn measured yet
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", 8000.0f / sum);
+    PixLib* lib = frame->lib;
+    const uint32_t foreground = lGetForegroundColour(lib);
+    const int encoding = lGetCharacterEncoding(lib);
+    lSetCharacterEncoding(lib, kPixEncodingLatin1);
+    setTextShade(lib, swatchColour(&state->ui, kPagePrimaryControl, kSwatchFrameRateShade));
+    lSetForegroundColour(lib, swatchColour(&state->ui, kPagePrimaryControl, kSwatchFrameRate));
+    lPrintf(frame, frame->width - 30, 2, kPixFontList, 0, "%s", text);
+    clearTextEffect(lib);
+    lSetCharacterEncoding(lib, encoding);
+    lSetForegroundColour(lib, foreground);
+}
+
 // The figures drawn over the pages: only the hooked cursor can be told by
-// words; notices and the console's line change with time.
+// words; notices, the console's line and the frame rate change with time.
 void figuresKey(AppState* state, PictureKey* key) {
-    if (noticePending(state->ui.statusNotices) ||
+    if (noticePending(state->ui.statusNotices) || state->showFps != 0 ||
         (state->console.draw != nullptr && kHookGetState() && currentPage(state) != kPageTetris)) {
         pictureKeyUnknown(key);
         return;
@@ -87,6 +115,7 @@ void frameDrawFigures(AppState* state, Frame* frame) {
     // for itself and shows no line.
     if (state->console.draw != nullptr && kHookGetState() && currentPage(state) != kPageTetris)
         state->console.draw(state, frame);
+    if (state->showFps != 0) drawFrameRate(state, frame);
     // The hooked pointer goes over everything; its tip is 6 px in, 2 px down.
     if (state->cursor.mode.load() != 0) {
         const Frame* cursor = findImage(&state->ui, state->pageImages.cursor);

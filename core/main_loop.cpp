@@ -69,6 +69,8 @@ int mainLoopTurn(AppState* state, int waitMs) {
     }
     bool drawn = true;
     if (lockRender(state)) {
+        state->loop.frameIntervals[state->loop.frameCounter & 7] =
+            static_cast<float>(now) - state->loop.lastFrameTime;
         state->loop.lastFrameTime = static_cast<float>(now);
         drawn = frameRender(state, frame);
         state->loop.frameCounter =

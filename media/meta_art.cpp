@@ -1,5 +1,5 @@
 // Artwork files: file locations, loading and fitting into the tag store's
-// art slots, and the skin's GIF converter.
+// art slots. Every format, GIF included, is decoded in this process.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -10,7 +10,6 @@
 #include "media/meta_internal.h"
 #include "media/vlc_ops.h"
 #include "platform/platform.h"
-#include "platform/process.h"
 #include "playlist/path_hash.h"
 #include "playlist/playlist.h"
 #include "playlist/tag_store.h"
@@ -22,7 +21,6 @@ namespace {
 constexpr int kArtBoxW = 248;
 constexpr int kArtBoxH = 219;
 constexpr int kArtSideMax = 8191;
-constexpr int kGifSettleMs = 100;
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -33,11 +31,6 @@ int hexValue(char c) {
 
 bool startsWith(const char* text, const char* prefix) {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
-bool endsWithGif(const char* location) {
-    const size_t n = std::strlen(location);
-    return n > 8 && textEndsWithFold(location, n, ".gif");
 }
 
 // Decodes and fits one artwork file; no lock is held (this is the slow part).
@@ -161,34 +154,26 @@ bool loadArtForTrack(AppState* state, uint32_t hash, const char* path, const cha
     return placed;
 }
 
+namespace {
+// The key of a path in the library (its pathHash when no playlist holds it).
+uint32_t trackKey(AppState* state, const char* path) {
+    const uint32_t key = tagKeyOf(metaStore(state), path);
+    return key != 0 ? key : pathHash(path);
+}
+}  // namespace
+
 int artFromPlayer(AppState* state, const char* path, const char* location) {
-    const uint32_t hash = pathHash(path);
+    const uint32_t hash = trackKey(state, path);
     if (hash == 0 || !isExistingFileUrl(location)) return 0;
     Playlist* playlist = mediaPlayingPlaylist(state);
     char playingPath[kPathMax] = "";
     const int index = mediaPlayingIndex(playlist);
     if (playlist != nullptr) playlistGetPath(playlist, index, playingPath, sizeof playingPath);
     const char* linkPath = playingPath[0] != '\0' ? playingPath : path;
-    const uint32_t linkHash = pathHash(linkPath);
+    const uint32_t linkHash = trackKey(state, linkPath);
     if (!loadArtForTrack(state, linkHash, linkPath, location)) return 0;
     tagAddByHash(metaStore(state), linkPath, linkHash, kTagArtworkUrl, location, true);
     return 1;
-}
-
-bool convertGifArt(const char* location) {
-    if (location == nullptr) return false;
-    char* local = decodeFileUrl(location, std::strlen(location));
-    if (local == nullptr) return false;
-    // The path is one argument; one starting with '-' must not read as an
-    // option of the converter.
-    char argument[kTextMax + 2];
-    std::snprintf(argument, sizeof argument, "%s%s", local[0] == '-' ? "./" : "", local);
-    std::free(local);
-    const char* argv[] = {kGifConverter, "-df", argument, nullptr};
-    const int pid = platProcessStart(kGifConverter, argv, false);
-    if (pid == 0) return false;
-    platProcessReapLater(pid);
-    return true;
 }
 
 bool metaJobLoadArt(MetaJob* job) {
@@ -197,15 +182,7 @@ bool metaJobLoadArt(MetaJob* job) {
     TrackTagStore* store = metaStore(state);
     char location[kTextMax];
     tagGet(store, job->hash, kTagArtworkUrl, location, sizeof location);
-    if (location[0] != '\0') {
-        // The converter writes a PNG beside the GIF; it is not waited for.
-        if (endsWithGif(location) && convertGifArt(location)) {
-            std::strcpy(location + std::strlen(location) - 4, ".png");
-            tagAddByHash(store, job->path, job->hash, kTagArtworkUrl, location, true);
-            platSleepMs(kGifSettleMs);
-        }
-        if (loadArtForTrack(state, job->hash, job->path, location)) return true;
-    }
+    if (location[0] != '\0' && loadArtForTrack(state, job->hash, job->path, location)) return true;
     if (vlcMediaGetMeta(job->session, libvlc_meta_ArtworkURL, location, sizeof location) &&
         startsWith(location, "file:") && loadArtForTrack(state, job->hash, job->path, location)) {
         tagAddByHash(store, job->path, job->hash, kTagArtworkUrl, location, true);

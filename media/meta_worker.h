@@ -95,6 +95,12 @@ uint64_t metaWorkerNow(const MetaWorker* worker);
  *  holds no playlist or store lock. */
 int requestMeta(AppState* state, MetaWorker* worker, Playlist* playlist, const char* path,
                 int index);
+/** For an entry of a track whose metadata was retrieved before (another
+ *  entry of its path, or before its playlist was filled again): gives it
+ *  the title the parse found when it has none, as the parse would have.
+ *  True when the track is known. Takes the store's lock, then the
+ *  playlist's, one after the other. */
+bool metaFillKnownTitle(AppState* state, Playlist* playlist, int index);
 /** Queues tracks first..last of the playlist (clamped to the list) whose
  *  path is a media file; every other non-empty path, and every media file
  *  that could not be queued, gets its file name as title when it has none.
@@ -142,11 +148,3 @@ bool loadArtForTrack(AppState* state, uint32_t hash, const char* path, const cha
  *  playing playlist's playing track and on success stores it as its tag 15.
  *  Returns 1 on success, 0 otherwise (also for a path hashing to 0). */
 int artFromPlayer(AppState* state, const char* path, const char* location);
-
-/** Name of the skin's GIF converter, run as "<name> -df <file>". */
-constexpr const char* kGifConverter = "qrbskin/data/gif2png";
-
-/** Starts the GIF converter on the decoded location, as an argument vector
- *  (never a shell), without waiting for it; the child is reaped when it
- *  ends. Returns whether it started (false where the skin has none). */
-bool convertGifArt(const char* location);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "media/tsan_boundary.h"
 #include "platform/platform.h"
 #include "playlist/text.h"
 
@@ -17,6 +18,17 @@ bool mayDrive(PlayerSession* p) {
     if (tCallbackDepth == 0) return true;
     if (p != nullptr) p->refusedCalls.fetch_add(1);
     return false;
+}
+
+// Drops our reference to a medium. Its input item may go with the last
+// reference on one of libvlc's threads, which frees it and destroys its
+// locks: our uses of the item end here (tsan_boundary.h says why this is
+// told to ThreadSanitizer). Nothing of ours runs inside the release: our
+// handlers are detached before.
+void releaseMedium(libvlc_media_t* media) {
+    inputItemForget(media);
+    TsanQuiet quiet;
+    libvlc_media_release(media);
 }
 }  // namespace
 
@@ -75,7 +87,7 @@ libvlc_media_t* vlcMediaNew(PlayerSession* p, const char* path) {
 void vlcMediaRelease(PlayerSession* p) {
     PlayerLock lock(p);
     if (p->media == nullptr || !mayDrive(p)) return;
-    libvlc_media_release(p->media);
+    releaseMedium(p->media);
     p->media = nullptr;
 }
 
@@ -129,30 +141,11 @@ libvlc_media_player_t* vlcPlayerNew(PlayerSession* p) {
     return p->mediaPlayer;
 }
 
-namespace {
-// Drops our references to the player and its medium. The last reference to
-// the medium's input item may go here or on one of libvlc's threads, ordered
-// by libvlccore's atomic count alone; tests/tsan.supp names
-// vlcDropReferences for that reason, so nothing else may happen in it. (A
-// ThreadSanitizer stack shows a function at the call of the next one it
-// sees, so the libvlc calls are made one level further down.)
-__attribute__((noinline)) void vlcReleasePlayerObject(libvlc_media_player_t* mediaPlayer) {
-    libvlc_media_player_release(mediaPlayer);
-}
-__attribute__((noinline)) void vlcReleaseMediaObject(libvlc_media_t* media) {
-    libvlc_media_release(media);
-}
-__attribute__((noinline)) void vlcDropReferences(libvlc_media_player_t* mediaPlayer,
-                                                 libvlc_media_t* media) {
-    if (mediaPlayer != nullptr) vlcReleasePlayerObject(mediaPlayer);
-    if (media != nullptr) vlcReleaseMediaObject(media);
-}
-}  // namespace
-
 void vlcPlayerRelease(PlayerSession* p) {
     PlayerLock lock(p);
     if (!mayDrive(p)) return;
-    vlcDropReferences(p->mediaPlayer, p->media);
+    if (p->mediaPlayer != nullptr) libvlc_media_player_release(p->mediaPlayer);
+    if (p->media != nullptr) releaseMedium(p->media);
     p->mediaPlayer = nullptr;
     p->media = nullptr;
 }

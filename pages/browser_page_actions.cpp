@@ -21,6 +21,7 @@
 #include "playlist/playlist.h"
 #include "playlist/playlist_load.h"
 #include "playlist/playlist_manager.h"
+#include "playlist/text.h"
 #include "ui/notices.h"
 
 namespace {
@@ -158,7 +159,7 @@ void playSelected(AppState* state, BrowserPageData* page) {
     playlistLoadFolder(&load, page->model, folder.c_str(), list, false);
     hold.release();
     appLoadFinish(state, &load);
-    const int index = playlistHashToIndex(list, pathHash(path.c_str()));
+    const int index = playlistHashToIndex(list, playlistKeyOf(list, path.c_str()));
     if (index < 0) {
         postStatus(&state->ui, "'%s' is not in its folder any more", name.c_str());
         return;
@@ -213,7 +214,8 @@ void loadSelected(AppState* state, BrowserPageData* page) {
             playlistManagerUnlock(manager);
         }
     }
-    postStatus(&state->ui, " %i tracks loaded from '%s'", loaded, name.c_str());
+    postStatus(&state->ui, " %i track%s loaded from '%s'", loaded, textPlural(loaded),
+               name.c_str());
 }
 
 void viewSelected(AppState* state, BrowserPageData* page) {

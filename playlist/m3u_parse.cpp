@@ -2,6 +2,8 @@
 // tracks, folders and nested playlist files.
 #include <stdlib.h>
 
+#include <cerrno>
+
 #include <cstring>
 #include <string>
 
@@ -77,12 +79,30 @@ struct Info {
     char title[kInfoText] = {};
     char art[kTextMax] = {};
     char album[kInfoText] = {};
-    int line = -999;  // index of the last useful #EXTINF line
+    bool pending = false;  // an #EXTINF line came since the last location line
 };
 
-// "#EXTINF:<length>,<artist> - <title>" or "#EXTINF:<length>,<title>".
-void readInfo(char* line, int index, Info* info) {
+// A whole number, as an #EXTINF length without a title is written.
+bool isNumber(const char* text) {
+    if (*text == '-' || *text == '+') ++text;
+    if (!*text) return false;
+    for (; *text; ++text)
+        if (*text < '0' || *text > '9') return false;
+    return true;
+}
+
+// "#EXTINF:<length>,<artist> - <title>" or "#EXTINF:<length>,<title>". A
+// line without a comma holds a title of unknown length (or only a length).
+void readInfo(char* line, Info* info) {
     info->length[0] = info->artist[0] = info->title[0] = '\0';
+    const char* text = line + 8;
+    if (!strchr(text, ',')) {
+        if (*text) {
+            textCopy(isNumber(text) ? info->length : info->title, kInfoText, text);
+            info->pending = true;
+        }
+        return;
+    }
     char* save = line;
     token(&save, ":");
     char* length = token(&save, ",");
@@ -99,7 +119,7 @@ void readInfo(char* line, int index, Info* info) {
     if (length) textCopy(info->length, kInfoText, length);
     if (artist) textCopy(info->artist, kInfoText, artist);
     if (title) textCopy(info->title, kInfoText, title);
-    if (length || artist || title) info->line = index;
+    if (length || artist || title) info->pending = true;
 }
 
 bool isLocator(const char* line) {
@@ -158,12 +178,12 @@ int addFolder(PlaylistManager* manager, PlaylistLoad* load, const Info& info, co
 }
 
 int addNested(PlaylistManager* manager, TrackTagStore* store, const PlaylistFile* file,
-              const Info& info, const char* line, const char* path) {
+              PlaylistLoad* load, const Info& info, const char* line, const char* path) {
     if (file->depth + 1 > kM3uMaxDepth) return 0;
     bool created = false;
     Playlist* p = targetPlaylist(manager, info, line, &created);
     if (!p) return 0;
-    int added = loadFile(manager, p, store, path, file->depth + 1, file->load);
+    int added = loadFile(manager, p, store, path, file->depth + 1, load);
     dropIfEmpty(manager, p, created);
     return added;
 }
@@ -199,7 +219,10 @@ int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, 
     PlaylistFile* file = playlistFileNew();
     if (!file) return 0;
     int added = 0;
-    if (playlistFileOpen(file, path, kM3uRead) == 1) {
+    errno = 0;
+    const int opened = playlistFileOpen(file, path, kM3uRead);
+    if (opened != 1 && depth == 0 && load->readError == 0) load->readError = errno ? errno : EIO;
+    if (opened == 1) {
         const char* slash = strrchr(path, '/');
         file->folder = slash ? std::string(path, slash == path ? 1 : slash - path) : std::string();
         file->depth = depth;
@@ -215,12 +238,14 @@ int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, 
 int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
              TrackTagStore* store) {
     if (!file || file->mode != kM3uRead || !file->lines) return 0;
+    // A file read on its own gets a load of its own; the file record keeps
+    // pointing at the caller's load only, never at this frame.
     PlaylistLoad ownLoad;
-    if (!file->load) {
-        playlistLoadInit(&ownLoad);
-        file->load = &ownLoad;
-    }
     PlaylistLoad* load = file->load;
+    if (!load) {
+        playlistLoadInit(&ownLoad);
+        load = &ownLoad;
+    }
     Info infoState;
     Info* info = &infoState;
     Hold hold{store};
@@ -230,7 +255,7 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
         char* line = file->lines[i];
         if (line[0] == '#') {
             if (strncmp(line + 1, "EXTINF:", 7) == 0) {
-                readInfo(line, i, info);
+                readInfo(line, info);
             } else if (strncmp(line + 1, "EXTART:", 7) == 0) {
                 textCopy(info->art, kTextMax, line + 8);
             } else if (strncmp(line + 1, "EXTALB:", 7) == 0) {
@@ -243,7 +268,11 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
             }
             continue;
         }
-        bool described = i == info->line + 1;
+        // The #EXTINF (and the #EXTALB and #EXTART lines around it) since
+        // the last location line describe this one.
+        const bool described = info->pending;
+        info->pending = false;
+        if (!described) info->title[0] = info->artist[0] = info->length[0] = '\0';
         // Relative lines name files beside this playlist file.
         std::string resolved;
         const char* path = line;
@@ -264,7 +293,7 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
             }
             if (endsWith(line, ".m3u8")) {
                 hold.release();
-                added += addNested(manager, store, file, *info, line, path);
+                added += addNested(manager, store, file, load, *info, line, path);
                 info->art[0] = info->album[0] = '\0';
                 continue;
             }
@@ -279,16 +308,17 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
             if (!playlistLoadTakeTrack(load)) break;
             hold.take(current);
             int index = playlistAdd(current, path);
+            if (index < 0 && playlistLoadFull(load, current)) break;
             if (index >= 0) {
                 ++added;
-                if (described) applyInfo(current, index, store, info);
+                if (described || info->album[0] || info->art[0])
+                    applyInfo(current, index, store, info);
                 info->title[0] = info->artist[0] = info->length[0] = '\0';
             }
         }
         info->art[0] = info->album[0] = '\0';
     }
     hold.release();
-    if (load == &ownLoad) file->load = nullptr;
     return added;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "playlist/playlist.h"
 #include "playlist/text.h"
 
 void playlistLoadInit(PlaylistLoad* load, PlaylistLoadCancelFn cancelled, void* user) {
@@ -20,12 +21,13 @@ void playlistLoadInit(PlaylistLoad* load, PlaylistLoadCancelFn cancelled, void* 
     load->repeats = 0;
     load->refused = 0;
     load->firstRefused.clear();
+    load->readError = 0;
     load->cut = 0;
     load->visited.clear();
 }
 
 bool playlistLoadGoesOn(PlaylistLoad* load) {
-    if (load->cut & (kLoadCutTracks | kLoadCutQuit)) return false;
+    if (load->cut & (kLoadCutTracks | kLoadCutQuit | kLoadCutFull)) return false;
     if (load->cancelled && load->cancelled(load->cancelUser)) {
         load->cut |= kLoadCutQuit;
         return false;
@@ -34,9 +36,11 @@ bool playlistLoadGoesOn(PlaylistLoad* load) {
 }
 
 bool playlistLoadEnter(PlaylistLoad* load, const char* path, unsigned kind) {
-    if (!playlistLoadGoesOn(load)) return false;
+    // A file that is not there was never going to be read: a quit asked
+    // meanwhile cuts nothing short.
     struct stat st;
     if (stat(path, &st) != 0) return false;
+    if (!playlistLoadGoesOn(load)) return false;
     const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
     if (load->visited.count(id)) {
         ++load->repeats;
@@ -55,12 +59,18 @@ bool playlistLoadEnter(PlaylistLoad* load, const char* path, unsigned kind) {
 }
 
 bool playlistLoadTakeTrack(PlaylistLoad* load) {
-    if (load->cut & (kLoadCutTracks | kLoadCutQuit)) return false;
+    if (load->cut & (kLoadCutTracks | kLoadCutQuit | kLoadCutFull)) return false;
     if (load->tracksAdded >= load->maxTracks) {
         load->cut |= kLoadCutTracks;
         return false;
     }
     ++load->tracksAdded;
+    return true;
+}
+
+bool playlistLoadFull(PlaylistLoad* load, Playlist* playlist) {
+    if (!playlistLibraryFull(playlist)) return false;
+    load->cut |= kLoadCutFull;
     return true;
 }
 
@@ -72,22 +82,24 @@ void playlistLoadRefused(PlaylistLoad* load, const char* path) {
 bool playlistLoadCutText(const PlaylistLoad* load, char* text, size_t size) {
     if (size == 0) return false;
     text[0] = '\0';
-    if (!load->cut) return false;
+    if (!(load->cut & ~kLoadCutFull)) return false;
     std::string message = "load cut short:";
     char part[128];
+    // Each part names its count once or twice with the count's plural ending.
     auto add = [&](const char* format, int value) {
-        std::snprintf(part, sizeof part, format, value);
+        const char* s = textPlural(value);
+        std::snprintf(part, sizeof part, format, value, s, s);
         if (message.back() != ':') message += ",";
         message += " ";
         message += part;
     };
-    if (load->cut & kLoadCutQuit) add("quit after %d tracks", load->tracksAdded);
+    if (load->cut & kLoadCutQuit) add("quit after %d track%s", load->tracksAdded);
     if (load->cut & kLoadCutTracks) add("%d tracks (the limit)", load->maxTracks);
     if (load->cut & kLoadCutFiles) add("%d playlist files (the limit)", load->maxFiles);
     if (load->cut & kLoadCutFolders) add("%d folders (the limit)", load->maxFolders);
-    if (load->cut & kLoadCutRepeats) add("%d repeated files or folders left out", load->repeats);
+    if (load->cut & kLoadCutRepeats) add("%d repeated file%s or folder%s left out", load->repeats);
     if (load->cut & kLoadCutRefused) {
-        add("%d tracks refused", load->refused);
+        add("%d track%s refused", load->refused);
         // The start of the first one, cut on a character boundary.
         const std::string& first = load->firstRefused;
         size_t shown = first.size() < 60 ? first.size() : 60;

@@ -15,7 +15,7 @@ namespace {
 constexpr int kStartCapacity = 16;
 
 // The skin name comes from the settings file; it only ever names one folder
-// under qrbskin/, so a name that would climb out of it (or into a subfolder)
+// under a skin root, so a name that would climb out of it (or into a subfolder)
 // is not used. Nor is a skin that is not there (a typo, a name that is not
 // UTF-8, a folder since removed): the default skin draws instead, with one
 // message per name, so the panel never stays black.
@@ -24,15 +24,32 @@ bool plainFolderName(const char* name) {
            std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
 }
 
-bool skinFolderExists(const char* name) {
-    char folder[kImagePathLimit];
-    const int n = std::snprintf(folder, sizeof folder, "qrbskin/%s", name);
-    struct stat st;
-    return n > 0 && n < static_cast<int>(sizeof folder) && stat(folder, &st) == 0 &&
-           S_ISDIR(st.st_mode);
+constexpr const char* kSkinRoot = "qrbskin";
+constexpr int kRootCount = static_cast<int>(sizeof(UiToolkit::skinRoots) / sizeof(const char*));
+
+const char* skinRoot(const UiToolkit* ui, int i) {
+    bool any = false;
+    for (const char* root : ui->skinRoots) any = any || root != nullptr;
+    if (!any) return i == 0 ? kSkinRoot : nullptr;
+    return ui->skinRoots[i];
 }
 
-void warnMissingSkin(const char* name) {
+// The first root holding a folder of that name, or null.
+const char* rootHoldingSkin(const UiToolkit* ui, const char* name) {
+    for (int i = 0; i < kRootCount; ++i) {
+        const char* root = skinRoot(ui, i);
+        if (root == nullptr || root[0] == '\0') continue;
+        char folder[kImagePathLimit];
+        const int n = std::snprintf(folder, sizeof folder, "%s/%s", root, name);
+        struct stat st;
+        if (n > 0 && n < static_cast<int>(sizeof folder) && stat(folder, &st) == 0 &&
+            S_ISDIR(st.st_mode))
+            return root;
+    }
+    return nullptr;
+}
+
+void warnMissingSkin(const UiToolkit* ui, const char* name) {
     static std::mutex lock;
     static std::string warned;
     std::lock_guard<std::mutex> hold(lock);
@@ -47,16 +64,31 @@ void warnMissingSkin(const char* name) {
         std::snprintf(escaped, sizeof escaped, b >= 0x20 && b < 0x7F ? "%c" : "\\x%02X", b);
         shown += escaped;
     }
-    std::fprintf(stderr, "quorbel: skin '%s' not found in qrbskin/; using %s\n", shown.c_str(),
-                 kDefaultSkinName);
+    std::string roots;
+    for (int i = 0; i < kRootCount; ++i) {
+        const char* root = skinRoot(ui, i);
+        if (root == nullptr || root[0] == '\0') continue;
+        roots += roots.empty() ? "" : " or ";
+        roots += std::string(root) + "/";
+    }
+    std::fprintf(stderr, "quorbel: skin '%s' not found in %s; using %s\n", shown.c_str(),
+                 roots.c_str(), kDefaultSkinName);
 }
 
-const char* skinFolder(const UiToolkit* ui) {
+struct SkinFolder {
+    const char* root;  // null: no root holds even the default skin
+    const char* name;
+};
+
+SkinFolder skinFolder(const UiToolkit* ui) {
     const char* name = ui->skinName;
-    if (name == nullptr || name[0] == '\0') return kDefaultSkinName;
-    if (plainFolderName(name) && skinFolderExists(name)) return name;
-    warnMissingSkin(name);
-    return kDefaultSkinName;
+    if (name != nullptr && name[0] != '\0' && std::strcmp(name, kDefaultSkinName) != 0) {
+        const char* root = plainFolderName(name) ? rootHoldingSkin(ui, name) : nullptr;
+        if (root != nullptr) return {root, name};
+        warnMissingSkin(ui, name);
+    }
+    const char* root = rootHoldingSkin(ui, kDefaultSkinName);
+    return {root != nullptr ? root : skinRoot(ui, 0), kDefaultSkinName};
 }
 
 ImageCacheEntry* freeEntry(ImageCache* cache) {
@@ -113,7 +145,9 @@ void destroyImageCache(ImageCache* cache) {
 }
 
 bool imagePath(const UiToolkit* ui, const char* fileName, char* buf, int size) {
-    int n = std::snprintf(buf, size, "qrbskin/%s/%s", skinFolder(ui), fileName);
+    const SkinFolder skin = skinFolder(ui);
+    if (skin.root == nullptr) return false;
+    int n = std::snprintf(buf, size, "%s/%s/%s", skin.root, skin.name, fileName);
     return n >= 0 && n <= kImagePathLimit && n < size;
 }
 
