@@ -101,6 +101,14 @@ TEST_F(TurnPicture, WhatChangesShowsAtOnce) {
         {"a notice is posted over it", [&] { noticePost(state->ui.statusNotices, "Notice", 1000); },
          true},
         {"the notice expires", [&] { state->loop.lastFrameTime = 2000.0f; }, true},
+        {"the frame rate is shown",
+         [&] {
+             state->showFps = 1;
+             for (float& ms : state->loop.frameIntervals) ms = 40.0f;
+         },
+         true},
+        {"the frame rate changes", [&] { state->loop.frameIntervals[0] = 10.0f; }, true},
+        {"the frame rate is hidden", [&] { state->showFps = 0; }, true},
         {"the exit question comes up", [&] { setOverlay(state, kPageExit); }, true},
         {"the cursor moves onto a button", [&] { pointAt(controlX(yes) + 10, controlY(yes) + 10); },
          true},
