@@ -181,6 +181,11 @@ using PixCloseCallback = void (*)(void* user);
 int lSetDisplayOption(PixLib* lib, int deviceId, int option, intptr_t value);
 int lGetDisplayOption(PixLib* lib, int deviceId, int option, intptr_t* value);
 
+/** lRefreshAsync flag: the caller has not touched the frame since it last
+ *  handed this same frame over, so a device it went to is not even compared
+ *  with it (a device opened since then still gets it). */
+constexpr int kPixRefreshUnchanged = 2;
+
 /** Hands the frame to every open device and returns without waiting for a
  *  slow panel: the frame is copied, the device shows the newest copy. */
 int lRefreshAsync(const Frame* frame, int flags);

@@ -20,7 +20,7 @@ packages=(
   libx11-dev libxtst-dev libxi-dev libxkbcommon-dev libglfw3-dev libglu1-mesa-dev libegl-dev
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0  # OpenGL scenes: Mesa software rendering, GLX and EGL
   # benchmark peers
-  libpixman-1-dev libturbojpeg0-dev
+  libpixman-1-dev libturbojpeg0-dev libswscale-dev vlc-bin  # vlc-bin: cvlc, the video cost peer
   # window tests, user checks and test media
   xvfb xauth xdotool x11-apps imagemagick ffmpeg sox
   dbus-daemon dbus-bin playerctl  # a private session bus and a desktop client for its tests
