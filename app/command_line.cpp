@@ -227,7 +227,7 @@ int handleItem(Job* job, const std::string& path8, const char* options, const st
     const int before = playlistGetCount(job->target);
     int first = -1;
     const Location* location = locationOf(path8.c_str());
-    if (playlistHashToIndexFrom(job->target, pathHash(path8.c_str()), 0) >= 0) {
+    if (playlistHashToIndexFrom(job->target, playlistKeyOf(job->target, path8.c_str()), 0) >= 0) {
         // Already in the library (an earlier start with the same item):
         // played where it is, not queued once more with its folder.
         first = 0;
@@ -239,13 +239,14 @@ int handleItem(Job* job, const std::string& path8, const char* options, const st
         first = playlistLoadFolder(&job->load, job->browser, folder.c_str(), job->target, false);
     }
     const int added = playlistGetCount(job->target) - before;
-    const int index = first >= 0 ? makePlaying(job, first, pathHash(path8.c_str())) : -1;
+    // Only an item that became an entry is kept in the tag store.
+    if (first >= 0) tagAdd(job->store, path8.c_str(), kTagPath, path8.c_str(), true);
+    const int index =
+        first >= 0 ? makePlaying(job, first, playlistKeyOf(job->target, path8.c_str())) : -1;
     if (index < 0) {
         showFolder(job, folder);
         return added;
     }
-    // Only an item that became an entry is kept in the tag store.
-    tagAdd(job->store, path8.c_str(), kTagPath, path8.c_str(), true);
     if (options != nullptr && options[0] != '\0')
         playlistSetOptions(job->target, index, options, true);
     playAndShow(job, index, folder);

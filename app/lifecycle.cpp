@@ -4,6 +4,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "app/command_line.h"
@@ -19,6 +21,7 @@
 #include "core/pages.h"
 #include "core/settings_apply.h"
 #include "display/display.h"
+#include "display/web_panel.h"
 #include "hook/hook.h"
 #include "input/hand_off.h"
 #include "input/hotkey_thread.h"
@@ -38,6 +41,7 @@
 #include "playlist/tag_store.h"
 #include "playlist/text.h"
 #include "ui/image_cache.h"
+#include "ui/notices.h"
 
 namespace {
 const char* const kInstanceName = "QUORBEL_MMCEUPEVENT";
@@ -70,11 +74,24 @@ void freeLibrary(AppState* state) {
     state->library.tagStore = nullptr;
 }
 
+// The last part of a path, for the panel's narrow lines.
+std::string baseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Says a refusal to keep the user's file as it is, once: on stderr in one
+// line, and on the panel in lines short enough for its width.
+void sayKept(AppState* state, const std::string& text, std::initializer_list<std::string> panel) {
+    std::fprintf(stderr, "quorbel: %s\n", text.c_str());
+    for (const std::string& line : panel) postStatus(&state->ui, "%s", line.c_str());
+}
+
 // The saved library always comes back first, so that what the command line
-// queues is added to it and exit saves both. Returns the tracks read; `whole`
-// is false when a quit stopped the restore half way: the library in memory
-// is then only part of the file, which must not replace it.
-int restoreLibrary(AppState* state, bool* whole) {
+// queues is added to it and exit saves both. A library file that was not
+// read whole, or that the user made read-only, is never replaced: that is
+// said here, once.
+LibraryRestore restoreLibrary(AppState* state) {
     PlaylistLoad load;
     appLoadBegin(state, &load);
     LibraryRestore restored =
@@ -85,15 +102,84 @@ int restoreLibrary(AppState* state, bool* whole) {
     if (restored.tracks > 0)
         playlistPageReset(state, playlistManagerGet(state->library.playlists, restored.displayed),
                           0);
-    *whole = !(load.cut & kLoadCutQuit);
-    return restored.tracks;
+    const std::string file = appFilePath(state, kFileLibrary);
+    const std::string name = baseName(file);
+    if (restored.keep == kLibraryUnread) {
+        const std::string aside = libraryAsidePath(file.c_str());
+        sayKept(state,
+                file + " was not read whole (" + restored.why +
+                    "): it is kept as it is, and this run's library is saved to " + aside,
+                {name + " not read whole, kept:", restored.why,
+                 "this run's library: " + baseName(aside)});
+    } else if (restored.keep == kLibraryReadOnly) {
+        sayKept(state,
+                file +
+                    " is read-only: it is kept as it is, and this run's changes to the "
+                    "library are not saved",
+                {name + " is read-only: kept, not saved"});
+    }
+    return restored;
 }
 
-void saveLibrary(AppState* state) {
+// An add refused because the library holds its limit of tracks; said once
+// until the library has room again.
+void onLibraryFull(void* user, int limit) {
+    char text[128];
+    std::snprintf(text, sizeof text, "the library is full: %d tracks; nothing more is added",
+                  limit);
+    std::fprintf(stderr, "quorbel: %s\n", text);
+    postStatus(&static_cast<AppState*>(user)->ui, "Library full (%d tracks): no more added", limit);
+}
+
+void sayKeptSettings(AppState* state) {
+    const std::string why = settingsKeptReason(state->config);
+    if (!why.empty())
+        sayKept(state,
+                std::string(appFilePath(state, kFileSettings)) + ": " + why +
+                    "; it is kept as it is, and settings changed in this run are not saved",
+                {"config.cfg kept, settings not saved:", why});
+}
+
+void saveLibrary(AppState* state, const LibraryRestore& restored) {
     const char* file = appFilePath(state, kFileLibrary);
-    if (librarySave(state->library.playlists, state->library.tagStore, file) < 0)
-        std::fprintf(stderr, "quorbel: the library could not be saved; %s keeps its old content\n",
-                     file);
+    PlaylistManager* manager = state->library.playlists;
+    TrackTagStore* store = state->library.tagStore;
+    int error = 0;
+    switch (restored.keep) {
+        case kLibraryReplace: {
+            const int saved = librarySave(manager, store, file, &error);
+            if (saved == kLibrarySaveRefused) {
+                // Made read-only (or replaced) while the program ran.
+                std::fprintf(stderr,
+                             "quorbel: %s is read-only or not a file: it is kept as it is, and "
+                             "this run's changes to the library are not saved\n",
+                             file);
+            } else if (saved == kLibrarySaveFailed) {
+                std::fprintf(stderr,
+                             "quorbel: the library could not be saved (%s); %s keeps its old "
+                             "content\n",
+                             std::strerror(error), file);
+                ++state->saveFailures;
+            }
+            break;
+        }
+        case kLibraryUnread: {
+            const std::string aside = libraryAsidePath(file);
+            if (librarySaveAside(manager, store, aside.c_str(), &error) < 0) {
+                std::fprintf(stderr, "quorbel: this run's library could not be saved to %s (%s)\n",
+                             aside.c_str(), std::strerror(error));
+                ++state->saveFailures;
+            }
+            break;
+        }
+        case kLibraryReadOnly:
+            break;  // said at start
+        case kLibraryUnfinished:
+            std::fprintf(stderr,
+                         "quorbel: the library was not read to its end; %s keeps its content\n",
+                         file);
+            break;
+    }
 }
 
 void removeStaleTemporaries(const FilePlaces& places) {
@@ -119,30 +205,45 @@ enum StartStage {
 };
 
 // The running program stops: nothing plays, no thread or timer is left and
-// the library is saved (unless it was only partly read).
-void stopRunning(AppState* state, bool libraryWhole) {
+// the library is saved (unless its file is to be kept).
+void stopRunning(AppState* state, const LibraryRestore& library) {
+    // The browsers' input reaches the message window and the queue: it ends
+    // before they do.
+    webPanelStop(state);
     killFrameTimer(state);
     if (kHookGetState()) kHookUninstall();
-    if (libraryWhole)
-        saveLibrary(state);
-    else
-        std::fprintf(stderr, "quorbel: the library was not read to its end; %s keeps its content\n",
-                     appFilePath(state, kFileLibrary));
+    saveLibrary(state, library);
     playerStopForExit(state);
     inputThreadsStop(state);
     quitSignalsStop(state->threads.quitSignals);
     state->threads.quitSignals = nullptr;
 }
 
-void teardown(AppState* state, StartStage reached, bool libraryWhole) {
-    if (reached >= kStageRunning) stopRunning(state, libraryWhole);
+// Undoes the stages reached; returns the number of saves that failed.
+int teardown(AppState* state, StartStage reached, const LibraryRestore& library) {
+    if (reached >= kStageRunning) stopRunning(state, library);
     if (reached >= kStageDisplay) displayStop(state);
     if (state->config != nullptr) {
         // Settings are written back only after a run that applied them.
         if (reached >= kStageRunning) {
             browserPageStoreSettings(state, settingsBrowser(state->config));
             settingsStore(state, state->config);
-            settingsWrite(state->config, appFilePath(state, kFileSettings));
+            const bool keptBefore = !settingsKeptReason(state->config).empty();
+            const char* settingsFile = appFilePath(state, kFileSettings);
+            switch (settingsSave(state->config, settingsFile, nullptr)) {
+                case kSettingsFailed:  // settingsSave said why
+                    ++state->saveFailures;
+                    break;
+                case kSettingsKept:
+                    if (!keptBefore)  // made read-only while the program ran
+                        std::fprintf(stderr,
+                                     "quorbel: %s: %s; settings changed in this run are "
+                                     "not saved\n",
+                                     settingsFile, settingsKeptReason(state->config).c_str());
+                    break;
+                case kSettingsSaved:
+                    break;
+            }
         }
         settingsFree(state->config);
         state->config = nullptr;
@@ -167,7 +268,9 @@ void teardown(AppState* state, StartStage reached, bool libraryWhole) {
     state->player = nullptr;
     inputQueueFree(state->threads.queue);
     state->threads.queue = nullptr;
+    const int failures = state->saveFailures;
     appStateFree(state);
+    return failures;
 }
 // The desktop's OpenUri: the item goes where the command line's goes, with a
 // file system model of its own (the Browser's belongs to the pages), and the
@@ -250,10 +353,14 @@ int appMain(int argc, char** argv) {
     } else {
         reached = kStageDisplayLibrary;
         threadRaisePriority();
-        if (!displayStart(state))
+        int webPort = 0;
+        // Without a panel and a window, the web panel alone can show the
+        // program when this run asks for it.
+        if (!displayStart(state) && !(webPanelWanted(state, &webPort) && displayStartHidden(state)))
             failure =
                 "no display: no panel answered and the virtual panel window could not be "
-                "opened (start it under X, or with a panel attached)";
+                "opened (start it under X, with a panel attached, or with QUORBEL_WEBPANEL=auto "
+                "for the web panel)";
     }
     if (failure == nullptr) {
         reached = kStageDisplay;
@@ -265,6 +372,8 @@ int appMain(int argc, char** argv) {
         state->library.playlists = playlistManagerNew();
         if (state->library.tagStore != nullptr)
             tagStoreSetArtFree(state->library.tagStore, freeArtwork);
+        playlistManagerSetTagStore(state->library.playlists, state->library.tagStore);
+        playlistManagerSetFullNotice(state->library.playlists, onLibraryFull, state);
         state->player = playerSessionNew();
         reached = kStageLibrary;
         if (!uiStart(&state->ui) || state->player == nullptr ||
@@ -274,7 +383,7 @@ int appMain(int argc, char** argv) {
     }
     if (failure != nullptr) {
         std::fprintf(stderr, "quorbel: %s\n", failure);
-        teardown(state, reached, false);
+        teardown(state, reached, LibraryRestore{0, -1, kLibraryUnfinished, std::string()});
         instanceLockRelease(instance);
         return 1;
     }
@@ -292,17 +401,19 @@ int appMain(int argc, char** argv) {
     reached = kStageRunning;
     settingsApply(state, state->config);
     browserPageApplySettings(state, settingsBrowser(state->config));
+    webPanelStart(state);
     if (!inputThreadsStart(state))
         std::fprintf(stderr, "quorbel: input threads could not start; touch input is off\n");
     state->threads.quitSignals = quitSignalsWatch(onQuitSignal, state);
-    std::printf("quorbel: running on %s\n",
-                state->display.virtualDevice.load() == 1 && !panelOpen(state)
-                    ? "the virtual panel (DDRAW)"
-                    : "the panel (G19)");
+    std::printf("quorbel: running on %s\n", panelOpen(state) ? "the panel (G19)"
+                                            : state->display.virtualDevice.load() == 1
+                                                ? "the virtual panel (DDRAW)"
+                                                : "the web panel only");
     std::fflush(stdout);
 
-    bool libraryWhole = true;
-    const int restored = restoreLibrary(state, &libraryWhole);
+    sayKeptSettings(state);
+    const LibraryRestore library = restoreLibrary(state);
+    const int restored = library.tracks;
     CommandLineSources sources{state->library.browser, startFolder};
     const int queued = commandLineHandle(state, argc, argv, &sources);
     const bool resumed =
@@ -322,7 +433,7 @@ int appMain(int argc, char** argv) {
     mainLoopRun(state);
     mprisStop(desktopControl);
 
-    teardown(state, reached, libraryWhole);
+    const int saveFailures = teardown(state, reached, library);
     instanceLockRelease(instance);
-    return 0;
+    return saveFailures > 0 ? kExitSaveFailed : 0;
 }

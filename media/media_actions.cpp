@@ -28,7 +28,8 @@ void actionQuit(AppState* state) {
     PlayerSession* player = state->player;
     PlayerLock lock(player);
     // The place in the track is only known while it is loaded.
-    if (state->resumeInTrack != 0) resumeSave(state, appFilePath(state, kFileResume));
+    if (state->resumeInTrack != 0 && !resumeSave(state, appFilePath(state, kFileResume)))
+        ++state->saveFailures;
     if (player->playState.load() != kPlayStopped) playerStop(player);
     player->playState.store(kPlayStopped);
     playerRelease(player);

@@ -2,6 +2,8 @@
 // tracks, folders and nested playlist files.
 #include <stdlib.h>
 
+#include <cerrno>
+
 #include <cstring>
 #include <string>
 
@@ -77,12 +79,30 @@ struct Info {
     char title[kInfoText] = {};
     char art[kTextMax] = {};
     char album[kInfoText] = {};
-    int line = -999;  // index of the last useful #EXTINF line
+    bool pending = false;  // an #EXTINF line came since the last location line
 };
 
-// "#EXTINF:<length>,<artist> - <title>" or "#EXTINF:<length>,<title>".
-void readInfo(char* line, int index, Info* info) {
+// A whole number, as an #EXTINF length without a title is written.
+bool isNumber(const char* text) {
+    if (*text == '-' || *text == '+') ++text;
+    if (!*text) return false;
+    for (; *text; ++text)
+        if (*text < '0' || *text > '9') return false;
+    return true;
+}
+
+// "#EXTINF:<length>,<artist> - <title>" or "#EXTINF:<length>,<title>". A
+// line without a comma holds a title of unknown length (or only a length).
+void readInfo(char* line, Info* info) {
     info->length[0] = info->artist[0] = info->title[0] = '\0';
+    const char* text = line + 8;
+    if (!strchr(text, ',')) {
+        if (*text) {
+            textCopy(isNumber(text) ? info->length : info->title, kInfoText, text);
+            info->pending = true;
+        }
+        return;
+    }
     char* save = line;
     token(&save, ":");
     char* length = token(&save, ",");
@@ -99,7 +119,7 @@ void readInfo(char* line, int index, Info* info) {
     if (length) textCopy(info->length, kInfoText, length);
     if (artist) textCopy(info->artist, kInfoText, artist);
     if (title) textCopy(info->title, kInfoText, title);
-    if (length || artist || title) info->line = index;
+    if (length || artist || title) info->pending = true;
 }
 
 bool isLocator(const char* line) {
@@ -199,7 +219,10 @@ int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, 
     PlaylistFile* file = playlistFileNew();
     if (!file) return 0;
     int added = 0;
-    if (playlistFileOpen(file, path, kM3uRead) == 1) {
+    errno = 0;
+    const int opened = playlistFileOpen(file, path, kM3uRead);
+    if (opened != 1 && depth == 0 && load->readError == 0) load->readError = errno ? errno : EIO;
+    if (opened == 1) {
         const char* slash = strrchr(path, '/');
         file->folder = slash ? std::string(path, slash == path ? 1 : slash - path) : std::string();
         file->depth = depth;
@@ -232,7 +255,7 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
         char* line = file->lines[i];
         if (line[0] == '#') {
             if (strncmp(line + 1, "EXTINF:", 7) == 0) {
-                readInfo(line, i, info);
+                readInfo(line, info);
             } else if (strncmp(line + 1, "EXTART:", 7) == 0) {
                 textCopy(info->art, kTextMax, line + 8);
             } else if (strncmp(line + 1, "EXTALB:", 7) == 0) {
@@ -245,7 +268,11 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
             }
             continue;
         }
-        bool described = i == info->line + 1;
+        // The #EXTINF (and the #EXTALB and #EXTART lines around it) since
+        // the last location line describe this one.
+        const bool described = info->pending;
+        info->pending = false;
+        if (!described) info->title[0] = info->artist[0] = info->length[0] = '\0';
         // Relative lines name files beside this playlist file.
         std::string resolved;
         const char* path = line;
@@ -281,9 +308,11 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
             if (!playlistLoadTakeTrack(load)) break;
             hold.take(current);
             int index = playlistAdd(current, path);
+            if (index < 0 && playlistLoadFull(load, current)) break;
             if (index >= 0) {
                 ++added;
-                if (described) applyInfo(current, index, store, info);
+                if (described || info->album[0] || info->art[0])
+                    applyInfo(current, index, store, info);
                 info->title[0] = info->artist[0] = info->length[0] = '\0';
             }
         }
