@@ -9,6 +9,7 @@
 #include "app/command_options.h"
 #include "app/handlers.h"
 #include "app/page_table.h"
+#include "app/startup_load.h"
 #include "config/settings_file.h"
 #include "console/console.h"
 #include "core/actions.h"
@@ -71,25 +72,6 @@ void freeLibrary(AppState* state) {
     state->library.playlists = nullptr;
     tagStoreFree(state->library.tagStore);
     state->library.tagStore = nullptr;
-}
-
-// The saved library always comes back first, so that what the command line
-// queues is added to it and exit saves both. Returns the tracks read; `whole`
-// is false when a quit stopped the restore half way: the library in memory
-// is then only part of the file, which must not replace it.
-int restoreLibrary(AppState* state, bool* whole) {
-    PlaylistLoad load;
-    appLoadBegin(state, &load);
-    LibraryRestore restored =
-        libraryRestore(state->library.playlists, state->library.tagStore,
-                       state->library.displayedPlaylist, kLibraryFileName, &load);
-    appLoadFinish(state, &load);
-    state->library.displayedPlaylist = restored.displayed;
-    if (restored.tracks > 0)
-        playlistPageReset(state, playlistManagerGet(state->library.playlists, restored.displayed),
-                          0);
-    *whole = !(load.cut & kLoadCutQuit);
-    return restored.tracks;
 }
 
 void saveLibrary(AppState* state) {
@@ -280,26 +262,30 @@ int appMain(int argc, char** argv) {
                     : "the panel (G19)");
     std::fflush(stdout);
 
-    bool libraryWhole = true;
-    const int restored = restoreLibrary(state, &libraryWhole);
-    CommandLineSources sources{state->library.browser, startFolder};
-    const int queued = commandLineHandle(state, argc, argv, &sources);
-    const bool resumed =
-        argc < 2 && state->resumeInTrack != 0 && resumeCue(state, kResumeRecordPath);
-    showPage(state, restored > 0 || queued != 0 || resumed ? kPagePrimaryControl : kPageAccess);
-    std::printf("quorbel: started: %d tracks restored, %d queued\n", restored, queued);
-    std::fflush(stdout);
+    // The panel shows the launcher while the library and the command line's
+    // item load on a thread of their own; the media controls follow when
+    // there is something to play.
+    showPage(state, kPageAccess);
     if (state->sleepMinutes > 0)
         sleepTimerSet(state->player->sleepTimer, state->sleepMinutes, sleepTimerNowMs());
     markActivity(state);
     startFrameTimer(state, state->fps);
+    StartupLoadJob* load = startupLoadStart(state, argc, argv, startFolder);
     // The first page is drawn at once, also when no frame timer runs.
     eventSet(state->loop.tickEvent);
 
     MprisService* desktopControl = mprisStart(state);
+    // The first turn on its own, so that the panel's first picture is known
+    // to be out (scripts/startup-cost.sh times it).
+    mainLoopTurn(state, 0);
+    std::printf("quorbel: first frame drawn\n");
+    std::fflush(stdout);
     mainLoopRun(state);
     mprisStop(desktopControl);
 
+    // A quit during the load stops it at its next check; a library read
+    // only in part is not written back.
+    const bool libraryWhole = startupLoadJoin(load);
     teardown(state, reached, libraryWhole);
     instanceLockRelease(instance);
     return 0;

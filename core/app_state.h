@@ -191,6 +191,18 @@ struct PageImages {
     int32_t cursor;    // "cursor.png", the hooked pointer (loaded by the media controls)
 };
 
+// The library and command-line load of start-up, which runs on a thread of
+// its own while the main loop shows the panel.
+enum StartupLoadPhase : int32_t {
+    kStartupLoadNone = 0,     // no start-up load runs (before it, and once it is done)
+    kStartupLoadLibrary = 1,  // the saved library is read
+    kStartupLoadItem = 2,     // the command line's item is queued
+};
+struct StartupLoad {
+    std::atomic<int32_t> phase;   // StartupLoadPhase
+    std::atomic<int32_t> tracks;  // tracks the running phase added so far
+};
+
 struct HotkeyLetters {
     char cursorKey, consoleKey, snapshotKey;
 };
@@ -236,6 +248,7 @@ struct AppState {
     UiToolkit ui;
     PageImages pageImages;
     HotkeyLetters hotkeys;
+    StartupLoad startup;
 
     // Settings held here until their pages exist
     int32_t showFps;

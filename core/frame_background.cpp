@@ -1,5 +1,6 @@
 #include "core/frame_background.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -56,6 +57,15 @@ void frameDrawFigures(AppState* state, Frame* frame) {
     // Status notices go over every page until they expire.
     NoticeList* notices = state->ui.statusNotices;
     if (noticePending(notices)) noticeDraw(&state->ui, frame, notices, 2, 2);
+    // What the start-up load has read so far, at the foot of the panel.
+    const int32_t phase = state->startup.phase.load();
+    if (phase != kStartupLoadNone) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%s: %d tracks",
+                      phase == kStartupLoadLibrary ? "loading the library" : "loading",
+                      static_cast<int>(state->startup.tracks.load()));
+        noticeDrawLine(&state->ui, frame, text, 2, frame->height - 2 - kNoticeLineStep);
+    }
     // The console's line while it takes the keyboard; Tetris takes the keys
     // for itself and shows no line.
     if (state->console.draw != nullptr && kHookGetState() && currentPage(state) != kPageTetris)

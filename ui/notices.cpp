@@ -93,6 +93,18 @@ void postStatus(UiToolkit* ui, const char* format, ...) {
     std::free(text);
 }
 
+void noticeDrawLine(UiToolkit* ui, Frame* frame, const char* text, int x, int y) {
+    if (frame == nullptr || text == nullptr) return;
+    PixLib* lib = frame->lib;
+    lSetCharacterEncoding(lib, kPixEncodingUtf8);
+    lSetForegroundColour(lib, swatchColour(ui, kPagePrimaryControl, kTextColour));
+    lSetBackgroundColour(lib, swatchColour(ui, kPagePrimaryControl, kBackColour));
+    lSetFilterAttribute(lib, kPixEffectHalo, 0, kHaloColour);
+    lSetRenderEffect(lib, kPixEffectHalo);
+    drawBoxedLine(lib, frame, text, x, y);
+    lSetRenderEffect(lib, kPixEffectNone);
+}
+
 bool noticePending(const NoticeList* list) {
     return list != nullptr && __atomic_load_n(&list->pending, __ATOMIC_ACQUIRE) != 0;
 }
