@@ -189,45 +189,40 @@ void applyInfo(Playlist* p, int index, TrackTagStore* store, Info* info) {
     _tagSetMany(store, r, values, 1u << kTagLength);
 }
 
-int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, const char* path,
-             int depth, PlaylistLoad* load) {
-    if (!path || !*path || depth > kM3uMaxDepth) return 0;
-    // A file read before in this load, its own ancestors included, is left
-    // out: that ends loops and stops a file named many times from
-    // multiplying its tracks.
-    if (!playlistLoadEnter(load, path, kLoadCutFiles)) return 0;
-    PlaylistFile* file = playlistFileNew();
-    if (!file) return 0;
+// One pass over a file's lines, which may come in batches: what the lines
+// so far have said (the #EXTINF waiting for its track, the playlist being
+// filled) carries over from one batch to the next.
+struct ParseRun {
+    PlaylistFile* file;
+    PlaylistManager* manager;
+    Playlist* current;
+    TrackTagStore* store;
+    PlaylistLoad* load;
+    Info info;
+    Hold hold;
     int added = 0;
-    if (playlistFileOpen(file, path, kM3uRead) == 1) {
-        const char* slash = strrchr(path, '/');
-        file->folder = slash ? std::string(path, slash == path ? 1 : slash - path) : std::string();
-        file->depth = depth;
-        file->load = load;
-        added = m3uParse(file, manager, current, store);
-    }
-    playlistFileFree(file);
-    return added;
-}
+    int index = 0;  // of the line, counted from the file's first
+    bool stopped = false;
 
-}  // namespace
+    ParseRun(PlaylistFile* f, PlaylistManager* m, Playlist* c, TrackTagStore* s, PlaylistLoad* l)
+        : file(f), manager(m), current(c), store(s), load(l), hold{s} {}
+};
 
-int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
-             TrackTagStore* store) {
-    if (!file || file->mode != kM3uRead || !file->lines) return 0;
-    PlaylistLoad ownLoad;
-    if (!file->load) {
-        playlistLoadInit(&ownLoad);
-        file->load = &ownLoad;
-    }
-    PlaylistLoad* load = file->load;
-    Info infoState;
-    Info* info = &infoState;
-    Hold hold{store};
-    int added = 0;
-    for (int i = 0; i < file->lineCount; ++i) {
-        if (i % kCancelLines == kCancelLines - 1 && !playlistLoadGoesOn(load)) break;
-        char* line = file->lines[i];
+// The file's lines now in file->lines. False once the load stops.
+bool parseLines(ParseRun* run) {
+    PlaylistFile* file = run->file;
+    PlaylistManager* manager = run->manager;
+    TrackTagStore* store = run->store;
+    PlaylistLoad* load = run->load;
+    Info* info = &run->info;
+    Hold& hold = run->hold;
+    for (int k = 0; k < file->lineCount; ++k) {
+        const int i = run->index++;
+        if (i % kCancelLines == kCancelLines - 1 && !playlistLoadGoesOn(load)) {
+            run->stopped = true;
+            break;
+        }
+        char* line = file->lines[k];
         if (line[0] == '#') {
             if (strncmp(line + 1, "EXTINF:", 7) == 0) {
                 readInfo(line, i, info);
@@ -238,7 +233,7 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
             } else if (strncmp(line + 1, "EXTPYL:", 7) == 0) {
                 if (line[8] && manager) {
                     hold.release();
-                    current = playlistManagerCreate(manager, line + 8);
+                    run->current = playlistManagerCreate(manager, line + 8);
                 }
             }
             continue;
@@ -258,38 +253,86 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
             // file system, which keeps big libraries fast to load.
             if (!(described && namesMediaFile(line)) && fsIsDirectory(path)) {
                 hold.release();
-                added += addFolder(manager, load, *info, line, path);
+                run->added += addFolder(manager, load, *info, line, path);
                 info->art[0] = info->album[0] = '\0';
                 continue;
             }
             if (endsWith(line, ".m3u8")) {
                 hold.release();
-                added += addNested(manager, store, file, *info, line, path);
+                run->added += addNested(manager, store, file, *info, line, path);
                 info->art[0] = info->album[0] = '\0';
                 continue;
             }
         }
-        if (current) {
+        if (Playlist* current = run->current) {
             if (strlen(path) >= kPathMax) {
                 playlistLoadRefused(load, path);
                 info->title[0] = info->artist[0] = info->length[0] = '\0';
                 info->art[0] = info->album[0] = '\0';
                 continue;
             }
-            if (!playlistLoadTakeTrack(load)) break;
+            if (!playlistLoadTakeTrack(load)) {
+                run->stopped = true;
+                break;
+            }
             hold.take(current);
             int index = playlistAdd(current, path);
             if (index >= 0) {
-                ++added;
+                ++run->added;
                 if (described) applyInfo(current, index, store, info);
                 info->title[0] = info->artist[0] = info->length[0] = '\0';
             }
         }
         info->art[0] = info->album[0] = '\0';
     }
-    hold.release();
-    if (load == &ownLoad) file->load = nullptr;
+    return !run->stopped;
+}
+
+int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, const char* path,
+             int depth, PlaylistLoad* load) {
+    if (!path || !*path || depth > kM3uMaxDepth) return 0;
+    // A file read before in this load, its own ancestors included, is left
+    // out: that ends loops and stops a file named many times from
+    // multiplying its tracks.
+    if (!playlistLoadEnter(load, path, kLoadCutFiles)) return 0;
+    PlaylistFile* file = playlistFileNew();
+    if (!file) return 0;
+    int added = 0;
+    // A batch at a time: a library of a million tracks needs a megabyte of
+    // the file in memory, not the whole file.
+    if (m3uOpenBatches(file, path)) {
+        const char* slash = strrchr(path, '/');
+        file->folder = slash ? std::string(path, slash == path ? 1 : slash - path) : std::string();
+        file->depth = depth;
+        file->load = load;
+        ParseRun run(file, manager, current, store, load);
+        while (m3uReadBatch(file)) {
+            if (!parseLines(&run)) break;
+            // Nobody waits for these locks while the next batch is read.
+            run.hold.release();
+        }
+        run.hold.release();
+        added = run.added;
+    }
+    playlistFileFree(file);
     return added;
+}
+
+}  // namespace
+
+int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
+             TrackTagStore* store) {
+    if (!file || file->mode != kM3uRead || !file->lines) return 0;
+    PlaylistLoad ownLoad;
+    if (!file->load) {
+        playlistLoadInit(&ownLoad);
+        file->load = &ownLoad;
+    }
+    ParseRun run(file, manager, current, store, file->load);
+    parseLines(&run);
+    run.hold.release();
+    if (file->load == &ownLoad) file->load = nullptr;
+    return run.added;
 }
 
 int playlistLoadFile(PlaylistLoad* load, PlaylistManager* manager, Playlist* current,
