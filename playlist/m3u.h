@@ -30,7 +30,7 @@ struct PlaylistFile {
     // Reading: the file's bytes with line ends replaced by NULs, and the
     // non-empty lines pointing into them.
     char* bytes;
-    size_t size;
+    size_t size;  // of the bytes; read in batches, of the whole file
     char** lines;
     int lineCount;
     std::string folder;  // folder relative lines are resolved against ("" = as given)

@@ -243,6 +243,7 @@ bool m3uOpenBatches(PlaylistFile* file, const char* path) {
         return false;
     }
     file->capacity = kBatchBytes;
+    file->size = static_cast<size_t>(st.st_size);
     file->mode = kM3uRead;
     return true;
 }

@@ -2,12 +2,14 @@
 // tracks, folders and nested playlist files.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "platform/fs.h"
 #include "playlist/fs_model.h"
 #include "playlist/m3u.h"
+#include "playlist/path_hash.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_load.h"
 #include "playlist/playlist_manager.h"
@@ -20,6 +22,8 @@ namespace {
 constexpr size_t kInfoText = 1024;  // length, artist, title and album texts
 constexpr int kHoldLines = 512;     // tracks added per lock hold
 constexpr int kCancelLines = 256;   // lines between two cancel checks
+constexpr int kAheadLines = 8;      // how far ahead a track's store lookup is fetched
+constexpr int kAheadRing = 16;      // > kAheadLines
 
 int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, const char* path,
              int depth, PlaylistLoad* load);
@@ -106,12 +110,23 @@ bool isLocator(const char* line) {
     return strstr(line, "://") != nullptr;
 }
 
+// The last media file extension a line ended in: a library's tracks mostly
+// share one, which is then known without a look at the table.
+struct KnownExtension {
+    char text[8] = "";
+};
+
 // A name ending in a media file extension (".mp3", ".mkv", ...). Only the
 // short extension is looked at, so the test costs no copy of the line.
-bool namesMediaFile(const char* line) {
+bool namesMediaFile(const char* line, KnownExtension* known) {
     const char* dot = strrchr(line, '.');
-    if (!dot || strchr(dot, '/') || strlen(dot) > 7) return false;
-    return matchesExtensions(dot, fsFilterTable(kFilterMedia)) == 1;
+    if (!dot || strchr(dot, '/')) return false;
+    const size_t n = strlen(dot);
+    if (n > 7) return false;
+    if (memcmp(dot, known->text, n + 1) == 0) return true;
+    if (matchesExtensions(dot, fsFilterTable(kFilterMedia)) != 1) return false;
+    memcpy(known->text, dot, n + 1);
+    return true;
 }
 
 bool needsFolder(const std::string& folder, const char* line) {
@@ -200,6 +215,13 @@ struct ParseRun {
     PlaylistLoad* load;
     Info info;
     Hold hold;
+    KnownExtension extension;
+    // Hashes of the track lines a few lines ahead, worked out early so that
+    // the store's lookup for them is fetched before it is needed.
+    struct Ahead {
+        int line = -1;  // in the batch
+        uint32_t hash = 0;
+    } ahead[kAheadRing];
     int added = 0;
     int index = 0;  // of the line, counted from the file's first
     bool stopped = false;
@@ -216,8 +238,17 @@ bool parseLines(ParseRun* run) {
     PlaylistLoad* load = run->load;
     Info* info = &run->info;
     Hold& hold = run->hold;
+    for (auto& a : run->ahead) a.line = -1;
     for (int k = 0; k < file->lineCount; ++k) {
         const int i = run->index++;
+        const int next = k + kAheadLines;
+        if (next < file->lineCount && hold.held && file->lines[next][0] == '/') {
+            // An absolute track line names itself: its hash is its own.
+            auto& a = run->ahead[next % kAheadRing];
+            a.line = next;
+            a.hash = pathHash(file->lines[next]);
+            _tagPrefetch(store, a.hash);
+        }
         if (i % kCancelLines == kCancelLines - 1 && !playlistLoadGoesOn(load)) {
             run->stopped = true;
             break;
@@ -251,7 +282,7 @@ bool parseLines(ParseRun* run) {
             // after an #EXTINF. A described line named like a media file is
             // taken as the track it almost always is without asking the
             // file system, which keeps big libraries fast to load.
-            if (!(described && namesMediaFile(line)) && fsIsDirectory(path)) {
+            if (!(described && namesMediaFile(line, &run->extension)) && fsIsDirectory(path)) {
                 hold.release();
                 run->added += addFolder(manager, load, *info, line, path);
                 info->art[0] = info->album[0] = '\0';
@@ -276,7 +307,9 @@ bool parseLines(ParseRun* run) {
                 break;
             }
             hold.take(current);
-            int index = playlistAdd(current, path);
+            const auto& a = run->ahead[k % kAheadRing];
+            int index = a.line == k && path == line ? playlistAddHashed(current, path, a.hash)
+                                                    : playlistAdd(current, path);
             if (index >= 0) {
                 ++run->added;
                 if (described) applyInfo(current, index, store, info);
@@ -305,6 +338,12 @@ int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, 
         file->folder = slash ? std::string(path, slash == path ? 1 : slash - path) : std::string();
         file->depth = depth;
         file->load = load;
+        // A saved library spends about this many bytes on a track: the
+        // store makes room for them at once.
+        constexpr size_t kBytesPerTrack = 256;
+        if (store && file->size / kBytesPerTrack > 4096)
+            tagStoreReserve(store, static_cast<uint32_t>(std::min<size_t>(
+                                       file->size / kBytesPerTrack, uint32_t{1} << 30)));
         ParseRun run(file, manager, current, store, load);
         while (m3uReadBatch(file)) {
             if (!parseLines(&run)) break;

@@ -89,6 +89,10 @@ void playlistUnlock(Playlist* playlist) {
 }
 
 int playlistAdd(Playlist* playlist, const char* path) {
+    return playlistAddHashed(playlist, path, path ? pathHash(path) : 0);
+}
+
+int playlistAddHashed(Playlist* playlist, const char* path, uint32_t hash) {
     if (!playlist || !path || !*path) return -1;
     size_t n = strlen(path);
     if (n >= kPathMax) return -1;
@@ -100,7 +104,7 @@ int playlistAdd(Playlist* playlist, const char* path) {
     memcpy(e->path, path, n + 1);
     e->title = nullptr;
     e->options = nullptr;
-    e->hash = pathHash(e->path);
+    e->hash = hash;
     e->heapText = 0;
     try {
         playlist->tracks.push_back(e);

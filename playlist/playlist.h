@@ -61,6 +61,8 @@ void playlistUnlock(Playlist* playlist);
  *  -1 when out of memory or the path is null, empty or longer than
  *  kPathMax - 1 bytes (the system would refuse it too). */
 int playlistAdd(Playlist* playlist, const char* path);
+/** As playlistAdd with the path's pathHash already known. */
+int playlistAddHashed(Playlist* playlist, const char* path, uint32_t hash);
 /** Number of tracks; 0 for a null playlist. */
 int playlistGetCount(Playlist* playlist);
 /** The entry at index (borrowed; valid until removed), or null. Its path and
