@@ -197,6 +197,38 @@ TEST_F(ProgramStart, WithoutAFrameRateTheFirstPageIsStillDrawn) {
     }
 }
 
+TEST_F(ProgramStart, ThePanelIsDrawnAndAQuitTakenWhileABigLibraryLoads) {
+    // Big enough to take a good while in a sanitizer build.
+    std::string text = std::string(kBom) + "#EXTPYL:qrbplaylist\r\n";
+    for (int i = 0; i < 300000; ++i)
+        text += "#EXTINF:200,Artist " + std::to_string(i / 100) + " - Title " + std::to_string(i) +
+                "\r\n/music/artist " + std::to_string(i / 100) + "/track " + std::to_string(i) +
+                ".mp3\r\n";
+    writeTextFile(home.file("qrbplaylist.m3u8"), text);
+    TestProcess proc;
+    ASSERT_TRUE(start(&proc, panelEnv(), "big.log"));
+    ASSERT_TRUE(testWaitFor(
+        20000,
+        [](void* arg) {
+            return testProcessOutput(*static_cast<TestProcess*>(arg)).find("first frame drawn") !=
+                   std::string::npos;
+        },
+        &proc))
+        << testProcessOutput(proc);
+    // The first frame is out before the load is done, and the load goes on
+    // behind a live panel.
+    EXPECT_EQ(testProcessOutput(proc).find("quorbel: started:"), std::string::npos)
+        << testProcessOutput(proc);
+    EXPECT_TRUE(panelShowsAPage());
+    // A quit during the load ends the program at once; the library file,
+    // only partly read, keeps all it held.
+    EXPECT_EQ(testProcessStop(&proc, SIGTERM, 5000), 0) << testProcessOutput(proc);
+    EXPECT_NE(testProcessOutput(proc).find("the library was not read to its end"),
+              std::string::npos)
+        << testProcessOutput(proc);
+    EXPECT_TRUE(library() == text) << "the library file changed";
+}
+
 TEST_F(ProgramStart, TheXServerGoingAwaySavesTheLibraryAndTheSettings) {
     TestXServer server;
     if (!testXServerStart(&server)) GTEST_SKIP() << "no Xvfb";
