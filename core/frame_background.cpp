@@ -57,6 +57,13 @@ void frameDrawFigures(AppState* state, Frame* frame) {
     // Status notices go over every page until they expire.
     NoticeList* notices = state->ui.statusNotices;
     if (noticePending(notices)) noticeDraw(&state->ui, frame, notices, 2, 2);
+    // Without a skin the pages draw next to nothing: the panel says why.
+    char missing[64];
+    if (uiMissingSkinFolder(missing, sizeof missing)) {
+        const int y = frame->height / 2 - kNoticeLineStep;
+        noticeDrawLine(&state->ui, frame, "the skin folder is missing:", 2, y);
+        noticeDrawLine(&state->ui, frame, missing, 2, y + kNoticeLineStep);
+    }
     // What the start-up load has read so far, at the foot of the panel.
     const int32_t phase = state->startup.phase.load();
     if (phase != kStartupLoadNone) {

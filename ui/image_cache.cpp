@@ -32,14 +32,9 @@ bool skinFolderExists(const char* name) {
            S_ISDIR(st.st_mode);
 }
 
-void warnMissingSkin(const char* name) {
-    static std::mutex lock;
-    static std::string warned;
-    std::lock_guard<std::mutex> hold(lock);
-    if (warned == name) return;
-    warned = name;
-    // Bytes that are not printable ASCII are shown escaped: the name may
-    // not be text at all.
+// Bytes that are not printable ASCII are shown escaped: the name may not
+// be text at all.
+std::string shownName(const char* name) {
     std::string shown;
     for (const char* c = name; *c != '\0'; ++c) {
         const unsigned char b = static_cast<unsigned char>(*c);
@@ -47,18 +42,54 @@ void warnMissingSkin(const char* name) {
         std::snprintf(escaped, sizeof escaped, b >= 0x20 && b < 0x7F ? "%c" : "\\x%02X", b);
         shown += escaped;
     }
-    std::fprintf(stderr, "quorbel: skin '%s' not found in qrbskin/; using %s\n", shown.c_str(),
-                 kDefaultSkinName);
+    return shown;
 }
 
+// What the last look for the skin found missing ("" when it was there),
+// and what was said about it, so that it is said once.
+std::mutex missingLock;
+std::string missingFolder;
+std::string warned;
+
+void noteSkin(const char* name, bool found, bool defaultFound) {
+    std::string missing;
+    std::string message;
+    if (!found && defaultFound) {
+        message = "skin '" + shownName(name) + "' not found in qrbskin/; using " + kDefaultSkinName;
+    } else if (!found) {
+        missing = std::string("qrbskin/") + kDefaultSkinName;
+        message = std::strcmp(name, kDefaultSkinName) == 0
+                      ? "the skin folder " + missing + " is missing"
+                      : "the skin folders qrbskin/" + shownName(name) + " and " + missing +
+                            " are missing";
+        message += ": the panel has no images (reinstall the skin, or set general:skin)";
+    }
+    std::lock_guard<std::mutex> hold(missingLock);
+    missingFolder = missing;
+    if (message.empty() || warned == message) return;
+    warned = message;
+    std::fprintf(stderr, "quorbel: %s\n", message.c_str());
+}
+
+// The folder the images come from, null when there is none.
 const char* skinFolder(const UiToolkit* ui) {
     const char* name = ui->skinName;
-    if (name == nullptr || name[0] == '\0') return kDefaultSkinName;
-    if (plainFolderName(name) && skinFolderExists(name)) return name;
-    warnMissingSkin(name);
-    return kDefaultSkinName;
+    if (name == nullptr || name[0] == '\0') name = kDefaultSkinName;
+    const bool found = plainFolderName(name) && skinFolderExists(name);
+    const bool defaultFound = found || skinFolderExists(kDefaultSkinName);
+    noteSkin(name, found, defaultFound);
+    if (found) return name;
+    return defaultFound ? kDefaultSkinName : nullptr;
+}
+}  // namespace
+
+bool uiMissingSkinFolder(char* buffer, size_t size) {
+    std::lock_guard<std::mutex> hold(missingLock);
+    if (size > 0) std::snprintf(buffer, size, "%s", missingFolder.c_str());
+    return !missingFolder.empty();
 }
 
+namespace {
 ImageCacheEntry* freeEntry(ImageCache* cache) {
     for (int i = 0; i < cache->capacity; ++i) {
         if (cache->entries[i].id == 0) return &cache->entries[i];
@@ -113,7 +144,9 @@ void destroyImageCache(ImageCache* cache) {
 }
 
 bool imagePath(const UiToolkit* ui, const char* fileName, char* buf, int size) {
-    int n = std::snprintf(buf, size, "qrbskin/%s/%s", skinFolder(ui), fileName);
+    const char* folder = skinFolder(ui);
+    if (folder == nullptr) return false;
+    int n = std::snprintf(buf, size, "qrbskin/%s/%s", folder, fileName);
     return n >= 0 && n <= kImagePathLimit && n < size;
 }
 
@@ -169,7 +202,8 @@ int reloadAllImages(UiToolkit* ui) {
 
 Frame* loadSkinImage(UiToolkit* ui, const char* fileName, ImageId* outId) {
     Frame* frame = addImage(ui, fileName, kPixFormatArgb, outId);
-    if (frame == nullptr) {
+    // Without a skin folder that was said once, not once per image.
+    if (frame == nullptr && !uiMissingSkinFolder(nullptr, 0)) {
         std::printf("unable to load image '%s'\n", fileName);
         std::fflush(stdout);
     }

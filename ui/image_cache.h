@@ -4,6 +4,7 @@
 // lock of its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ui/toolkit.h"
@@ -49,9 +50,15 @@ Frame* loadSkinImage(UiToolkit* ui, const char* fileName, ImageId* outId);
 
 /** Forms "qrbskin/<skin>/<fileName>" into buf. The skin is ui->skinName,
  *  or "GlassLite320" when it is unset, not a plain folder name or not a
- *  folder under qrbskin/ (said once per name on standard error). Returns
- *  false when the path does not fit in kImagePathLimit characters. */
+ *  folder under qrbskin/ (said once on standard error). Returns false when
+ *  the path does not fit in kImagePathLimit characters, or when neither
+ *  folder is there (also said once). */
 bool imagePath(const UiToolkit* ui, const char* fileName, char* buf, int size);
+
+/** True when the last image path found no skin folder at all; buffer (may
+ *  be null) then gets the folder that is missing, "qrbskin/GlassLite320".
+ *  Any thread. */
+bool uiMissingSkinFolder(char* buffer, size_t size);
 
 /** Start-up: creates the image cache (capacity 16) before any page opens.
  *  Returns 1, or 0 when it cannot be made (start-up then ends). */

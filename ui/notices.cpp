@@ -23,6 +23,17 @@ bool unexpired(const NoticeLine& line, float lastFrameTime) {
 
 // One line left-aligned on a shaded box: the text image carries the notice
 // background, blended over the softened frame.
+// The skin's notice colours; white on black when there is no swatch (no
+// skin), so that the notices still read.
+void noticeColours(const UiToolkit* ui, uint32_t* text, uint32_t* back) {
+    *text = swatchColour(ui, kPagePrimaryControl, kTextColour);
+    *back = swatchColour(ui, kPagePrimaryControl, kBackColour);
+    if ((*text & 0xFFFFFFu) == 0 && (*back & 0xFFFFFFu) == 0) {
+        *text = 0xFFFFFFFFu;
+        *back = 0xFF000000u;
+    }
+}
+
 void drawBoxedLine(PixLib* lib, Frame* frame, const char* text, int x, int y) {
     Frame* line = lNewString(lib, frame->format, 2, kNoticeFont, " %s", text);
     if (line == nullptr) return;
@@ -96,9 +107,11 @@ void postStatus(UiToolkit* ui, const char* format, ...) {
 void noticeDrawLine(UiToolkit* ui, Frame* frame, const char* text, int x, int y) {
     if (frame == nullptr || text == nullptr) return;
     PixLib* lib = frame->lib;
+    uint32_t colour, back;
+    noticeColours(ui, &colour, &back);
     lSetCharacterEncoding(lib, kPixEncodingUtf8);
-    lSetForegroundColour(lib, swatchColour(ui, kPagePrimaryControl, kTextColour));
-    lSetBackgroundColour(lib, swatchColour(ui, kPagePrimaryControl, kBackColour));
+    lSetForegroundColour(lib, colour);
+    lSetBackgroundColour(lib, back);
     lSetFilterAttribute(lib, kPixEffectHalo, 0, kHaloColour);
     lSetRenderEffect(lib, kPixEffectHalo);
     drawBoxedLine(lib, frame, text, x, y);
@@ -130,8 +143,8 @@ bool noticeDraw(UiToolkit* ui, Frame* frame, NoticeList* list, int x, int y) {
     mutexUnlock(list->lock);
 
     PixLib* lib = frame->lib;
-    const uint32_t text = swatchColour(ui, kPagePrimaryControl, kTextColour);
-    const uint32_t back = swatchColour(ui, kPagePrimaryControl, kBackColour);
+    uint32_t text, back;
+    noticeColours(ui, &text, &back);
     lSetCharacterEncoding(lib, kPixEncodingUtf8);
     lSetForegroundColour(lib, text);
     lSetBackgroundColour(lib, back);

@@ -185,6 +185,38 @@ TEST_F(ProgramStart, ASkinThatIsNotThereGivesWayToTheDefaultWithOneMessage) {
     }
 }
 
+TEST_F(ProgramStart, AMissingSkinFolderIsNamedOnceAndOnThePanel) {
+    ASSERT_EQ(unlink(home.file("qrbskin/GlassLite320").c_str()), 0);
+    struct Case {
+        const char* settings;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"", "the skin folder qrbskin/GlassLite320 is missing"},
+        {"[general]\nskin = GlassLite320\n", "the skin folder qrbskin/GlassLite320 is missing"},
+        {"[general]\nskin = Nope\n",
+         "the skin folders qrbskin/Nope and qrbskin/GlassLite320 are missing"},
+    };
+    for (const Case& c : cases) {
+        writeTextFile(home.file("qrbskin/data/config.cfg"), c.settings);
+        TestProcess proc;
+        ASSERT_TRUE(start(&proc, panelEnv(), "noskin.log"));
+        ASSERT_TRUE(testWaitFor(20000, started, &proc)) << testProcessOutput(proc);
+        // Its two lines of text are on the otherwise black panel.
+        const std::string fb = home.file("fb0");
+        EXPECT_TRUE(testWaitFor(
+            10000, [](void* a) { return litPixels(*static_cast<const std::string*>(a)) > 300; },
+            const_cast<std::string*>(&fb)))
+            << c.says;
+        EXPECT_EQ(testProcessStop(&proc, SIGTERM, 10000), 0) << testProcessOutput(proc);
+        const std::string out = testProcessOutput(proc);
+        EXPECT_EQ(count(out, c.says), 1) << out;
+        for (const char* never :
+             {"unable to load image", "cannot open image", "using GlassLite320"})
+            EXPECT_EQ(out.find(never), std::string::npos) << never << "\n" << out;
+    }
+}
+
 TEST_F(ProgramStart, WithoutAFrameRateTheFirstPageIsStillDrawn) {
     for (const char* fps : {"0", "-3"}) {
         writeTextFile(home.file("qrbskin/data/config.cfg"),
