@@ -7,7 +7,9 @@
 #include "display/display.h"
 #include "input/hotkey_thread.h"
 #include "pages/browser_page.h"
+#include "pages/exit_page.h"
 #include "pages/image_viewer_page.h"
+#include "pages/launcher_page.h"
 #include "pages/tetris_page.h"
 #include "platform/platform.h"
 #include "ui/controls.h"
@@ -70,6 +72,20 @@ bool imageKey(AppState* state, PageId page, PageId overlay, int keyCode) {
             return false;
     }
 }
+// With only the panel's keys (no touch, no cursor, no console) every page
+// is still reached: on the launcher two keys move a marked icon and a third
+// opens it; the exit question takes its answer from the same two keys that
+// page through a list elsewhere (4096 yes, 8192 no); 2048 goes back from
+// every page.
+bool launcherKey(AppState* state, PageId page, int keyCode) {
+    return page == kPageAccess && launcherPageSoftKey(state, keyCode);
+}
+bool exitKey(AppState* state, PageId overlay, int keyCode) {
+    if (overlay != kPageExit || (keyCode != 4096 && keyCode != 8192)) return false;
+    pressControl(state, kPageExit, keyCode == 4096 ? kExitYes : kExitNo);
+    return true;
+}
+
 // The Tetris column: the keys the game is played with, as if typed.
 bool tetrisSoftKey(AppState* state, PageId page, PageId overlay, int keyCode) {
     if (page != kPageTetris && overlay != kPageTetris) return false;
@@ -99,7 +115,8 @@ int displaySoftKey(int keyCode, PixKeyCallbackRecord* record) {
     if (!mutexLock(state->renderMutex)) return 1;
 
     const bool transport = pageHasPolicy(page, kPolicyMediaPage);
-    if (browserKey(state, page, keyCode) || imageKey(state, page, overlay, keyCode) ||
+    if (launcherKey(state, page, keyCode) || exitKey(state, overlay, keyCode) ||
+        browserKey(state, page, keyCode) || imageKey(state, page, overlay, keyCode) ||
         tetrisSoftKey(state, page, overlay, keyCode) || streamPageKey(state, page, keyCode))
         keyCode = 0;
     switch (keyCode) {
