@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "ui/draw.h"
@@ -21,8 +23,6 @@ bool unexpired(const NoticeLine& line, float lastFrameTime) {
     return static_cast<double>(line.expiry) > static_cast<double>(lastFrameTime);
 }
 
-// One line left-aligned on a shaded box: the text image carries the notice
-// background, blended over the softened frame.
 // The skin's notice colours; white on black when there is no swatch (no
 // skin), so that the notices still read.
 void noticeColours(const UiToolkit* ui, uint32_t* text, uint32_t* back) {
@@ -34,6 +34,8 @@ void noticeColours(const UiToolkit* ui, uint32_t* text, uint32_t* back) {
     }
 }
 
+// One line left-aligned on a shaded box: the text image carries the notice
+// background, blended over the softened frame.
 void drawBoxedLine(PixLib* lib, Frame* frame, const char* text, int x, int y) {
     Frame* line = lNewString(lib, frame->format, 2, kNoticeFont, " %s", text);
     if (line == nullptr) return;
@@ -104,6 +106,52 @@ void postStatus(UiToolkit* ui, const char* format, ...) {
     std::free(text);
 }
 
+namespace {
+// How wide a line is drawn on its box.
+int boxedWidth(PixLib* lib, const std::string& text) {
+    int w = 0, h = 0;
+    if (!lGetTextMetrics(lib, kNoticeFont, 2, &w, &h, " %s", text.c_str())) return 0;
+    return w;
+}
+
+// The rows a line takes in `room` pixels: as many words to a row as fit, a
+// word wider than a row cut between two characters.
+std::vector<std::string> boxedRows(PixLib* lib, const char* text, int room) {
+    std::vector<std::string> rows;
+    std::string row;
+    const std::string all = text;
+    if (boxedWidth(lib, all) <= room) return {all};
+    size_t at = 0;
+    while (at < all.size()) {
+        size_t end = all.find(' ', at);
+        if (end == std::string::npos) end = all.size();
+        std::string word = all.substr(at, end - at);
+        at = end + 1;
+        std::string longer = row.empty() ? word : row + " " + word;
+        if (boxedWidth(lib, longer) <= room) {
+            row = longer;
+            continue;
+        }
+        if (!row.empty()) rows.push_back(row);
+        row.clear();
+        // A word wider than the row on its own: as much as fits, then on.
+        while (boxedWidth(lib, word) > room) {
+            size_t cut = 1;
+            for (size_t next = 1; next <= word.size(); ++next) {
+                if (next < word.size() && (word[next] & 0xC0) == 0x80) continue;
+                if (boxedWidth(lib, word.substr(0, next)) > room) break;
+                cut = next;
+            }
+            rows.push_back(word.substr(0, cut));
+            word = word.substr(cut);
+        }
+        row = word;
+    }
+    if (!row.empty()) rows.push_back(row);
+    return rows;
+}
+}  // namespace
+
 void noticeDrawLine(UiToolkit* ui, Frame* frame, const char* text, int x, int y) {
     if (frame == nullptr || text == nullptr) return;
     PixLib* lib = frame->lib;
@@ -157,10 +205,15 @@ bool noticeDraw(UiToolkit* ui, Frame* frame, NoticeList* list, int x, int y) {
         if (!unexpired(line, now)) continue;
         if (copy->style & 1) {
             drawCaption(frame, kNoticeFont, y, text, back, line.text);
-        } else {
-            drawBoxedLine(lib, frame, line.text, x, y);
+            y += kNoticeLineStep;
+            continue;
         }
-        y += kNoticeLineStep;
+        // A line wider than the panel goes on in the rows below, its box as
+        // far from the right edge as from the left.
+        for (const std::string& row : boxedRows(lib, line.text, frame->width - 2 * x - 1)) {
+            drawBoxedLine(lib, frame, row.c_str(), x, y);
+            y += kNoticeLineStep;
+        }
     }
 
     lSetRenderEffect(lib, kPixEffectNone);

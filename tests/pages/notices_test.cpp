@@ -48,4 +48,21 @@ TEST_F(Notices, StatusMessagesShowOverEveryPageForTenSeconds) {
     postStatus(&state->ui, "no list, no crash");
 }
 
+TEST_F(Notices, ALineWiderThanThePanelGoesOnInTheRowsBelow) {
+    state->loop.lastFrameTime = static_cast<float>(nowMs(state));
+    postStatus(&state->ui,
+               "load cut short: quit after 120 tracks, 20000 folders (the limit), 3 repeated "
+               "files or folders left out");
+    postStatus(&state->ui,
+               "a-name-without-any-space-that-is-far-too-long-for-one-row-of-the-panel");
+    postStatus(&state->ui, "volume 55%%");
+    clearFrame();
+    Frame* f = state->display.mainFrame;
+    ASSERT_TRUE(noticeDraw(&state->ui, f, state->ui.statusNotices, 2, 2));
+    // Nothing reaches the panel's right edge: every word is on it.
+    for (int y = 0; y < f->height; ++y)
+        EXPECT_EQ(f->ops->getPixel(f, f->width - 1, y) & 0xFFFFFFu, 0u) << y;
+    EXPECT_TRUE(matchesPageReference(f, "notices-wrapped"));
+}
+
 }  // namespace
