@@ -232,8 +232,10 @@ struct ConsoleHooks {
     int (*runLine)(AppState* state, const char16_t* line, int length);
     /** Queues a path a second launch sent. */
     void (*queuePath)(AppState* state, const char* path);
-    /** Draws the console over the frame (main loop, under renderMutex). */
-    void (*draw)(AppState* state, Frame* frame);
+    /** Draws the console over the frame (main loop, under renderMutex);
+     *  returns the lowest row of its line box, below which the status
+     *  lines go while it is open. */
+    int (*draw)(AppState* state, Frame* frame);
     struct HandOffTransfer* handOff;  // a transfer arriving; the hotkey thread's
 };
 
