@@ -88,6 +88,7 @@ StartupLoadJob* startupLoadStart(AppState* state, int argc, char** argv, const c
 
 bool startupLoadJoin(StartupLoadJob* job) {
     if (job == nullptr) return false;
+    job->state->startup.stop.store(1);
     threadJoin(job->thread);
     const bool whole = job->libraryWhole;
     delete job;

@@ -21,7 +21,9 @@ void appLoadReportTo(std::atomic<int32_t>* tracks) {
 }
 
 bool appQuitPending(const AppState* state) {
-    return state->actions[kActionQuit].pendingCount.load() > 0;
+    // Once the quit action ran the main loop is over: what still loads
+    // (the start-up load) stops as well.
+    return state->actions[kActionQuit].pendingCount.load() > 0 || state->startup.stop.load() != 0;
 }
 
 void appLoadBegin(AppState* state, PlaylistLoad* load) {

@@ -201,6 +201,7 @@ enum StartupLoadPhase : int32_t {
 struct StartupLoad {
     std::atomic<int32_t> phase;   // StartupLoadPhase
     std::atomic<int32_t> tracks;  // tracks the running phase added so far
+    std::atomic<int32_t> stop;    // 1 once the main loop ended: the load stops
 };
 
 struct HotkeyLetters {
