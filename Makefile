@@ -3,7 +3,8 @@
 #   make test   installs what is missing, builds with ASan/UBSan, checks the layering,
 #               runs every test (and, when clang is there, each fuzz target for a few
 #               seconds)
-#   make fuzz   builds the fuzz targets with clang and runs each for FUZZ_TIME s
+#   make fuzz   builds the fuzz targets with clang, runs each for FUZZ_TIME s and
+#               prints the line coverage each reached in the files it targets
 #   make tsan   builds the tests with ThreadSanitizer and runs the thread tests
 
 JOBS ?= $(shell nproc)
@@ -44,6 +45,7 @@ test: build-test
 
 fuzz: deps
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TIME) $(JOBS) -close_fd_mask=2 $(FUZZ_ARGS)
+	bash scripts/fuzz-coverage.sh $(FUZZ_BUILD)-coverage $(FUZZ_BUILD)/corpus $(JOBS)
 
 fuzz-smoke:
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_TIME) $(JOBS) -close_fd_mask=2
@@ -69,4 +71,4 @@ format:
 	find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) build-bench $(FUZZ_BUILD) build-tsan
+	rm -rf $(BUILD) $(TEST_BUILD) build-bench $(FUZZ_BUILD) $(FUZZ_BUILD)-coverage build-tsan

@@ -1,8 +1,13 @@
 #include "core/app_load.h"
 
+#include "platform/platform.h"
 #include "ui/notices.h"
 
 namespace {
+// A load this large leaves megabytes of file text and parser state freed
+// behind it; those go back to the system.
+constexpr int kTrimAfterTracks = 10000;
+
 // Where this thread's loads report their progress, and its running load.
 thread_local std::atomic<int32_t>* reportedTracks = nullptr;
 thread_local const PlaylistLoad* runningLoad = nullptr;
@@ -34,6 +39,7 @@ void appLoadBegin(AppState* state, PlaylistLoad* load) {
 bool appLoadFinish(AppState* state, const PlaylistLoad* load) {
     if (runningLoad == load) runningLoad = nullptr;
     if (reportedTracks != nullptr) reportedTracks->store(load->tracksAdded);
+    if (load->tracksAdded >= kTrimAfterTracks) platMemoryTrim();
     char text[256];
     if (!playlistLoadCutText(load, text, sizeof text)) return false;
     postStatus(&state->ui, "%s", text);

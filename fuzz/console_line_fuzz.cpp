@@ -5,8 +5,11 @@
 // own. Lines naming anything outside that folder ("/" or "..") are
 // skipped, and the commands that wait for frames or playback (snapshot,
 // getlengths, getmeta) answer nothing, so every run stays short and
-// touches only its own folder.
+// touches only its own folder. What a command wrote there (saved
+// playlists, for one) is removed after each line, and the folder at exit.
+#include <dirent.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -28,12 +31,37 @@ namespace {
 
 void ignore(const char16_t*, int, AppState*, int32_t, int32_t) {}
 
+std::string gFolder;
+
+// Removes what lies in the folder, subfolders and all.
+void emptyTree(const std::string& path) {
+    DIR* d = opendir(path.c_str());
+    if (d == nullptr) return;
+    while (dirent* e = readdir(d)) {
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+        const std::string entry = path + "/" + e->d_name;
+        struct stat st;
+        if (lstat(entry.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            emptyTree(entry);
+            rmdir(entry.c_str());
+        } else {
+            unlink(entry.c_str());
+        }
+    }
+    closedir(d);
+}
+
+void removeOwnFolder() {
+    emptyTree(gFolder);
+    if (chdir("/") == 0) rmdir(gFolder.c_str());
+}
+
 bool enterOwnFolder() {
-    static bool entered = false;
-    if (entered) return true;
+    if (!gFolder.empty()) return true;
     char folder[] = "/tmp/qrb-console-fuzz-XXXXXX";
     if (mkdtemp(folder) == nullptr || chdir(folder) != 0) return false;
-    entered = true;
+    gFolder = folder;
+    atexit(removeOwnFolder);
     return true;
 }
 
@@ -94,5 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mutexFree(state->mediaMutex);
     playerSessionFree(state->player);
     appStateFree(state);
+    emptyTree(gFolder);
     return 0;
 }

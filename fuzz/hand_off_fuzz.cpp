@@ -6,7 +6,10 @@
 // byte of 0xFF instead sends a whole, well-formed transfer of the next
 // bytes (up to the next 0) as a second launch would, so the fuzzer mixes
 // real transfers with noise. Whatever the receiver completes must be a
-// path whose hash and length were announced.
+// path whose hash and length were announced, and a well-formed transfer
+// that finds the receiver idle (a path of two bytes up to the longest
+// length, with a hash other than 0) must complete with that very path at
+// its last byte.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -42,13 +45,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             while (at < size && data[at] != 0) path.push_back(static_cast<char>(data[at++]));
             ++at;
             const uint32_t hash = pathHash(path.c_str());
+            const bool wellFormed = transfer.state == kTransferIdle && path.size() >= 2 &&
+                                    path.size() < static_cast<size_t>(kHandOffMaxLength) &&
+                                    hash != 0;
             handOffStart(&transfer, hash, static_cast<intptr_t>(path.size() + 1));
+            std::string completed;
             for (size_t i = 0; i <= path.size(); ++i) {
                 const intptr_t b = i < path.size() ? static_cast<uint8_t>(path[i]) : 0;
                 std::string done;
-                if (handOffByte(&transfer, hash, static_cast<intptr_t>(i << 16) | b, &done))
+                if (handOffByte(&transfer, hash, static_cast<intptr_t>(i << 16) | b, &done)) {
                     check(done, hash);
+                    if (i != path.size()) abort();
+                    completed = done;
+                }
             }
+            if (wellFormed && completed != path) abort();
             continue;
         }
         if (size - at < 13) break;

@@ -3,10 +3,19 @@
 // Each input is parsed into a fresh library (folder and nested playlist
 // lines are taken as tracks, so the fuzzer never walks the disk), written
 // back with the library writer and read again: every track written must
-// come back.
+// come back. The same library then goes through the savers that write real
+// files (one playlist, the split save, the timestamped save) into a folder
+// of the target's own, and each file written must read back whole; the
+// folder is emptied after every input and removed at exit.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "playlist/m3u.h"
 #include "playlist/playlist.h"
@@ -14,6 +23,58 @@
 #include "playlist/tag_store.h"
 
 namespace {
+
+std::string gFolder;
+
+void emptyFolder() {
+    if (DIR* d = opendir(gFolder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+                unlink((gFolder + "/" + e->d_name).c_str());
+        closedir(d);
+    }
+}
+
+void removeFolder() {
+    emptyFolder();
+    rmdir(gFolder.c_str());
+}
+
+// The tracks a file on disk holds, read as the program reads a playlist.
+int tracksOnDisk(const std::string& path) {
+    TrackTagStore* store = tagStoreNew();
+    PlaylistManager* manager = playlistManagerNew();
+    PlaylistFile* file = playlistFileNew();
+    file->expandLocal = false;
+    int added = 0;
+    if (playlistFileOpen(file, path.c_str(), kM3uRead) == 1)
+        added = m3uParse(file, manager, playlistManagerCreate(manager, "read"), store);
+    playlistFileFree(file);
+    playlistManagerFree(manager);
+    tagStoreFree(store);
+    return added;
+}
+
+void ignoreStatus(void*, const char*) {}
+
+// The savers that write files: what each wrote must read back whole.
+void checkSavers(PlaylistManager* manager, TrackTagStore* store, int total) {
+    for (int s = playlistManagerFirst(manager); s >= 0; s = playlistManagerNext(manager, s)) {
+        Playlist* p = playlistManagerGet(manager, s);
+        const std::string one = gFolder + "/one.m3u8";
+        const int saved = m3uSave(store, p, one.c_str());
+        if (saved != playlistGetCount(p) || tracksOnDisk(one) != saved) abort();
+    }
+    m3uSaveSplit(manager, store, (gFolder + "/split.m3u8").c_str(), ignoreStatus, nullptr);
+    for (int s = playlistManagerFirst(manager); s >= 0; s = playlistManagerNext(manager, s)) {
+        const int count = playlistGetCount(playlistManagerGet(manager, s));
+        const std::string sub = gFolder + "/split-" + std::to_string(s + 1) + ".m3u8";
+        if (count > 0 && tracksOnDisk(sub) != count) abort();
+    }
+    if (m3uSaveTimestamped(manager, store, gFolder.c_str(), ignoreStatus, nullptr) != total)
+        abort();
+    emptyFolder();
+}
 
 int countTracks(PlaylistManager* m) {
     int total = 0;
@@ -33,6 +94,18 @@ int parse(const char* bytes, size_t size, PlaylistManager* m, Playlist* current,
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Memory-backed when there is such a folder: the files change every run.
+    const char* tmp = getenv("TMPDIR");
+    struct stat st;
+    const std::string base = tmp && *tmp ? tmp : stat("/dev/shm", &st) == 0 ? "/dev/shm" : "/tmp";
+    std::string name = base + "/quorbel-fuzz-m3u-XXXXXX";
+    if (!mkdtemp(&name[0])) abort();
+    gFolder = name;
+    atexit(removeFolder);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TrackTagStore* store = tagStoreNew();
@@ -58,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int reread = parse(text, length, manager2, nullptr, store2);
     if (written != added || reread != written) abort();
     free(text);
+    checkSavers(manager, store, added);
 
     playlistManagerFree(manager2);
     tagStoreFree(store2);

@@ -4,15 +4,19 @@
 // stored back with the state's values, written and loaded again. Checked:
 // a file iniparser rejected is never rewritten; the written file always
 // loads; applying and storing it again writes the very same text, and the
-// browser record (filter, sort, shortcuts) comes back the same. The text is
-// settingsDump's, which is what settingsWrite puts on disk (written here
-// without the sync, which would make every run wait for the disk).
+// browser record (filter, sort, shortcuts) comes back the same. The files
+// are written by settingsWrite, through the temporary file and the rename a
+// real save makes, in a memory-backed folder of the target's own; what lands
+// on disk must be settingsDump's text, and a file that is not there after a
+// failed write must still be absent.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,8 +36,19 @@ std::string readAll(const std::string& path) {
     return ss.str();
 }
 
+// Everything in the folder: the two files and any temporary file a write
+// left behind.
+void emptyFolder() {
+    if (DIR* d = opendir(gFolder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+                unlink((gFolder + "/" + e->d_name).c_str());
+        closedir(d);
+    }
+}
+
 void removeFolder() {
-    for (const char* name : {"/in.cfg", "/out.cfg"}) unlink((gFolder + name).c_str());
+    emptyFolder();
     rmdir(gFolder.c_str());
 }
 
@@ -96,10 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const std::string written = settingsDump(loaded);
-    {
-        std::ofstream f(out, std::ios::binary);
-        f << written;
-    }
+    if (!settingsWrite(loaded, out.c_str()) || readAll(out) != written) abort();
 
     AppState* second = new AppState();
     SettingsFile* again = cycle(out, second);
@@ -111,5 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     freeState(second);
     settingsFree(loaded);
     freeState(first);
+    emptyFolder();
     return 0;
 }

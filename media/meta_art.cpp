@@ -1,5 +1,5 @@
 // Artwork files: file locations, loading and fitting into the tag store's
-// art slots, and the skin's GIF converter.
+// art slots. Every format, GIF included, is decoded in this process.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -10,7 +10,6 @@
 #include "media/meta_internal.h"
 #include "media/vlc_ops.h"
 #include "platform/platform.h"
-#include "platform/process.h"
 #include "playlist/path_hash.h"
 #include "playlist/playlist.h"
 #include "playlist/tag_store.h"
@@ -22,7 +21,6 @@ namespace {
 constexpr int kArtBoxW = 248;
 constexpr int kArtBoxH = 219;
 constexpr int kArtSideMax = 8191;
-constexpr int kGifSettleMs = 100;
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -33,11 +31,6 @@ int hexValue(char c) {
 
 bool startsWith(const char* text, const char* prefix) {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
-bool endsWithGif(const char* location) {
-    const size_t n = std::strlen(location);
-    return n > 8 && textEndsWithFold(location, n, ".gif");
 }
 
 // Decodes and fits one artwork file; no lock is held (this is the slow part).
@@ -175,37 +168,13 @@ int artFromPlayer(AppState* state, const char* path, const char* location) {
     return 1;
 }
 
-bool convertGifArt(const char* location) {
-    if (location == nullptr) return false;
-    char* local = decodeFileUrl(location, std::strlen(location));
-    if (local == nullptr) return false;
-    // The path is one argument; one starting with '-' must not read as an
-    // option of the converter.
-    char argument[kTextMax + 2];
-    std::snprintf(argument, sizeof argument, "%s%s", local[0] == '-' ? "./" : "", local);
-    std::free(local);
-    const char* argv[] = {kGifConverter, "-df", argument, nullptr};
-    const int pid = platProcessStart(kGifConverter, argv, false);
-    if (pid == 0) return false;
-    platProcessReapLater(pid);
-    return true;
-}
-
 bool metaJobLoadArt(MetaJob* job) {
     metaNoteWork(job->worker);
     AppState* state = job->owner;
     TrackTagStore* store = metaStore(state);
     char location[kTextMax];
     tagGet(store, job->hash, kTagArtworkUrl, location, sizeof location);
-    if (location[0] != '\0') {
-        // The converter writes a PNG beside the GIF; it is not waited for.
-        if (endsWithGif(location) && convertGifArt(location)) {
-            std::strcpy(location + std::strlen(location) - 4, ".png");
-            tagAddByHash(store, job->path, job->hash, kTagArtworkUrl, location, true);
-            platSleepMs(kGifSettleMs);
-        }
-        if (loadArtForTrack(state, job->hash, job->path, location)) return true;
-    }
+    if (location[0] != '\0' && loadArtForTrack(state, job->hash, job->path, location)) return true;
     if (vlcMediaGetMeta(job->session, libvlc_meta_ArtworkURL, location, sizeof location) &&
         startsWith(location, "file:") && loadArtForTrack(state, job->hash, job->path, location)) {
         tagAddByHash(store, job->path, job->hash, kTagArtworkUrl, location, true);

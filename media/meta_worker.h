@@ -142,11 +142,3 @@ bool loadArtForTrack(AppState* state, uint32_t hash, const char* path, const cha
  *  playing playlist's playing track and on success stores it as its tag 15.
  *  Returns 1 on success, 0 otherwise (also for a path hashing to 0). */
 int artFromPlayer(AppState* state, const char* path, const char* location);
-
-/** Name of the skin's GIF converter, run as "<name> -df <file>". */
-constexpr const char* kGifConverter = "qrbskin/data/gif2png";
-
-/** Starts the GIF converter on the decoded location, as an argument vector
- *  (never a shell), without waiting for it; the child is reaped when it
- *  ends. Returns whether it started (false where the skin has none). */
-bool convertGifArt(const char* location);

@@ -5,6 +5,18 @@
 #include "platform/platform.h"
 #include "playlist/text.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define QUORBEL_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QUORBEL_TSAN 1
+#endif
+#endif
+#ifdef QUORBEL_TSAN
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+#endif
+
 namespace {
 constexpr const char* kUserAgentName = "Quorbel";
 constexpr const char* kUserAgentHttp = "Quorbel_30122011";
@@ -17,6 +29,24 @@ bool mayDrive(PlayerSession* p) {
     if (tCallbackDepth == 0) return true;
     if (p != nullptr) p->refusedCalls.fetch_add(1);
     return false;
+}
+
+// Drops our reference to a medium. libvlc then detaches its own observers
+// from the medium's input item, under the item's event lock, and the item's
+// last reference may go later on one of libvlc's threads, which destroys that
+// lock (or the other way round: libvlc's thread takes the lock last and the
+// reference dropped here destroys it). libvlccore orders the two with an
+// atomic count that ThreadSanitizer cannot see in a library built without it,
+// so under ThreadSanitizer the lock's memory is not recorded as touched by this
+// call. Nothing of ours runs inside it: our handlers are detached before.
+void releaseMedium(libvlc_media_t* media) {
+#ifdef QUORBEL_TSAN
+    __tsan_ignore_thread_begin();
+#endif
+    libvlc_media_release(media);
+#ifdef QUORBEL_TSAN
+    __tsan_ignore_thread_end();
+#endif
 }
 }  // namespace
 
@@ -75,7 +105,7 @@ libvlc_media_t* vlcMediaNew(PlayerSession* p, const char* path) {
 void vlcMediaRelease(PlayerSession* p) {
     PlayerLock lock(p);
     if (p->media == nullptr || !mayDrive(p)) return;
-    libvlc_media_release(p->media);
+    releaseMedium(p->media);
     p->media = nullptr;
 }
 
@@ -129,30 +159,11 @@ libvlc_media_player_t* vlcPlayerNew(PlayerSession* p) {
     return p->mediaPlayer;
 }
 
-namespace {
-// Drops our references to the player and its medium. The last reference to
-// the medium's input item may go here or on one of libvlc's threads, ordered
-// by libvlccore's atomic count alone; tests/tsan.supp names
-// vlcDropReferences for that reason, so nothing else may happen in it. (A
-// ThreadSanitizer stack shows a function at the call of the next one it
-// sees, so the libvlc calls are made one level further down.)
-__attribute__((noinline)) void vlcReleasePlayerObject(libvlc_media_player_t* mediaPlayer) {
-    libvlc_media_player_release(mediaPlayer);
-}
-__attribute__((noinline)) void vlcReleaseMediaObject(libvlc_media_t* media) {
-    libvlc_media_release(media);
-}
-__attribute__((noinline)) void vlcDropReferences(libvlc_media_player_t* mediaPlayer,
-                                                 libvlc_media_t* media) {
-    if (mediaPlayer != nullptr) vlcReleasePlayerObject(mediaPlayer);
-    if (media != nullptr) vlcReleaseMediaObject(media);
-}
-}  // namespace
-
 void vlcPlayerRelease(PlayerSession* p) {
     PlayerLock lock(p);
     if (!mayDrive(p)) return;
-    vlcDropReferences(p->mediaPlayer, p->media);
+    if (p->mediaPlayer != nullptr) libvlc_media_player_release(p->mediaPlayer);
+    if (p->media != nullptr) releaseMedium(p->media);
     p->mediaPlayer = nullptr;
     p->media = nullptr;
 }

@@ -176,3 +176,16 @@ std::string platProgramFolder();
 /** Makes the program folder the working directory. Returns 1, 0 when there
  *  is none (the working directory is left as it is). */
 int platEnterProgramFolder();
+
+// ---------------------------------------------------------------------------
+// Heap
+
+/** Bounds glibc's per-thread malloc arenas to a few, shared by all threads:
+ *  libvlc, Mesa and the program start and end many threads, and each one that
+ *  allocates would otherwise keep an arena of its own (tens of them, each
+ *  holding megabytes freed long ago). A MALLOC_ARENA_MAX in the environment
+ *  wins. Call once, before any thread starts. */
+void platMemoryLimitArenas();
+/** Hands the heap's free memory back to the system; for the end of large,
+ *  short-lived work (a 3D scene, a big load). Takes a few milliseconds. */
+void platMemoryTrim();

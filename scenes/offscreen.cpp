@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/platform.h"
 #include "scenes/offscreen_internal.h"
 
 namespace {
@@ -223,6 +224,8 @@ void offscreenStop() {
     std::free(gRenderer.readBuffer);
     gRenderer.readBuffer = nullptr;
     gRenderer.readBufferSize = 0;
+    // The renderer's threads and buffers are gone; their memory goes back.
+    platMemoryTrim();
 }
 
 bool offscreenHasContext() {

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake pkg-config clang libclang-rt-14-dev libtsan2
+  llvm-14  # llvm-profdata and llvm-cov: the fuzz targets' line coverage
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the program links
   libsdl2-dev libiniparser-dev libvlc-dev libvlccore-dev vlc-plugin-base vlc-plugin-visualization

@@ -343,47 +343,38 @@ TEST_F(MetaWorkerTest, ArtworkThePlayerReportsGoesToThePlayingTrack) {
     EXPECT_EQ(tag(track, kTagArtworkUrl), location);
 }
 
-// The converter gets the decoded path as one argument, whatever it holds.
-TEST(MetaArt, GifConverterGetsThePathAsOneArgument) {
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
-    char saved[4096];
-    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    const std::string location = "file://" + dir.path() + "/we%22ird%20%24%28x%29.gif";
-    EXPECT_FALSE(convertGifArt(location.c_str())) << "no converter in this skin";
-
-    ASSERT_EQ(mkdir("qrbskin", 0700), 0);
-    ASSERT_EQ(mkdir("qrbskin/data", 0700), 0);
-    {
-        std::ofstream script(kGifConverter);
-        script << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > args.txt\n";
-    }
-    ASSERT_EQ(chmod(kGifConverter, 0700), 0);
-    EXPECT_TRUE(convertGifArt(location.c_str()));
-    std::string args;
-    EXPECT_TRUE(waitUntil([&] {
-        std::ifstream in("args.txt");
-        std::getline(in, args);
-        return !args.empty();
-    }));
-    EXPECT_EQ(args, "2|-df|" + dir.path() + "/we\"ird $(x).gif|");
-    ASSERT_EQ(chdir(saved), 0);
-}
-
-// With no converter the GIF the folder holds is loaded as it is.
-TEST_F(MetaWorkerTest, GifArtworkWithoutConverterLoadsAsItIs) {
+// A GIF cover is decoded in this process: a program planted as
+// "qrbskin/data/gif2png" in the current folder is never run, and nothing is
+// written beside the cover.
+TEST_F(MetaWorkerTest, GifArtworkIsDecodedInProcessAndNoProgramRuns) {
     ASSERT_EQ(std::system(("mkdir -p '" + media("gif") + "' && convert -size 60x30 xc:orange '" +
                            media("gif/cover.gif") + "' && cp '" + media("lone/plain.ogg") + "' '" +
                            media("gif/g.ogg") + "'")
                               .c_str()),
               0);
+    TempDir cwd;
+    ASSERT_TRUE(cwd.ok());
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(cwd.path().c_str()), 0);
+    ASSERT_EQ(mkdir("qrbskin", 0700), 0);
+    ASSERT_EQ(mkdir("qrbskin/data", 0700), 0);
+    {
+        std::ofstream script("qrbskin/data/gif2png");
+        script << "#!/bin/sh\ntouch '" << cwd.path() << "/ran'\n";
+    }
+    ASSERT_EQ(chmod("qrbskin/data/gif2png", 0700), 0);
+
     const std::string track = media("gif/g.ogg");
     add(track);
     EXPECT_EQ(requestMetaRange(state, worker, playlist, 0, 0), 1);
-    ASSERT_TRUE(waitUntil([&] { return hasArt(track); }));
+    const bool loaded = waitUntil([&] { return hasArt(track); });
+    ASSERT_EQ(chdir(saved), 0);
+    ASSERT_TRUE(loaded);
     EXPECT_EQ(artSize(track), std::make_pair(248, 124));
     EXPECT_NE(tag(track, kTagArtworkUrl).find("cover.gif"), std::string::npos);
+    EXPECT_NE(access((cwd.path() + "/ran").c_str(), F_OK), 0) << "the planted program ran";
+    EXPECT_NE(access(media("gif/cover.png").c_str(), F_OK), 0) << "something wrote beside the GIF";
 }
 
 }  // namespace
