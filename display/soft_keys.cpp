@@ -52,7 +52,7 @@ bool streamPageKey(AppState* state, PageId page, int keyCode) {
 }
 
 // The image viewer's column: previous, next, rotate, and the last key
-// closes it.
+// closes it, as Back does.
 bool imageKey(AppState* state, PageId page, PageId overlay, int keyCode) {
     if (page != kPageImage && overlay != kPageImage) return false;
     switch (keyCode) {
@@ -66,6 +66,7 @@ bool imageKey(AppState* state, PageId page, PageId overlay, int keyCode) {
             pressControl(state, kPageImage, kIvRotate);
             return true;
         case 8192:
+        case 2048:  // Back closes it as its own close does
             imageViewerLeave(state);
             return true;
         default:
