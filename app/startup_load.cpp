@@ -1,5 +1,7 @@
 #include "app/startup_load.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <new>
 
@@ -80,7 +82,12 @@ StartupLoadJob* startupLoadStart(AppState* state, int argc, char** argv, const c
     auto* job = new (std::nothrow) StartupLoadJob{state, argc, argv, startFolder, nullptr, true};
     if (job == nullptr) return nullptr;
     state->startup.tracks.store(0);
-    state->startup.phase.store(kStartupLoadLibrary);
+    // Without a library file there is nothing to say about reading it.
+    struct stat st;
+    const bool library = stat(kLibraryFileName, &st) == 0;
+    state->startup.phase.store(library     ? kStartupLoadLibrary
+                               : argc >= 2 ? kStartupLoadItem
+                                           : kStartupLoadNone);
     job->thread = threadStart(runLoad, job, "qrb-load");
     if (job->thread == nullptr) runLoad(job);
     return job;
