@@ -14,7 +14,9 @@
 # player runs on a private Xvfb with a copy of the skin in a temporary
 # folder, so neither the desktop nor the repository's library is touched.
 # Times are taken from the script's start of the program to the moment its
-# "first frame" and "started" lines arrive on its standard output.
+# "first frame" and "started" lines arrive on its standard output. With
+# STARTUP_COST_CPU=n the player alone runs on core n (taskset), while the X
+# server and the script's helpers run where the system puts them.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 prog=$(realpath "${1:-$here/build/quorbel}")
@@ -54,7 +56,9 @@ awk -v n="$tracks" 'BEGIN {
 
 # Each output line of the player, stamped with the seconds since the start.
 start=$(date +%s.%N)
-"$prog" > >(perl -MTime::HiRes=time -ne \
+pin=()
+[ -n "${STARTUP_COST_CPU:-}" ] && pin=(taskset -c "$STARTUP_COST_CPU")
+"${pin[@]}" "$prog" > >(perl -MTime::HiRes=time -ne \
   'BEGIN { $| = 1 } printf "%.3f %s", time - '"$start"', $_' >"$work/out.txt") \
   2>"$work/err.txt" &
 player=$!
