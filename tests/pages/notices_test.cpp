@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "core/frame_background.h"
 #include "page_fixture.h"
 #include "ui/notices.h"
 
@@ -63,6 +64,29 @@ TEST_F(Notices, ALineWiderThanThePanelGoesOnInTheRowsBelow) {
     for (int y = 0; y < f->height; ++y)
         EXPECT_EQ(f->ops->getPixel(f, f->width - 1, y) & 0xFFFFFFu, 0u) << y;
     EXPECT_TRUE(matchesPageReference(f, "notices-wrapped"));
+}
+
+TEST_F(Notices, TheStartUpLoadShowsHowFarItGotAtThePanelsFoot) {
+    struct Case {
+        int32_t phase;
+        const char* reference;  // null: nothing drawn
+    };
+    const Case cases[] = {{kStartupLoadLibrary, "loading-library"},
+                          {kStartupLoadItem, "loading-item"},
+                          {kStartupLoadNone, nullptr}};
+    for (const Case& c : cases) {
+        state->startup.phase.store(c.phase);
+        state->startup.tracks.store(123456);
+        clearFrame();
+        frameDrawFigures(state, state->display.mainFrame);
+        if (c.reference != nullptr) {
+            EXPECT_TRUE(matchesPageReference(state->display.mainFrame, c.reference));
+        } else {
+            const Frame* f = state->display.mainFrame;
+            for (size_t i = 0; i < f->bufferLength; ++i) ASSERT_EQ(f->pixels[i], 0) << i;
+        }
+    }
+    state->startup.phase.store(kStartupLoadNone);
 }
 
 }  // namespace
