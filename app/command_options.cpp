@@ -77,7 +77,8 @@ void commandOptionsPrintUsage(FILE* out, const char* programFolder) {
         "  DISPLAY              the X display of the virtual panel window\n"
         "\n"
         "Exit codes: 0 after a normal run or a hand-off, 1 when there is no panel and no\n"
-        "display, 2 for an unknown option.\n",
+        "display, 2 for an unknown option, 3 when a second launch could not hand its item\n"
+        "to the running player (the reason is printed).\n",
         folder);
 }
 

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/command_options.h"
@@ -42,21 +43,16 @@ const char* const kInstanceName = "QUORBEL_MMCEUPEVENT";
 const char* const kSettingsPath = "qrbskin/data/config.cfg";
 
 // Another instance runs: wake it and hand it the file (the first argument;
-// more are ignored), then leave. Without an argument it is only woken.
+// more are ignored), then leave. Without an argument it is only woken. A
+// file it did not take, or an instance that could not be reached, ends
+// with kExitNotHandedOver and says why.
+constexpr int kHandOffPatienceMs = 5000;
+
 int handOffToRunningInstance(int argc, char** argv) {
-    PlatMsgPeer* peer = msgPeerFind(kMessageWindowName);
-    if (peer == nullptr) return 0;
-    if (argc < 2 || argv[1] == nullptr || argv[1][0] == '\0') {
-        intptr_t result = 0;
-        if (!msgPeerSend(peer, kMsgWake, 0, 0, 8000, &result))
-            std::fprintf(stderr, "quorbel: the running instance did not answer\n");
-        msgPeerClose(peer);
-        return 0;
-    }
-    if (!handOffSend(peer, argv[1]))
-        std::fprintf(stderr, "quorbel: the running instance did not take the file\n");
-    msgPeerClose(peer);
-    return 0;
+    const std::string path = argc >= 2 && argv[1] != nullptr ? argv[1] : "";
+    return handOffDeliver(kMessageWindowName, path, kHandOffPatienceMs) == kHandOffTaken
+               ? 0
+               : kExitNotHandedOver;
 }
 
 bool panelOpen(AppState* state) {

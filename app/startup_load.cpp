@@ -16,6 +16,7 @@
 #include "playlist/library.h"
 #include "playlist/playlist_load.h"
 #include "playlist/playlist_manager.h"
+#include "playlist/text.h"
 
 struct StartupLoadJob {
     AppState* state;
@@ -72,7 +73,8 @@ void runLoad(void* arg) {
     appLoadReportTo(nullptr);
     state->startup.phase.store(kStartupLoadNone);
     if (!appQuitPending(state) && (restored > 0 || queued != 0 || resumed)) showFirstPage(state);
-    std::printf("quorbel: started: %d tracks restored, %d queued\n", restored, queued);
+    std::printf("quorbel: started: %d track%s restored, %d queued\n", restored,
+                textPlural(restored), queued);
     std::fflush(stdout);
     eventSet(state->loop.tickEvent);
 }

@@ -17,6 +17,7 @@
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
+#include "playlist/text.h"
 #include "ui/draw.h"
 #include "ui/notices.h"
 
@@ -80,24 +81,46 @@ QRB_COMMAND(cmdTime) {
     seekToSeconds(state->player, parseTimeText(text.c_str()));
 }
 
+namespace {
+// The volume the player keeps (-1 while muted) after the words that lead to
+// its level, or the words for muted.
+void postVolume(AppState* state, const char* level, const char* muted, int volume) {
+    if (volume < 0)
+        postStatus(&state->ui, "%s", muted);
+    else
+        postStatus(&state->ui, "%s %i", level, volume);
+}
+}  // namespace
+
 QRB_COMMAND(cmdVolume) {
     (void)arg1, (void)arg2;
     const std::vector<std::string> words = splitWords(argText(args, length));
     PlayerSession* player = state->player;
-    // The player takes no volume while nothing is loaded: saying one was
-    // set would be untrue.
-    if (words.empty() || player->playState.load() <= kPlayStopped) return;
+    if (words.empty()) {
+        postVolume(state, "volume", "volume muted", player->volume.load());
+        return;
+    }
     long value = 0;
+    const bool number = parseDecimalSaturated(words[0], &value);
+    if (!number && words[0] != "on" && words[0] != "off" && words[0] != "mute") return;
+    // The player takes no volume while nothing is loaded: the one it keeps
+    // is told instead of one it never took.
+    if (player->playState.load() <= kPlayStopped) {
+        postVolume(state, "nothing is playing: the volume stays at",
+                   "nothing is playing: the volume stays muted", player->volume.load());
+        return;
+    }
     if (words[0] == "on") {
         playerSetVolume(player, 50);
         postStatus(&state->ui, "volume on (50%%)");
     } else if (words[0] == "off" || words[0] == "mute") {
         playerSetVolume(player, 0);
         postStatus(&state->ui, "volume muted");
-    } else if (parseDecimal(words[0], &value)) {
+    } else {
+        // Far too large or small a number is as far as the volume goes.
         if (value > 1000) value = 1000;
         if (value < -1000) value = -1000;
-        postStatus(&state->ui, "volume set to %i",
+        postVolume(state, "volume set to", "volume muted",
                    playerSetVolume(player, static_cast<int>(value)));
     }
 }
@@ -204,6 +227,9 @@ QRB_COMMAND(cmdChapter) {
         std::printf("Setting chapter %i of %i\n", static_cast<int>(n),
                     vlcPlayerGetChapterCountForTitle(player, vlcPlayerGetTitle(player)));
         std::fflush(stdout);
+        // The Chapter page and the media controls mark the new chapter at
+        // once, not only after the next stream refresh.
+        player->info.chapters.currentChapter.store(static_cast<int32_t>(n) - 1);
         vlcPlayerSetChapter(player, static_cast<int>(n) - 1);
     }
 }
@@ -263,6 +289,6 @@ QRB_COMMAND(cmdGetLengths) {
         else
             postStatus(&state->ui, "track %i: failed", i + 1);
     }
-    postStatus(&state->ui, "%i tracks scanned", count);
+    postStatus(&state->ui, "%i track%s scanned", count, textPlural(count));
     playerSetVolume(player, saved < 0 ? 0 : saved);
 }

@@ -164,7 +164,7 @@ QRB_COMMAND(cmdDisplay) {
 
 QRB_COMMAND(cmdSnapshot) {
     (void)arg1, (void)arg2;
-    const std::string name = stripSpaces(argText(args, length));
+    const std::string name = unquotePath(stripSpaces(argText(args, length)));
     kHookOff();
     snapshotTake(state, name.c_str());
 }

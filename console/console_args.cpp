@@ -18,6 +18,13 @@ std::string stripSpaces(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+std::string unquotePath(const std::string& path) {
+    const size_t n = path.size();
+    if (n >= 2 && (path[0] == '"' || path[0] == '\'') && path[n - 1] == path[0])
+        return path.substr(1, n - 2);
+    return path;
+}
+
 std::vector<std::string> splitWords(const std::string& text) {
     std::vector<std::string> words;
     size_t at = 0;
@@ -50,6 +57,16 @@ bool parseDecimal(const std::string& word, long* out) {
     errno = 0;
     const long value = std::strtol(word.c_str(), &end, 10);
     if (end == word.c_str() || *end != '\0' || errno == ERANGE) return false;
+    *out = value;
+    return true;
+}
+
+bool parseDecimalSaturated(const std::string& word, long* out) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(word.c_str(), &end, 10);  // LONG_MAX or LONG_MIN on ERANGE
+    if (end == word.c_str() || *end != '\0') return false;
     *out = value;
     return true;
 }

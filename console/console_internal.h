@@ -17,12 +17,18 @@ struct Playlist;
 std::string argText(const char16_t* args, int length);
 /** The text without leading and trailing spaces. */
 std::string stripSpaces(const std::string& text);
+/** A path as typed, without one pair of quotes ("..." or '...') around the
+ *  whole of it, as a shell would want a path with spaces written. */
+std::string unquotePath(const std::string& path);
 /** The words of text, split at spaces (empty words dropped). */
 std::vector<std::string> splitWords(const std::string& text);
 /** The text after the first `count` words, leading spaces skipped. */
 std::string textAfterWords(const std::string& text, int count);
 /** A whole decimal number (sign allowed); false for anything else. */
 bool parseDecimal(const std::string& word, long* out);
+/** A whole decimal number (sign allowed) where one too large for a long
+ *  gives LONG_MAX (LONG_MIN when negative); false for anything else. */
+bool parseDecimalSaturated(const std::string& word, long* out);
 /** A number read as wcstol with base 0 reads it: "0x" hexadecimal, a
  *  leading 0 octal, else decimal; reading stops at the first character that
  *  does not fit; saturates. */
@@ -37,8 +43,9 @@ bool parseHashRange(const std::string& word, long* first, long* last);
 
 /** The displayed playlist (the first one when that slot is empty), or null. */
 Playlist* consoleDisplayed(AppState* state);
-/** Slot of the n-th playlist in slot order (1-based), -1 when none. */
-int nthPlaylistSlot(AppState* state, int n);
+/** Slot of the n-th playlist in slot order (1-based), -1 when none (also
+ *  for any n past the number of playlists). */
+int nthPlaylistSlot(AppState* state, long n);
 /** Number of playlists in the library. */
 int playlistTotal(AppState* state);
 /** The playlist's selected and playing indices (-1 none). */

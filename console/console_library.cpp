@@ -17,10 +17,11 @@ Playlist* consoleDisplayed(AppState* state) {
     return playlist;
 }
 
-int nthPlaylistSlot(AppState* state, int n) {
-    if (state->library.playlists == nullptr || n < 1) return -1;
+int nthPlaylistSlot(AppState* state, long n) {
+    // A number past the playlists names none, however large it is typed.
+    if (state->library.playlists == nullptr || n < 1 || n > playlistTotal(state)) return -1;
     int slot = -1;
-    for (int i = 0; i < n; ++i) {
+    for (long i = 0; i < n; ++i) {
         slot = playlistManagerNext(state->library.playlists, slot);
         if (slot < 0) return -1;
     }

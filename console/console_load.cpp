@@ -53,7 +53,8 @@ void play(AppState* state, Playlist* playlist, int index) {
 }  // namespace
 
 void consoleLoadPath(AppState* state, const std::string& typed, bool playIt) {
-    const std::string path = absolute(typed);
+    const std::string path = absolute(unquotePath(typed));
+    if (path.empty()) return;
     Playlist* playlist = consoleDisplayed(state);
     const int before = playlistGetCount(playlist);
 

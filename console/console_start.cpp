@@ -6,8 +6,8 @@ namespace {
 int runLine(AppState* state, const char16_t* line, int length) {
     return submitConsoleLine(state->console.record, line, length, state);
 }
-void queuePath(AppState* state, const char* path) {
-    consoleQueuePath(state, path);
+int queuePath(AppState* state, const char* path) {
+    return consoleQueuePath(state, path);
 }
 }  // namespace
 

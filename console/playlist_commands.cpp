@@ -1,6 +1,9 @@
 // `pl` (alias `playlist`): the tracks of the displayed playlist by text.
 // Tracks are numbered from 1 and written "#3"; fields by their tag names.
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "console/console_internal.h"
 #include "core/app_load.h"
@@ -89,11 +92,14 @@ void plMove(PlContext& c) {
         postStatus(&c.state->ui, "Move failed - invalid input");
         return;
     }
-    if (playlistMove(c.playlist, static_cast<int>(a) - 1, static_cast<int>(b) - 1))
-        postStatus(&c.state->ui, "Moved track %i to position %i", static_cast<int>(a),
-                   static_cast<int>(b));
+    // A number no track index can be is out of range, not a smaller one cut
+    // to fit.
+    const bool moved = a <= INT_MAX && b <= INT_MAX &&
+                       playlistMove(c.playlist, static_cast<int>(a) - 1, static_cast<int>(b) - 1);
+    if (moved)
+        postStatus(&c.state->ui, "Moved track %ld to position %ld", a, b);
     else
-        postStatus(&c.state->ui, "Move %i to %i failed", static_cast<int>(a), static_cast<int>(b));
+        postStatus(&c.state->ui, "Move %ld to %ld failed", a, b);
 }
 
 void plCopy(PlContext& c) {
@@ -102,8 +108,7 @@ void plCopy(PlContext& c) {
         !parseHashNumber(c.words[2], &p))
         return;
     const int count = playlistGetCount(c.playlist);
-    Playlist* target =
-        playlistManagerGet(c.state->library.playlists, nthPlaylistSlot(c.state, int(p)));
+    Playlist* target = playlistManagerGet(c.state->library.playlists, nthPlaylistSlot(c.state, p));
     if (target == nullptr || a < 1 || b < 1 || a > count || b > count) return;
     for (long i = a; i <= b; ++i)
         if (copyTrack(c.playlist, static_cast<int>(i) - 1, target) < 0) break;
@@ -171,22 +176,26 @@ void plOption(PlContext& c) {
 
 void plSave(PlContext& c) {
     long p = 0;
-    const std::string file = textAfterWords(c.text, 1);
+    const std::string file = unquotePath(textAfterWords(c.text, 1));
     if (c.words.size() < 3 || !parseHashNumber(c.words[1], &p) || file.empty()) return;
     Playlist* playlist =
-        playlistManagerGet(c.state->library.playlists, nthPlaylistSlot(c.state, int(p)));
-    if (playlist == nullptr || p < 1) return;
-    postStatus(&c.state->ui, "%i tracks saved to '%s'", playlistGetCount(playlist), file.c_str());
-    m3uSave(c.state->library.tagStore, playlist, file.c_str());
+        playlistManagerGet(c.state->library.playlists, nthPlaylistSlot(c.state, p));
+    if (playlist == nullptr) return;
+    const int written = m3uSave(c.state->library.tagStore, playlist, file.c_str());
+    if (written < 0)
+        postStatus(&c.state->ui, "could not save '%s': %s", file.c_str(), std::strerror(errno));
+    else
+        postStatus(&c.state->ui, "%i track%s saved to '%s'", written, textPlural(written),
+                   file.c_str());
 }
 
 void plLoad(PlContext& c) {
     long p = 0;
-    const std::string file = textAfterWords(c.text, 1);
+    const std::string file = unquotePath(textAfterWords(c.text, 1));
     if (c.words.size() < 3 || !parseHashNumber(c.words[1], &p) || file.empty()) return;
     Playlist* target = nullptr;
     if (p != 0) {
-        target = playlistManagerGet(c.state->library.playlists, nthPlaylistSlot(c.state, int(p)));
+        target = playlistManagerGet(c.state->library.playlists, nthPlaylistSlot(c.state, p));
         if (target == nullptr) return;
     }
     const int before = playlistGetCount(target);
@@ -200,7 +209,8 @@ void plLoad(PlContext& c) {
         loaded.playlist = target;
         resetAtSelection(loaded);
     }
-    postStatus(&c.state->ui, " %i tracks loaded from '%s'", added, file.c_str());
+    postStatus(&c.state->ui, " %i track%s loaded from '%s'", added, textPlural(added),
+               file.c_str());
 }
 
 // Tracks whose field contains (or, for exclude, holds but does not contain)
@@ -224,7 +234,7 @@ void plRemove(PlContext& c) {
     textNeedleFree(&needle);
     if (removed > 0) playlistPageReset(c.state, c.playlist, 0);
     char name[kTextMax];
-    postStatus(&c.state->ui, "%i tracks removed from '%s'", removed,
+    postStatus(&c.state->ui, "%i track%s removed from '%s'", removed, textPlural(removed),
                playlistGetName(c.playlist, name, sizeof name));
 }
 
@@ -252,7 +262,8 @@ void plExtract(PlContext& c, bool exclude) {
     } else {
         playlistManagerDelete(c.state->library.playlists, target);
     }
-    postStatus(&c.state->ui, "%i tracks extracted to '%s' from '%s'", copied, text.c_str(), source);
+    postStatus(&c.state->ui, "%i track%s extracted to '%s' from '%s'", copied, textPlural(copied),
+               text.c_str(), source);
 }
 
 // Splits the playlist by the field's value into playlists of those names;
@@ -293,11 +304,13 @@ void plDecompose(PlContext& c) {
     if (c.words.size() < 2) return;
     const int created = decompose(c, tagNameToId(c.words[1]));
     if (created != 0)
-        postStatus(&c.state->ui, "%i playlists created from '%s'", created, c.words[1].c_str());
+        postStatus(&c.state->ui, "%i playlist%s created from '%s'", created, textPlural(created),
+                   c.words[1].c_str());
 }
 
 void plPrune(PlContext& c) {
-    postStatus(&c.state->ui, "%i items removed", playlistPrune(c.playlist, true));
+    const int pruned = playlistPrune(c.playlist, true);
+    postStatus(&c.state->ui, "%i item%s removed", pruned, textPlural(pruned));
 }
 }  // namespace
 

@@ -32,8 +32,8 @@ bool twoPlaylists(PlmContext& c, int* slotA, int* slotB) {
     if (c.words.size() < 3 || !parseHashNumber(c.words[1], &a) ||
         !parseHashNumber(c.words[2], &b) || a < 1 || b < 1 || a > total || b > total || a == b)
         return false;
-    *slotA = nthPlaylistSlot(c.state, static_cast<int>(a));
-    *slotB = nthPlaylistSlot(c.state, static_cast<int>(b));
+    *slotA = nthPlaylistSlot(c.state, a);
+    *slotB = nthPlaylistSlot(c.state, b);
     return *slotA >= 0 && *slotB >= 0;
 }
 
@@ -74,7 +74,11 @@ void plmDelete(PlmContext& c) {
     }
     long a = 0, b = 0;
     if (!parseHashRange(c.words[1], &a, &b) || a < 1 || b < a) return;
-    for (long n = b; n >= a; --n) deletePlaylist(c, nthPlaylistSlot(c.state, static_cast<int>(n)));
+    // The range is cut to the playlists there are before anything goes.
+    const long total = playlistManagerGetTotal(c.manager);
+    if (a > total) return;
+    if (b > total) b = total;
+    for (long n = b; n >= a; --n) deletePlaylist(c, nthPlaylistSlot(c.state, n));
 }
 
 void plmPrune(PlmContext& c) {
@@ -88,10 +92,11 @@ void plmPrune(PlmContext& c) {
         if (removed <= 0) continue;
         total += removed;
         char name[kTextMax];
-        postStatus(&c.state->ui, "%i items removed from playlist '%s'", removed,
-                   playlistGetName(playlist, name, sizeof name));
+        postStatus(&c.state->ui, "%i item%s removed from playlist '%s'", removed,
+                   textPlural(removed), playlistGetName(playlist, name, sizeof name));
     }
-    postStatus(&c.state->ui, "%i items removed from %i playlists", total, playlists);
+    postStatus(&c.state->ui, "%i item%s removed from %i playlist%s", total, textPlural(total),
+               playlists, textPlural(playlists));
 }
 
 // Copies every track of `from` to the end of `to`, skipping those `to`
@@ -162,7 +167,7 @@ void plmDump(PlmContext& c) {
 
 void plmNumber(PlmContext& c, long n) {
     if (n < 1 || n > playlistManagerGetTotal(c.manager)) return;
-    const int slot = nthPlaylistSlot(c.state, static_cast<int>(n));
+    const int slot = nthPlaylistSlot(c.state, n);
     Playlist* playlist = playlistManagerGet(c.manager, slot);
     if (playlist == nullptr) return;
     followPlaylistSlot(c.state, slot);
@@ -195,7 +200,7 @@ QRB_COMMAND(cmdPlaylistManager) {
         if (twoPlaylists(c, &a, &b) && playlistManagerSwap(c.manager, a, b))
             refreshPlaylistsShelf(state, -1);
     } else if (sub == "save") {
-        const std::string file = stripSpaces(c.text);
+        const std::string file = unquotePath(stripSpaces(c.text));
         if (!file.empty())
             m3uSaveSplit(c.manager, state->library.tagStore, file.c_str(), statusSink, state);
     } else if (sub == "new") {

@@ -163,6 +163,7 @@ struct LoopClock {
     std::atomic<uint32_t> frameTimer;
     std::atomic<int32_t> running;
     float lastFrameTime;
+    float frameIntervals[8];  // ms between the last turns, by frameCounter & 7
     uint32_t frameCounter;
     PlatEvent* tickEvent;
 };
@@ -231,13 +232,14 @@ struct ConsoleHooks {
     struct EditBox* edit;    // the line the typed keys change
     /** Runs a completed line; nonzero when the console stays open. */
     int (*runLine)(AppState* state, const char16_t* line, int length);
-    /** Queues a path a second launch sent. */
-    void (*queuePath)(AppState* state, const char* path);
+    /** Queues a path a second launch sent; its index, -1 when it was not
+     *  queued. */
+    int (*queuePath)(AppState* state, const char* path);
     /** Draws the console over the frame (main loop, under renderMutex);
      *  returns the lowest row of its line box, below which the status
      *  lines go while it is open. */
     int (*draw)(AppState* state, Frame* frame);
-    struct HandOffTransfer* handOff;  // a transfer arriving; the hotkey thread's
+    struct HandOffTable* handOff;  // the transfers arriving; the hotkey thread's
 };
 
 struct AppState {

@@ -10,8 +10,15 @@
 #include "ui/image_cache.h"
 #include "ui/notices.h"
 #include "ui/picture_cache.h"
+#include "ui/swatch.h"
 
 namespace {
+// The frame-rate figure's colours in the media control page's swatch block.
+enum : int {
+    kSwatchFrameRate = 8,
+    kSwatchFrameRateShade = 9,
+};
+
 bool drawsPage(const PageRecord& rec, PageId id) {
     return id != kPageNone && rec.inUse && rec.id == id && (rec.renderFlags.load() & kCbCallable) &&
            rec.render != nullptr;
@@ -47,6 +54,25 @@ void turnKey(AppState* state, const Frame* frame, PageId page, PageId overlay, P
         }
     }
 }
+// The measured frame rate in the top right corner: eight frames over the
+// time the last eight turns took.
+void drawFrameRate(AppState* state, Frame* frame) {
+    float sum = 0;
+    for (float interval : state->loop.frameIntervals) sum += interval;
+    if (sum <= 0) return;  // no turn measured yet
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", 8000.0f / sum);
+    PixLib* lib = frame->lib;
+    const uint32_t foreground = lGetForegroundColour(lib);
+    const int encoding = lGetCharacterEncoding(lib);
+    lSetCharacterEncoding(lib, kPixEncodingLatin1);
+    setTextShade(lib, swatchColour(&state->ui, kPagePrimaryControl, kSwatchFrameRateShade));
+    lSetForegroundColour(lib, swatchColour(&state->ui, kPagePrimaryControl, kSwatchFrameRate));
+    lPrintf(frame, frame->width - 30, 2, kPixFontList, 0, "%s", text);
+    clearTextEffect(lib);
+    lSetCharacterEncoding(lib, encoding);
+    lSetForegroundColour(lib, foreground);
+}
 }  // namespace
 
 void frameDrawBackground(AppState* state, Frame* frame) {
@@ -68,6 +94,7 @@ void frameDrawFigures(AppState* state, Frame* frame) {
     // The console's line while it takes the keyboard; Tetris takes the keys
     // for itself and shows no line.
     frameDrawConsoleAndNotices(state, frame, kHookGetState() && currentPage(state) != kPageTetris);
+    if (state->showFps != 0) drawFrameRate(state, frame);
     // Without a skin the pages draw next to nothing: the panel says why.
     char missing[64];
     if (uiMissingSkinFolder(missing, sizeof missing)) {

@@ -67,6 +67,8 @@ int mainLoopTurn(AppState* state, int waitMs) {
         return 1;
     }
     if (lockRender(state)) {
+        state->loop.frameIntervals[state->loop.frameCounter & 7] =
+            static_cast<float>(now) - state->loop.lastFrameTime;
         state->loop.lastFrameTime = static_cast<float>(now);
         frameRender(state, frame);
         state->loop.frameCounter =

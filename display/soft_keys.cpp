@@ -10,6 +10,7 @@
 #include "pages/exit_page.h"
 #include "pages/image_viewer_page.h"
 #include "pages/launcher_page.h"
+#include "pages/meta_page.h"
 #include "pages/tetris_page.h"
 #include "platform/platform.h"
 #include "ui/controls.h"
@@ -47,6 +48,22 @@ bool streamPageKey(AppState* state, PageId page, int keyCode) {
             pressControl(state, page, cell.control);
             return true;
         }
+    }
+    return false;
+}
+
+// The Meta page's column: the left keys step and play, the right keys step
+// through the entries shown only.
+bool metaKey(AppState* state, PageId page, PageId overlay, int keyCode) {
+    if (page != kPageMeta && overlay != kPageMeta) return false;
+    static const struct {
+        int key;
+        int control;
+    } kCells[] = {{256, kMetaLeft}, {512, kMetaRight}, {4096, kMetaUp}, {8192, kMetaDown}};
+    for (const auto& cell : kCells) {
+        if (cell.key != keyCode) continue;
+        pressControl(state, kPageMeta, cell.control);
+        return true;
     }
     return false;
 }
@@ -117,8 +134,9 @@ int displaySoftKey(int keyCode, PixKeyCallbackRecord* record) {
 
     const bool transport = pageHasPolicy(page, kPolicyMediaPage);
     if (launcherKey(state, page, keyCode) || exitKey(state, overlay, keyCode) ||
-        browserKey(state, page, keyCode) || imageKey(state, page, overlay, keyCode) ||
-        tetrisSoftKey(state, page, overlay, keyCode) || streamPageKey(state, page, keyCode))
+        browserKey(state, page, keyCode) || metaKey(state, page, overlay, keyCode) ||
+        imageKey(state, page, overlay, keyCode) || tetrisSoftKey(state, page, overlay, keyCode) ||
+        streamPageKey(state, page, keyCode))
         keyCode = 0;
     switch (keyCode) {
         case 256:

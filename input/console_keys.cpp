@@ -21,10 +21,11 @@ void redraw(AppState* state) {
 }  // namespace
 
 void consoleKeyDown(AppState* state, PlatMsgWindow* window, int32_t key) {
+    (void)window;  // navigation keys never read the clipboard
     if (key == kKeyEscape) {
         closeConsole();
     } else if (key >= kFirstEditKey && key <= kLastEditKey && state->console.edit != nullptr) {
-        editKey(state->console.edit, window, key + kEditNavigationKey);
+        editNavigate(state->console.edit, key);
     }
     redraw(state);
 }

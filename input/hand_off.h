@@ -39,8 +39,44 @@ bool handOffByte(HandOffTransfer* transfer, uintptr_t wParam, intptr_t lParam, s
 /** Frees the buffer and zeroes the record. */
 void handOffClear(HandOffTransfer* transfer);
 
-/** The second launch's side: wakes the running instance, waits (at most
- *  8000 ms) for its answer and sends `path` (made absolute against the
- *  folder this launch was started in). Returns true when every message was
- *  answered. A path longer than 2080 bytes is not sent. */
-bool handOffSend(PlatMsgPeer* peer, const std::string& path);
+/** The transfers under way in the running instance, one per sender (each
+ *  second launch has a connection of its own), so that launches at the same
+ *  time do not spoil each other's and one that died half-way leaves nothing
+ *  behind once its connection is gone. Owned by the hotkey thread. */
+struct HandOffTable;
+
+/** What the window answers to a transfer message: 1 while the transfer goes
+ *  on and, for its terminator, when the path was queued; 0 when it was
+ *  dropped or refused. */
+enum : intptr_t { kHandOffDropped = 0, kHandOffGoesOn = 1 };
+
+/** The queueing of a path that arrived whole: true when it was queued. */
+using HandOffQueue = bool (*)(void* user, const std::string& path);
+
+HandOffTable* handOffTableNew();
+void handOffTableFree(HandOffTable* table);
+/** A transfer start from `sender`. */
+intptr_t handOffTableStart(HandOffTable* table, uint64_t sender, uintptr_t wParam, intptr_t lParam);
+/** A transfer byte from `sender`; a whole path goes to `queue`. */
+intptr_t handOffTableByte(HandOffTable* table, uint64_t sender, uintptr_t wParam, intptr_t lParam,
+                          HandOffQueue queue, void* user);
+/** The sender's connection is gone: its transfer is dropped. */
+void handOffTableDrop(HandOffTable* table, uint64_t sender);
+
+/** How a second launch's hand-off ended. */
+enum HandOffResult : int {
+    kHandOffTaken = 0,    // the running instance queued the path (or woke, without one)
+    kHandOffRefused = 1,  // it answered but did not take the path
+    kHandOffLost = 2,     // the connection failed or an answer did not come in time
+};
+
+/** The second launch's side over one connection: wakes the running
+ *  instance, waits (at most 8000 ms) for its answer and sends `path` (made
+ *  absolute against the folder this launch was started in). A path longer
+ *  than 2080 bytes is not sent (refused). */
+HandOffResult handOffSend(PlatMsgPeer* peer, const std::string& path);
+/** The whole second launch: connects to the window `name` and hands `path`
+ *  over (only wakes it when the path is empty), connecting again after a
+ *  lost connection until `patienceMs` have passed. Says on stderr why when
+ *  it did not succeed. */
+HandOffResult handOffDeliver(const char* name, const std::string& path, int patienceMs);

@@ -53,3 +53,52 @@ bool handOffByte(HandOffTransfer* transfer, uintptr_t wParam, intptr_t lParam, s
     handOffClear(transfer);
     return whole;
 }
+
+#include <map>
+#include <new>
+
+struct HandOffTable {
+    std::map<uint64_t, HandOffTransfer> bySender;
+};
+
+HandOffTable* handOffTableNew() {
+    return new (std::nothrow) HandOffTable();
+}
+
+void handOffTableFree(HandOffTable* table) {
+    if (table == nullptr) return;
+    for (auto& it : table->bySender) handOffClear(&it.second);
+    delete table;
+}
+
+intptr_t handOffTableStart(HandOffTable* table, uint64_t sender, uintptr_t wParam,
+                           intptr_t lParam) {
+    if (table == nullptr) return kHandOffDropped;
+    HandOffTransfer& transfer = table->bySender[sender];
+    handOffStart(&transfer, wParam, lParam);
+    if (transfer.state == kTransferReceiving) return kHandOffGoesOn;
+    handOffClear(&transfer);
+    table->bySender.erase(sender);
+    return kHandOffDropped;
+}
+
+intptr_t handOffTableByte(HandOffTable* table, uint64_t sender, uintptr_t wParam, intptr_t lParam,
+                          HandOffQueue queue, void* user) {
+    if (table == nullptr) return kHandOffDropped;
+    auto it = table->bySender.find(sender);
+    if (it == table->bySender.end()) return kHandOffDropped;
+    std::string path;
+    const bool whole = handOffByte(&it->second, wParam, lParam, &path);
+    if (it->second.state == kTransferReceiving) return kHandOffGoesOn;
+    handOffClear(&it->second);
+    table->bySender.erase(it);
+    return whole && queue != nullptr && queue(user, path) ? kHandOffGoesOn : kHandOffDropped;
+}
+
+void handOffTableDrop(HandOffTable* table, uint64_t sender) {
+    if (table == nullptr) return;
+    auto it = table->bySender.find(sender);
+    if (it == table->bySender.end()) return;
+    handOffClear(&it->second);
+    table->bySender.erase(it);
+}

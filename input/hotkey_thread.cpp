@@ -13,10 +13,15 @@
 #include "input/hotkeys.h"
 
 namespace {
-HandOffTransfer* transferOf(AppState* state) {
-    if (state->console.handOff == nullptr)
-        state->console.handOff = new (std::nothrow) HandOffTransfer();
+HandOffTable* transfersOf(AppState* state) {
+    if (state->console.handOff == nullptr) state->console.handOff = handOffTableNew();
     return state->console.handOff;
+}
+
+bool queueHandedOver(void* user, const std::string& path) {
+    AppState* state = static_cast<AppState*>(user);
+    return state->console.queuePath != nullptr &&
+           state->console.queuePath(state, path.c_str()) >= 0;
 }
 }  // namespace
 
@@ -37,19 +42,16 @@ intptr_t messageWindowProc(PlatMsgWindow* window, const PlatMessage& msg, void* 
         case kMsgChar:
             consoleCharacter(state, window, static_cast<int32_t>(msg.wParam));
             return 0;
-        case kMsgTransferStart: {
-            HandOffTransfer* transfer = transferOf(state);
-            if (transfer != nullptr) handOffStart(transfer, msg.wParam, msg.lParam);
+        // Each second launch's transfer is its own, and ends with its
+        // connection; the answers tell the launch whether its file was taken.
+        case kMsgTransferStart:
+            return handOffTableStart(transfersOf(state), msg.sender, msg.wParam, msg.lParam);
+        case kMsgTransferByte:
+            return handOffTableByte(transfersOf(state), msg.sender, msg.wParam, msg.lParam,
+                                    queueHandedOver, state);
+        case kMsgPeerGone:
+            handOffTableDrop(state->console.handOff, msg.sender);
             return 0;
-        }
-        case kMsgTransferByte: {
-            HandOffTransfer* transfer = transferOf(state);
-            std::string path;
-            if (transfer != nullptr && handOffByte(transfer, msg.wParam, msg.lParam, &path) &&
-                state->console.queuePath != nullptr)
-                state->console.queuePath(state, path.c_str());
-            return 0;
-        }
         case kMsgHotkey:
             return hotkeysHandle(state, msg);
         default:
@@ -58,9 +60,7 @@ intptr_t messageWindowProc(PlatMsgWindow* window, const PlatMessage& msg, void* 
 }
 
 void messageWindowRelease(AppState* state) {
-    if (state->console.handOff == nullptr) return;
-    handOffClear(state->console.handOff);
-    delete state->console.handOff;
+    handOffTableFree(state->console.handOff);
     state->console.handOff = nullptr;
 }
 

@@ -13,6 +13,7 @@
 
 #include "media/player_session.h"
 #include "media/stream_info.h"
+#include "media/tsan_boundary.h"
 #include "media/vlc_ops.h"
 
 namespace {
@@ -58,6 +59,7 @@ input_item_t* itemOf(libvlc_media_t* media) {
     bool same = false;
     if (mrl != nullptr && locks != nullptr) {
         locks->lock(&head->item->lock);
+        TsanQuiet quiet;
         same = head->item->psz_uri != nullptr && std::strcmp(head->item->psz_uri, mrl) == 0;
         locks->unlock(&head->item->lock);
     }
@@ -81,6 +83,15 @@ void copyProgramme(const vlc_epg_t* epg, GuideProgramme* to) {
 }
 }  // namespace
 
+void inputItemForget(libvlc_media_t* media) {
+#ifdef QUORBEL_TSAN
+    if (media == nullptr || coreLocks() == nullptr) return;
+    tsanForget(itemOf(media), sizeof(input_item_t));
+#else
+    (void)media;
+#endif
+}
+
 GuideProgramme* readGuide(PlayerSession* player, int32_t* count) {
     *count = 0;
     PlayerLock lock(player);
@@ -90,7 +101,7 @@ GuideProgramme* readGuide(PlayerSession* player, int32_t* count) {
     if (item == nullptr) return nullptr;
     GuideProgramme* list = nullptr;
     locks->lock(&item->lock);
-    if (item->i_epg > 0) {
+    if (TsanQuiet quiet; item->i_epg > 0) {
         list = static_cast<GuideProgramme*>(
             std::calloc(static_cast<size_t>(item->i_epg), sizeof(GuideProgramme)));
         if (list != nullptr) {

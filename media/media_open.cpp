@@ -116,6 +116,10 @@ int playerOpen(AppState* state, PlayerSession* player, const char* path, const c
             if (sink) videoSinkInstall(state, player);
             player->bannerShown.store(false);
             player->streamsSeen.store(0);
+            player->trackFailed.store(false);
+            player->failureShown.store(false);
+            // A track the user chose starts a new count of failures.
+            if (!player->openPassesOver.exchange(false)) player->failuresInARow.store(0);
             playerAttachEvents(player, state);
             reportVisual(state, player, visual);
             opened = true;

@@ -151,6 +151,7 @@ void onError(AppState* state, PlayerSession* player) {
     closeConsole();
     notifyCloseOverlay(state);
     player->playState.store(kPlayEnded);
+    player->trackFailed.store(true);
     schedule(state, kActionTrackEnded, 0);
     markEnd(player);
 }
@@ -239,6 +240,7 @@ void onMediaEvent(const libvlc_event_t* event, void* user) {
         case libvlc_MediaPlayerESAdded:
         case libvlc_MediaSubItemAdded:
             player->streamsSeen.fetch_add(1);
+            player->failuresInARow.store(0);
             break;
         case libvlc_MediaPlayerEndReached:
             // libvlc "plays" some files it cannot read (a text file named

@@ -73,6 +73,11 @@ void playerSessionReset(PlayerSession* player) {
     player->sourceHeight.store(0);
     player->bannerShown.store(false);
     player->streamsSeen.store(0);
+    player->trackFailed.store(false);
+    player->failuresInARow.store(0);
+    player->openPassesOver.store(false);
+    player->failureShown.store(false);
+    player->failureText[0] = '\0';
     player->framePixelFormat = 6;
     player->refusedCalls.store(0);
     player->visualNotice = 0;

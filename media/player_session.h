@@ -22,6 +22,9 @@
 struct AppState;
 struct PlatMutex;
 
+/** Room for the text that names a failed track on the media controls. */
+constexpr int kFailureTextSize = 320;
+
 struct PlayerSession {
     libvlc_instance_t* instance;           // created once at start-up
     libvlc_media_t* media;                 // medium of the current track, or null
@@ -59,9 +62,16 @@ struct PlayerSession {
     // position of its own (it says 0 for a medium that has not played yet);
     // -1 once it does and for media opened without a cue.
     std::atomic<int64_t> cuedMs;
-    struct SleepTimer* sleepTimer;  // owned by start-up; null without one
-    PlatMutex* lock;                // guards the handles (recursive); made by playerStart, null for
-                                    // the metadata worker's records
+    // A track that fails is passed over, a video's too; when nothing is left
+    // to play the media controls say which one failed.
+    std::atomic<bool> trackFailed;        // set by the error event, taken by trackEnded
+    std::atomic<int32_t> failuresInARow;  // failed tracks passed over since the user chose one
+    std::atomic<bool> openPassesOver;     // the next open passes a failed track over
+    std::atomic<bool> failureShown;       // failureText is shown; the next open clears it
+    char failureText[kFailureTextSize];   // written and read on the main thread only
+    struct SleepTimer* sleepTimer;        // owned by start-up; null without one
+    PlatMutex* lock;  // guards the handles (recursive); made by playerStart, null for
+                      // the metadata worker's records
 };
 
 /** A new session with the start-up defaults (playerSessionReset), or null

@@ -72,7 +72,9 @@ void sleepTimerSet(SleepTimer* timer, int32_t minutes, uint64_t nowMs) {
         std::lock_guard<std::mutex> hold(timer->lock);
         if (timer->fading) restore = timer->fullVolume;
         timer->fading = false;
-        timer->warned = false;
+        // A timer of a minute or less is told its time when set: the
+        // one-minute notice would only repeat it.
+        timer->warned = static_cast<int64_t>(minutes) * 60000 <= kSleepWarnMs;
         timer->endMs = minutes > 0 ? nowMs + static_cast<uint64_t>(minutes) * 60000u : 0;
         timer->minutes = minutes > 0 ? minutes : 0;
     }

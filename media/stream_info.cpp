@@ -8,10 +8,12 @@
 
 #include "core/app_state.h"
 #include "media/media_library.h"
+#include "media/media_path.h"
 #include "media/player_session.h"
 #include "media/vlc_ops.h"
 #include "platform/platform.h"
 #include "playlist/tag_store.h"
+#include "playlist/text.h"
 
 namespace {
 constexpr size_t kTextCut = 2081;
@@ -386,6 +388,32 @@ void readSubtitles(PlayerSession* player) {
     player->spuCurrent = player->spuCount > 0 ? vlcVideoGetSpu(player) : -1;
 }
 
+namespace {
+// libvlc's metadata of the playing medium as tags of its path, each meta
+// into the tag of the same number. A stream gives all of it (a radio's name,
+// genre and what plays now); for local media the title and the artwork
+// location are the metadata worker's, which reads them from the file.
+void metaToTags(AppState* state, PlayerSession* player) {
+    TrackTagStore* store = mediaTagStore(state);
+    char path[kPathMax];
+    int index = 0;
+    if (store == nullptr || !mediaPlayingTrack(state, path, sizeof path, &index)) return;
+    auto copy = [&](int id) {
+        char value[kTextMax];
+        if (vlcMediaGetMeta(player, static_cast<libvlc_meta_t>(id), value, sizeof value) &&
+            value[0] != '\0')
+            tagAdd(store, path, id, value, true);
+    };
+    if (isNetworkStream(path)) {
+        for (int id = kTagTitle; id <= kTagTrackId; ++id) copy(id);
+    }
+    if (path[0] != '\0' && isLocalMedia(path)) {
+        for (int id = kTagArtist; id <= kTagEncodedBy; ++id) copy(id);
+        copy(kTagTrackId);
+    }
+}
+}  // namespace
+
 void refreshStreamInfo(AppState* state) {
     PlayerSession* player = state->player;
     if (!state->loop.running.load() || player->playState.load() == kPlayStopped) return;
@@ -424,6 +452,7 @@ void refreshStreamInfo(AppState* state) {
     guideSelect(&info->guide, nowPlaying);
     mutexUnlock(info->lock);
     guideToTags(state, &info->guide);
+    metaToTags(state, player);
 
     freeTitles(titles, titleCount);
     freeStreamInfo(streams, streamCount);

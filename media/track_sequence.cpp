@@ -1,8 +1,11 @@
 #include "media/media_open.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/main_loop.h"
+#include "core/notify.h"
 #include "media/media_library.h"
 #include "media/video_sink.h"
 #include "media/vlc_ops.h"
@@ -10,6 +13,7 @@
 #include "playlist/fs_model.h"
 #include "playlist/path_hash.h"
 #include "playlist/playlist.h"
+#include "playlist/text.h"
 
 namespace {
 
@@ -39,6 +43,28 @@ private:
     PlatMutex* mutex_;
 };
 
+// Playback stopped at a track that could not be played: the media controls
+// come up and name it (its title, else its file name) until the next open.
+void showFailure(AppState* state, Playlist* playlist, int index) {
+    PlayerSession* player = state->player;
+    char path[kPathMax] = "";
+    char title[kTextMax] = "";
+    if (playlist != nullptr && index >= 0) {
+        playlistGetPath(playlist, index, path, sizeof path);
+        playlistGetTitle(playlist, index, title, sizeof title);
+    }
+    const char* slash = std::strrchr(path, '/');
+    const char* name = title[0] != '\0' ? title : slash != nullptr ? slash + 1 : path;
+    char text[kPathMax + 32];
+    if (name[0] != '\0')
+        std::snprintf(text, sizeof text, "could not play '%s'", name);
+    else
+        std::snprintf(text, sizeof text, "could not play the track");
+    textCopy(player->failureText, sizeof player->failureText, text);  // whole characters
+    player->failureShown.store(true);
+    notifyShowPage(state, kPagePrimaryControl);
+}
+
 }  // namespace
 
 int playEntry(AppState* state, Playlist* playlist, int index) {
@@ -49,9 +75,15 @@ int playEntry(AppState* state, Playlist* playlist, int index) {
     // lists videos, else audio files.
     const bool visual = isVisualMedia(path);
     state->audioOnly = visual ? 0 : 1;
+    // The Browser then lists what plays: its filter icon and its list change
+    // together, the folder shown stays.
     const bool held = lockRender(state);
-    if (state->library.browser != nullptr)
-        setFilter(state->library.browser, visual ? kFilterVideo : kFilterAudio);
+    BrowserModel* browser = state->library.browser;
+    const int filter = visual ? kFilterVideo : kFilterAudio;
+    if (browser != nullptr && browser->filterId != filter) {
+        setFilter(browser, filter);
+        refreshTree(browser, browser->current);
+    }
     if (held) unlockRender(state);
     char options[kTextMax];
     entryOptions(playlist, path, options, sizeof options);
@@ -75,22 +107,39 @@ int playRandomEntry(AppState* state, Playlist* playlist) {
 void trackEnded(AppState* state) {
     if (!state->loop.running.load()) return;
     PlayerSession* player = state->player;
-    playerStop(player);
-    if (state->audioOnly != 1) return;
+    const bool failed = player->trackFailed.exchange(false);
+    const int failures = failed ? player->failuresInARow.fetch_add(1) + 1 : 0;
     Playlist* playlist = mediaPlayingPlaylist(state);
-    if (playlist == nullptr) return;
-    if (state->randomPlay) {
-        playRandomEntry(state, playlist);
-        mediaPlayingChanged(state, playlist, mediaPlayingIndex(playlist));
+    const int failedIndex = mediaPlayingIndex(playlist);
+    playerStop(player);
+    // Videos and streams end where they are; a track that could not be
+    // played at all is passed over, whatever it is.
+    if (!failed && state->audioOnly != 1) return;
+    const int count = playlistGetCount(playlist);
+    // Nothing left, or every track failed in turn (random play would go
+    // round them for ever): say which one failed.
+    if (playlist == nullptr || (failed && failures >= count)) {
+        if (failed) showFailure(state, playlist, failedIndex);
         return;
     }
-    const int count = playlistGetCount(playlist);
     int index = mediaPlayingIndex(playlist);
-    if (index >= count - 1) return;  // the last track: playback ends here
-    ++index;
-    if (index >= count || index < 0) index = 0;
-    mediaSetPlayingIndex(playlist, index);
-    playEntry(state, playlist, index);
+    if (!state->randomPlay && index >= count - 1) {  // the last track: playback ends here
+        if (failed) showFailure(state, playlist, failedIndex);
+        return;
+    }
+    player->openPassesOver.store(failed);
+    int played = 0;
+    if (state->randomPlay) {
+        played = playRandomEntry(state, playlist);
+        index = mediaPlayingIndex(playlist);
+    } else {
+        ++index;
+        if (index >= count || index < 0) index = 0;
+        mediaSetPlayingIndex(playlist, index);
+        played = playEntry(state, playlist, index);
+    }
+    player->openPassesOver.store(false);
+    if (!played && failed) showFailure(state, playlist, index);
     mediaPlayingChanged(state, playlist, index);
 }
 

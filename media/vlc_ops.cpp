@@ -2,20 +2,9 @@
 
 #include <cstring>
 
+#include "media/tsan_boundary.h"
 #include "platform/platform.h"
 #include "playlist/text.h"
-
-#if defined(__SANITIZE_THREAD__)
-#define QUORBEL_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define QUORBEL_TSAN 1
-#endif
-#endif
-#ifdef QUORBEL_TSAN
-extern "C" void __tsan_ignore_thread_begin();
-extern "C" void __tsan_ignore_thread_end();
-#endif
 
 namespace {
 constexpr const char* kUserAgentName = "Quorbel";
@@ -31,22 +20,15 @@ bool mayDrive(PlayerSession* p) {
     return false;
 }
 
-// Drops our reference to a medium. libvlc then detaches its own observers
-// from the medium's input item, under the item's event lock, and the item's
-// last reference may go later on one of libvlc's threads, which destroys that
-// lock (or the other way round: libvlc's thread takes the lock last and the
-// reference dropped here destroys it). libvlccore orders the two with an
-// atomic count that ThreadSanitizer cannot see in a library built without it,
-// so under ThreadSanitizer the lock's memory is not recorded as touched by this
-// call. Nothing of ours runs inside it: our handlers are detached before.
+// Drops our reference to a medium. Its input item may go with the last
+// reference on one of libvlc's threads, which frees it and destroys its
+// locks: our uses of the item end here (tsan_boundary.h says why this is
+// told to ThreadSanitizer). Nothing of ours runs inside the release: our
+// handlers are detached before.
 void releaseMedium(libvlc_media_t* media) {
-#ifdef QUORBEL_TSAN
-    __tsan_ignore_thread_begin();
-#endif
+    inputItemForget(media);
+    TsanQuiet quiet;
     libvlc_media_release(media);
-#ifdef QUORBEL_TSAN
-    __tsan_ignore_thread_end();
-#endif
 }
 }  // namespace
 

@@ -48,6 +48,11 @@ void vlcReleaseInstance(PlayerSession* p);
 /** libvlc's version text (static, never null). */
 const char* vlcVersion();
 
+/** Under ThreadSanitizer, forgets this program's accesses to the medium's
+ *  input item (media/input_item.cpp, media/tsan_boundary.h); called just
+ *  before our last reference is dropped. Nothing in other builds. */
+void inputItemForget(libvlc_media_t* media);
+
 // Media
 /** A new medium for `path` on the session's instance, stored in p->media.
  *  Locations (text holding "://") are opened as locations, the rest as file

@@ -184,7 +184,7 @@ int controlHandler(InputEvent* event, Control* control, int32_t id, int32_t kind
         case kBrParent: {
             FsNode* node = model->current;
             if (node->parent != nullptr && !(node->flags & kFsNodeRoot))
-                model->current = node->parent;
+                fsSetCurrent(model, node->parent);
             break;
         }
         case kBrPageUp:

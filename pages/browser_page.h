@@ -118,8 +118,10 @@ void browserPageStoreSettings(AppState* state, BrowserSettings* settings);
  *  "1024K", "1.5M", "250M", "2.0G", "120G") into out. Returns its length. */
 int browserSizeText(uint64_t size, char* out, size_t len);
 
-/** `name` with every byte sequence that is not UTF-8 replaced by U+FFFD,
- *  cut at whole characters to fit out. Returns the bytes written. */
+/** `name` in UTF-8, every byte that is not part of a UTF-8 character read
+ *  as Latin-1 (the rule of the display library, so that a name reads the
+ *  same on every page), cut at whole characters to fit out. Returns the
+ *  bytes written. */
 size_t browserShownText(const char* name, char* out, size_t len);
 
 /** The length of the scroll bar's track in pixels. */

@@ -21,6 +21,7 @@
 #include "playlist/playlist.h"
 #include "playlist/playlist_load.h"
 #include "playlist/playlist_manager.h"
+#include "playlist/text.h"
 #include "ui/notices.h"
 
 namespace {
@@ -213,7 +214,8 @@ void loadSelected(AppState* state, BrowserPageData* page) {
             playlistManagerUnlock(manager);
         }
     }
-    postStatus(&state->ui, " %i tracks loaded from '%s'", loaded, name.c_str());
+    postStatus(&state->ui, " %i track%s loaded from '%s'", loaded, textPlural(loaded),
+               name.c_str());
 }
 
 void viewSelected(AppState* state, BrowserPageData* page) {

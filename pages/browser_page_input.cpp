@@ -1,6 +1,8 @@
 // Touch on the Browser page: the buttons take the event first (the thumb
 // also takes drags); a press on a row opens it: a folder becomes the
 // current one, a file is selected, or unselected when it was.
+#include <algorithm>
+
 #include "pages/browser_page.h"
 #include "pages/browser_page_internal.h"
 #include "playlist/fs_model.h"
@@ -24,9 +26,15 @@ int32_t browserPageInput(InputEvent* event, int32_t kind, void* context) {
     // Rows drawn before the tree was rebuilt or another folder opened point
     // at what is gone or not shown: none of them is hit.
     if (v.rowsGeneration != model->generation || v.rowsFolder != model->current) return 0;
+    // A row answers across the whole list, its size column included, and
+    // down to the next row: a short name ("/") is as easy to hit as a long.
+    const int left = v.x;
+    const int right = v.x + v.width - 1;
     for (int i = 0; i < v.rowsShown; ++i) {
         const BrowserRow& row = v.rows[i];
-        if (event->x < row.x || event->x > row.right || event->y < row.y || event->y > row.bottom)
+        const int bottom = std::max(row.bottom, row.y + v.rowHeight + v.spacing - 1);
+        if (event->x < std::min(left, row.x) || event->x > std::max(right, row.right) ||
+            event->y < row.y || event->y > bottom)
             continue;
         if (row.dir != nullptr)
             openEntry(model, row.dir);

@@ -257,12 +257,12 @@ void drawButtons(AppState* state, Frame* frame) {
     drawPageControls(state, after, afterCount, frame, kHoverWithoutOverlay);
 }
 
-// Appends U+FFFD.
-size_t putReplacement(char* out, size_t at, size_t len) {
-    static const char kReplacement[] = "\xEF\xBF\xBD";
-    if (at + 3 >= len) return at;
-    std::memcpy(out + at, kReplacement, 3);
-    return at + 3;
+// Appends the byte read as a Latin-1 character, in UTF-8.
+size_t putLatin1(char* out, size_t at, size_t len, unsigned char byte) {
+    if (at + 2 >= len) return at;
+    out[at] = static_cast<char>(0xC0 | (byte >> 6));
+    out[at + 1] = static_cast<char>(0x80 | (byte & 0x3F));
+    return at + 2;
 }
 
 // Length of the UTF-8 character at p (1..4), or 0 when the bytes there are
@@ -321,7 +321,7 @@ size_t browserShownText(const char* name, char* out, size_t len) {
     while (*p != 0) {
         const size_t n = utf8Length(p);
         if (n == 0) {
-            const size_t next = putReplacement(out, at, len);
+            const size_t next = putLatin1(out, at, len, *p);
             if (next == at) break;
             at = next;
             ++p;

@@ -2,7 +2,9 @@
 
 #include "core/page_draw.h"
 #include "core/pages.h"
+#include "media/media_library.h"
 #include "media/player_session.h"
+#include "pages/meta_page.h"
 #include "platform/platform.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
@@ -85,6 +87,18 @@ bool hasContent(AppState* state, PageId page) {
     }
 }
 
+// The Meta page over the launcher shows the playing track, or the current
+// track of the viewed playlist when none plays.
+void showPlayingTrackDetails(AppState* state) {
+    PlaylistManager* manager = mediaPlaylists(state);
+    int slot = state->library.playingPlaylist;
+    if (slot < 0 || playlistManagerGet(manager, slot) == nullptr)
+        slot = state->library.displayedPlaylist;
+    const int playing = mediaPlayingIndex(playlistManagerGet(manager, slot));
+    metaPageShowTrack(state, slot, playing > 0 ? playing : 0);
+    setOverlay(state, kPageMeta);
+}
+
 int launcherHandler(InputEvent* event, Control* control, int32_t id, int32_t kind,
                     AppState* state) {
     (void)event;
@@ -107,9 +121,7 @@ int launcherHandler(InputEvent* event, Control* control, int32_t id, int32_t kin
             setOverlay(state, id);
             break;
         case 3:
-            // The metadata page picks the current track of the playing (or
-            // viewed) playlist itself when it is shown.
-            setOverlay(state, kPageMeta);
+            showPlayingTrackDetails(state);
             break;
         default:
             break;

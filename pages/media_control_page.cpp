@@ -529,6 +529,10 @@ void mediaControlRender(AppState* state, Frame* frame, void* data) {
     const bool chapters = state->player->info.chapters.chapterCount.load() >= 1;
     showListControl(list, kMcChapterNext, chapters);
     showListControl(list, kMcChapterPrevious, chapters);
+
+    // 10. What failed, in the free band between the transport row and the
+    // lower buttons.
+    mediaControlDrawFailure(state, frame, H - 110);
 }
 
 int32_t mediaControlInput(InputEvent* event, int32_t kind, void* context) {
@@ -540,6 +544,15 @@ int32_t mediaControlInput(InputEvent* event, int32_t kind, void* context) {
     if (!gestureTake(event, kind == kEventPress, &mc->lastGesture)) return 0;
     dispatchToControls(controlListOf(&state->ui, kPagePrimaryControl), &state->ui, event, kind);
     return 0;
+}
+
+void mediaControlDrawFailure(AppState* state, Frame* frame, int y) {
+    const PlayerSession* player = state->player;
+    if (player == nullptr || !player->failureShown.load() ||
+        player->playState.load() != kPlayStopped)
+        return;
+    drawCaption(frame, kPixFontList, y, swatchColour(&state->ui, kPagePrimaryControl, 2),
+                swatchColour(&state->ui, kPagePrimaryControl, 3), player->failureText);
 }
 
 NoticeList* mediaControlNotices(AppState* state) {

@@ -64,6 +64,10 @@ int mediaControlHandler(InputEvent* event, struct Control* control, int32_t id, 
 /** The track banner list, kept in the page's data; null before the page
  *  opened or after it closed. Any thread. */
 NoticeList* mediaControlNotices(AppState* state);
+/** While playback stands stopped at a track that could not be played, its
+ *  name centred at row y ("could not play '...'"), in the banners' look.
+ *  Main thread, under renderMutex. */
+void mediaControlDrawFailure(AppState* state, Frame* frame, int y);
 /** The audio background and the pointer image, loaded when the page opened;
  *  null when missing. Main thread. */
 Frame* mediaControlBackground(AppState* state);

@@ -8,6 +8,7 @@
 #include "media/media_open.h"
 #include "pages/playlist_page.h"
 #include "playlist/playlist.h"
+#include "playlist/playlist_manager.h"
 #include "ui/controls.h"
 #include "ui/image_cache.h"
 #include "ui/swatch.h"
@@ -31,9 +32,14 @@ MetaData* metaData(AppState* state) {
     return static_cast<MetaData*>(pageData(state, kPageMeta));
 }
 
-// The playing playlist when the page was reached from the media controls,
-// else the displayed one.
+// The playlist the page was pointed at; else the playing playlist when the
+// page was reached from the media controls, else the displayed one.
 Playlist* shownPlaylist(AppState* state) {
+    const MetaData* data = metaData(state);
+    if (data != nullptr && data->playlistSlot >= 0) {
+        Playlist* chosen = playlistManagerGet(mediaPlaylists(state), data->playlistSlot);
+        if (chosen != nullptr) return chosen;
+    }
     return trackDetailsPlaylist(state, previousPage(state) == kPagePrimaryControl);
 }
 
@@ -117,6 +123,7 @@ int32_t metaPageOpen(AppState* state, Frame* frame, void* data) {
     meta->w = W - 20;
     meta->h = H - 20;
     meta->shownEntry = 0;
+    meta->playlistSlot = -1;
     if (createControlList(&state->ui, kPageMeta, 5) == nullptr) return 0;
     const uint32_t shadow = swatchColour(&state->ui, kPagePlaylist, 1);
     for (const MetaButton& b : kButtons) {
@@ -160,7 +167,16 @@ int32_t metaPageInput(InputEvent* event, int32_t kind, void* context) {
 
 void metaPageSetEntry(AppState* state, int index) {
     MetaData* data = metaData(state);
-    if (data != nullptr) data->shownEntry = index;
+    if (data == nullptr) return;
+    data->shownEntry = index;
+    data->playlistSlot = -1;
+}
+
+void metaPageShowTrack(AppState* state, int slot, int index) {
+    MetaData* data = metaData(state);
+    if (data == nullptr) return;
+    data->shownEntry = index;
+    data->playlistSlot = slot;
 }
 
 int metaPageEntry(AppState* state) {

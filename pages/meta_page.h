@@ -24,5 +24,9 @@ int32_t metaPageInput(InputEvent* event, int32_t kind, void* context);
 /** Sets the entry the page shows next (negative: the playing entry). Any
  *  thread; nothing happens before the page is registered. */
 void metaPageSetEntry(AppState* state, int index);
+/** Points the page at entry `index` of the playlist in library slot `slot`,
+ *  whatever page it is shown from (the launcher's Meta icon). A later
+ *  metaPageSetEntry chooses the playlist by the page behind again. */
+void metaPageShowTrack(AppState* state, int slot, int index);
 /** The entry index the page shows now (its stored value, possibly -1). */
 int metaPageEntry(AppState* state);

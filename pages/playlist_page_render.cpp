@@ -366,7 +366,10 @@ void stepFling(PlaylistPageData* page, PlaylistGestureWords* words) {
 
 const Frame* artThumb(PlaylistPageData* page, TrackTagStore* store, uint32_t hash, float zoom) {
     for (const ArtThumb& thumb : page->artThumbs) {
-        if (thumb.hash == hash && thumb.zoom == zoom && thumb.frame != nullptr) return thumb.frame;
+        if (thumb.hash != hash || thumb.zoom != zoom || thumb.frame == nullptr) continue;
+        // Shown from its thumbnail, the cover still counts as in use.
+        if (store != nullptr) tagGetArt(store, hash);
+        return thumb.frame;
     }
     const ArtSlot* slot = store != nullptr ? tagGetArt(store, hash) : nullptr;
     const Frame* art =

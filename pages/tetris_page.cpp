@@ -28,6 +28,28 @@ void drawPiece(Frame* frame, const TetrisPiece& piece, int left, int top) {
             if (piece.cells[i][j] != 0)
                 cell(frame, left + kCellWidth * i, top + kCellHeight * j, piece.cells[i][j]);
 }
+// The end of a game, across the middle of the board, with the key that
+// starts the next.
+void drawGameOver(PixLib* lib, Frame* frame) {
+    // Between the board's outline lines (x 49 and 191).
+    constexpr int kBandLeft = kBoardLeft - 1,
+                  kBandRight = kBoardLeft + kCellWidth * kTetrisColumns + 1;
+    constexpr int kBandTop = 100, kBandBottom = 146;
+    lDrawRectangleFilled(frame, kBandLeft, kBandTop, kBandRight, kBandBottom, 0xFF000000u);
+    lDrawRectangle(frame, kBandLeft, kBandTop, kBandRight, kBandBottom, kOutline);
+    const struct {
+        const char* text;
+        int font, y;
+        uint32_t colour;
+    } lines[] = {{"GAME OVER", kPixFontHeading, kBandTop + 6, 0xFFFFFFFFu},
+                 {"R: new game", kPixFontList, kBandTop + 28, 0xFFFFC45Cu}};
+    for (const auto& line : lines) {
+        int w = 0, h = 0;
+        lGetTextMetrics(lib, line.font, 0, &w, &h, "%s", line.text);
+        lSetForegroundColour(lib, line.colour);
+        lPrintf(frame, (kBandLeft + kBandRight + 1 - w) / 2, line.y, line.font, 1, "%s", line.text);
+    }
+}
 }  // namespace
 
 int32_t tetrisPageOpen(AppState* state, Frame* frame, void* data) {
@@ -70,6 +92,7 @@ void tetrisPageDraw(AppState* state, Frame* frame, const TetrisGame* game) {
     lPrintf(frame, 224, 10, kPixFontList, 1, "Score: %i", game->score);
     lPrintf(frame, 224, 30, kPixFontList, 1, "Lines: %i", game->lines);
     lPrintf(frame, 224, 50, kPixFontList, 1, "Level: %i", game->level);
+    if (game->gameOver) drawGameOver(lib, frame);
 }
 
 void tetrisPageRender(AppState* state, Frame* frame, void* data) {

@@ -15,6 +15,7 @@ struct Playlist;
 struct MetaData {
     int32_t x, y, w, h;
     int32_t shownEntry;
+    int32_t playlistSlot;  // the library slot shown; -1: chosen by the page behind
     uint32_t lastGesture;  // gestureId of the last press the page took
     int32_t artShadowId;   // "artshadow.png" in the image cache
 };

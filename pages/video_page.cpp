@@ -76,6 +76,8 @@ void videoPageRender(AppState* state, Frame* frame, void* data) {
     if (currentOverlay(state) == kPageMeta) return;
     NoticeList* banners = mediaControlNotices(state);
     if (noticePending(banners)) noticeDraw(&state->ui, frame, banners, 2, 2);
+    // Once the media controls hid again the panel still says what failed.
+    mediaControlDrawFailure(state, frame, frame->height / 2 - 8);
 }
 
 int32_t videoPageInput(InputEvent* event, int32_t kind, void* context) {

@@ -8,7 +8,12 @@
 // at most one request in the queue: the listener stops reading it until the
 // reply is written, so a busy peer cannot flood the queue. A connection
 // that has sent no whole request within kIdleMs of its start or of its last
-// reply is closed, so idle peers cannot take every connection slot.
+// reply is closed, and with every slot taken a new connection replaces the
+// one idle longest (once that one has been idle kReplaceableMs), so idle
+// peers cannot keep a second launch out: a launch writes its first request
+// as soon as it is connected and is never idle for long. When a connection
+// that spoke goes, its queued requests go with it and kMsgPeerGone tells
+// the window.
 //
 // Lock: `m` guards the queue, the connections and the current message. Only
 // the listener closes connections while the window lives; replies are
@@ -38,7 +43,10 @@
 namespace {
 
 constexpr size_t kMaxConnections = 32;
-constexpr uint64_t kIdleMs = 2000;
+constexpr uint64_t kIdleMs = 1000;
+// A connection idle this long may make room for a new one: a launch writes
+// its first request at once, so it is never idle that long before it spoke.
+constexpr uint64_t kReplaceableMs = 100;
 
 uint64_t nowMs() {
     return platMonotonicNs() / 1000000u;
@@ -67,6 +75,7 @@ struct Conn {
     uint8_t buf[kWireRequestSize];
     size_t have = 0;
     uint64_t idleSince = 0;  // nowMs of its start or of its last reply
+    bool spoke = false;      // it sent a whole request once
 };
 
 bool sameMessage(const PlatMessage& a, const PlatMessage& b) {
@@ -138,10 +147,11 @@ void takeRequestLocked(PlatMsgWindow* w, uint64_t id, Conn& c) {
     WireRequest req = wireDecodeRequest(c.buf);
     c.have = 0;
     QueuedMsg q{
-        {req.message, static_cast<uintptr_t>(req.wParam), static_cast<intptr_t>(req.lParam)},
+        {req.message, static_cast<uintptr_t>(req.wParam), static_cast<intptr_t>(req.lParam), id},
         nullptr,
         id};
     c.pending = true;
+    c.spoke = true;
     if (req.message < kMsgFirstPeerMessage) {
         answerLocked(w, q, 0);
         return;
@@ -164,6 +174,39 @@ void readConnLocked(PlatMsgWindow* w, uint64_t id, Conn& c) {
     if (c.have == sizeof c.buf) takeRequestLocked(w, id, c);
 }
 
+/** Closes connection `it`; its requests not yet taken are dropped, and when
+ *  it ever spoke the window hears that it went. Caller holds w->m. */
+std::map<uint64_t, Conn>::iterator closeConnLocked(PlatMsgWindow* w,
+                                                   std::map<uint64_t, Conn>::iterator it) {
+    const uint64_t id = it->first;
+    close(it->second.fd);
+    if (it->second.spoke) {
+        for (auto q = w->queue.begin(); q != w->queue.end();)
+            q = q->conn == id ? w->queue.erase(q) : q + 1;
+        QueuedMsg gone{{kMsgPeerGone, 0, 0, id}, nullptr, 0};
+        w->queue.push_back(gone);
+        w->cv.notify_one();
+    }
+    return w->conns.erase(it);
+}
+
+/** Makes room for one more connection by closing the one idle longest, when
+ *  that one has been idle kReplaceableMs; false when none has (a burst of
+ *  new connections then cannot push out one that has not had time to
+ *  speak). Caller holds w->m. */
+bool makeRoomLocked(PlatMsgWindow* w) {
+    const uint64_t now = nowMs();
+    auto oldest = w->conns.end();
+    for (auto it = w->conns.begin(); it != w->conns.end(); ++it) {
+        if (it->second.pending || now - it->second.idleSince < kReplaceableMs) continue;
+        if (oldest == w->conns.end() || it->second.idleSince < oldest->second.idleSince)
+            oldest = it;
+    }
+    if (oldest == w->conns.end()) return false;
+    closeConnLocked(w, oldest);
+    return true;
+}
+
 void acceptPeers(PlatMsgWindow* w) {
     for (;;) {
         int fd = accept4(w->listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -180,14 +223,16 @@ void acceptPeers(PlatMsgWindow* w) {
             continue;
         }
         std::lock_guard<std::mutex> lk(w->m);
-        if (w->conns.size() >= kMaxConnections) {
+        if (w->conns.size() >= kMaxConnections && !makeRoomLocked(w)) {
             close(fd);
             continue;
         }
         Conn c;
         c.fd = fd;
         c.idleSince = nowMs();
-        w->conns.emplace(w->nextConn++, c);
+        const uint64_t id = w->nextConn++;
+        // A launch has usually written its first request by now.
+        readConnLocked(w, id, w->conns.emplace(id, c).first->second);
     }
 }
 
@@ -213,8 +258,7 @@ void* listenerMain(void* arg) {
                         timeoutMs = static_cast<int>(kIdleMs - idle);
                 }
                 if (it->second.dead) {
-                    close(it->second.fd);
-                    it = w->conns.erase(it);
+                    it = closeConnLocked(w, it);
                     continue;
                 }
                 // Hang-ups are reported even with no events asked for.
@@ -257,7 +301,8 @@ int listenOn(const std::string& path) {
     if (fd < 0) return -1;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (bind(fd, sa, sizeof addr) == 0) {
-            if (listen(fd, 16) == 0) return fd;
+            // Room for bursts of connections while the listener catches up.
+            if (listen(fd, SOMAXCONN) == 0) return fd;
             break;
         }
         if (errno != EADDRINUSE || attempt > 0) break;

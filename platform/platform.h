@@ -106,17 +106,26 @@ void instanceLockRelease(PlatInstanceLock* lock);
 // <runtime dir>/<name> (peer credentials are checked: other users are
 // refused). Sent messages wait for the window procedure's result. Peers may
 // send only messages from 0x0400 up; lower numbers (quit, hotkeys, keys) are
-// answered 0 without reaching the window.
+// answered 0 without reaching the window. Each peer message carries its
+// connection as `sender`; once a connection that sent anything is closed,
+// its requests still queued are dropped and kMsgPeerGone with that sender
+// follows, so that whatever it left half-done can be dropped too. A
+// connection that sends no whole request within a second of its start or of
+// its last reply is closed, and when every connection slot is taken a new
+// one replaces the one idle longest (when that one has been idle a tenth of
+// a second).
 
 struct PlatMessage {
     uint32_t message;
     uintptr_t wParam;
     intptr_t lParam;
+    uint64_t sender = 0;  // the peer connection it came through; 0 from this process
 };
 
 enum : uint32_t {
-    kMsgQuit = 0x0012,    // ends msgWindowGet
-    kMsgHotkey = 0x0312,  // wParam: hotkey id, lParam: key code in bits 16-31
+    kMsgPeerGone = 0x0020,  // the window's own: peer `sender` hung up or was closed
+    kMsgQuit = 0x0012,      // ends msgWindowGet
+    kMsgHotkey = 0x0312,    // wParam: hotkey id, lParam: key code in bits 16-31
     kMsgKeyDown = 0x0100,
     kMsgChar = 0x0102,
 };

@@ -324,13 +324,21 @@ FsOpenResult openEntry(BrowserModel* model, FsEntry* entry) {
     return kFsOpenSelected;
 }
 
+void fsSetCurrent(BrowserModel* model, FsNode* node) {
+    model->current = node;
+    if (model->selected != nullptr && model->selected->parent != node) {
+        model->selected = nullptr;
+        model->selectedName.clear();
+    }
+}
+
 FsOpenResult openEntry(BrowserModel* model, FsNode* node) {
     return fsOpenDirectory(model, node, true);
 }
 
 FsOpenResult fsOpenDirectory(BrowserModel* model, FsNode* node, bool detectDvd) {
     if (!node) return kFsOpenNothing;
-    model->current = node;
+    fsSetCurrent(model, node);
     if (node->kind == kFsKindOnDemand && !(node->flags & kFsNodeScanned)) {
         scanDirectory(model, node);
         node->flags |= kFsNodeScanned;

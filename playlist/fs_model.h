@@ -146,6 +146,9 @@ int nodePath(const FsNode* node, std::string* out);
  *  locator) and its name. */
 std::string entryPath(const FsEntry* entry);
 
+/** Makes node the directory shown. A file selected in another folder is no
+ *  longer selected: the action buttons act on what the list shows. */
+void fsSetCurrent(BrowserModel* model, FsNode* node);
 /** A file: selects it, or clears the selection when it was selected. */
 FsOpenResult openEntry(BrowserModel* model, FsEntry* entry);
 /** A directory: makes it current, scans it on demand and its subdirectories

@@ -103,12 +103,13 @@ int m3uWriteTracks(PlaylistFile* file, Playlist* playlist, TrackTagStore* store)
  *  preceded by its #EXTPYL line (empty playlists too). Returns the tracks. */
 int m3uWriteAll(PlaylistFile* file, PlaylistManager* manager, TrackTagStore* store);
 /** Writes one playlist without #EXTPYL to path. Returns the tracks written,
- *  0 when the file could not be written. */
+ *  -1 when the file could not be written (errno tells why). */
 int m3uSave(TrackTagStore* store, Playlist* playlist, const char* path);
 /** Split save: a root file "<folder>/<name>.m3u8" naming one sub-file
  *  "<name>-<slot + 1>.m3u8" per non-empty playlist, each preceded by an
  *  #EXTALB line with the playlist's name; the sub-files go beside the root
- *  file. Posts "creating root playlist '%s'" and "adding playlist '%s'".
+ *  file. Posts "creating root playlist '%s'" and "adding playlist '%s'", and
+ *  "could not save '%s': <reason>" for a file that could not be written.
  *  Returns 0. */
 int m3uSaveSplit(PlaylistManager* manager, TrackTagStore* store, const char* path,
                  M3uStatusFn status, void* user);

@@ -173,12 +173,12 @@ int addFolder(PlaylistManager* manager, PlaylistLoad* load, const Info& info, co
 }
 
 int addNested(PlaylistManager* manager, TrackTagStore* store, const PlaylistFile* file,
-              const Info& info, const char* line, const char* path) {
+              PlaylistLoad* load, const Info& info, const char* line, const char* path) {
     if (file->depth + 1 > kM3uMaxDepth) return 0;
     bool created = false;
     Playlist* p = targetPlaylist(manager, info, line, &created);
     if (!p) return 0;
-    int added = loadFile(manager, p, store, path, file->depth + 1, file->load);
+    int added = loadFile(manager, p, store, path, file->depth + 1, load);
     dropIfEmpty(manager, p, created);
     return added;
 }
@@ -290,7 +290,7 @@ bool parseLines(ParseRun* run) {
             }
             if (endsWith(line, ".m3u8")) {
                 hold.release();
-                run->added += addNested(manager, store, file, *info, line, path);
+                run->added += addNested(manager, store, file, load, *info, line, path);
                 info->art[0] = info->album[0] = '\0';
                 continue;
             }
@@ -362,15 +362,17 @@ int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, 
 int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
              TrackTagStore* store) {
     if (!file || file->mode != kM3uRead || !file->lines) return 0;
+    // A file read on its own gets a load of its own; the file record keeps
+    // pointing at the caller's load only, never at this frame.
     PlaylistLoad ownLoad;
-    if (!file->load) {
+    PlaylistLoad* load = file->load;
+    if (!load) {
         playlistLoadInit(&ownLoad);
-        file->load = &ownLoad;
+        load = &ownLoad;
     }
-    ParseRun run(file, manager, current, store, file->load);
+    ParseRun run(file, manager, current, store, load);
     parseLines(&run);
     run.hold.release();
-    if (file->load == &ownLoad) file->load = nullptr;
     return run.added;
 }
 

@@ -1,4 +1,5 @@
 // Writing playlists as extended M3U8.
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -122,15 +123,24 @@ int m3uWriteAll(PlaylistFile* file, PlaylistManager* manager, TrackTagStore* sto
 
 int m3uSave(TrackTagStore* store, Playlist* playlist, const char* path) {
     PlaylistFile* file = playlistFileNew();
-    if (!file) return 0;
-    int written = 0;
+    if (!file) return -1;
+    int written = -1;
     if (playlistFileOpen(file, path, kM3uWrite) == 1) {
         written = m3uWriteTracks(file, playlist, store);
-        if (!playlistFileClose(file)) written = 0;
+        if (!playlistFileClose(file)) written = -1;
     }
+    // The caller may tell the user why the file could not be written.
+    const int why = errno;
     playlistFileFree(file);
+    errno = why;
     return written;
 }
+
+namespace {
+void postNotSaved(M3uStatusFn status, void* user, const std::string& path) {
+    post(status, user, "could not save '" + path + "': " + std::strerror(errno));
+}
+}  // namespace
 
 int m3uSaveSplit(PlaylistManager* manager, TrackTagStore* store, const char* path,
                  M3uStatusFn status, void* user) {
@@ -157,10 +167,13 @@ int m3uSaveSplit(PlaylistManager* manager, TrackTagStore* store, const char* pat
             lines.append(sub).append("\r\n");
             flush(root, &lines);
             // Beside the root file, where a later load of it looks for them.
-            m3uSave(store, p, (folder + sub).c_str());
+            if (m3uSave(store, p, (folder + sub).c_str()) < 0)
+                postNotSaved(status, user, folder + sub);
         }
         playlistManagerUnlock(manager);
-        playlistFileClose(root);
+        if (!playlistFileClose(root)) postNotSaved(status, user, rootPath);
+    } else {
+        postNotSaved(status, user, rootPath);
     }
     playlistFileFree(root);
     return 0;
@@ -188,6 +201,7 @@ int m3uSaveTimestamped(PlaylistManager* manager, TrackTagStore* store, const cha
         playlistFileFree(file);
         if (!saved) name.clear();
     }
-    post(status, user, std::to_string(written) + " tracks written to '" + name + "'");
+    post(status, user,
+         std::to_string(written) + " track" + textPlural(written) + " written to '" + name + "'");
     return written;
 }

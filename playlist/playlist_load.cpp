@@ -34,9 +34,11 @@ bool playlistLoadGoesOn(PlaylistLoad* load) {
 }
 
 bool playlistLoadEnter(PlaylistLoad* load, const char* path, unsigned kind) {
-    if (!playlistLoadGoesOn(load)) return false;
+    // A file that is not there was never going to be read: a quit asked
+    // meanwhile cuts nothing short.
     struct stat st;
     if (stat(path, &st) != 0) return false;
+    if (!playlistLoadGoesOn(load)) return false;
     const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
     if (load->visited.count(id)) {
         ++load->repeats;
@@ -75,19 +77,21 @@ bool playlistLoadCutText(const PlaylistLoad* load, char* text, size_t size) {
     if (!load->cut) return false;
     std::string message = "load cut short:";
     char part[128];
+    // Each part names its count once or twice with the count's plural ending.
     auto add = [&](const char* format, int value) {
-        std::snprintf(part, sizeof part, format, value);
+        const char* s = textPlural(value);
+        std::snprintf(part, sizeof part, format, value, s, s);
         if (message.back() != ':') message += ",";
         message += " ";
         message += part;
     };
-    if (load->cut & kLoadCutQuit) add("quit after %d tracks", load->tracksAdded);
+    if (load->cut & kLoadCutQuit) add("quit after %d track%s", load->tracksAdded);
     if (load->cut & kLoadCutTracks) add("%d tracks (the limit)", load->maxTracks);
     if (load->cut & kLoadCutFiles) add("%d playlist files (the limit)", load->maxFiles);
     if (load->cut & kLoadCutFolders) add("%d folders (the limit)", load->maxFolders);
-    if (load->cut & kLoadCutRepeats) add("%d repeated files or folders left out", load->repeats);
+    if (load->cut & kLoadCutRepeats) add("%d repeated file%s or folder%s left out", load->repeats);
     if (load->cut & kLoadCutRefused) {
-        add("%d tracks refused", load->refused);
+        add("%d track%s refused", load->refused);
         // The start of the first one, cut on a character boundary.
         const std::string& first = load->firstRefused;
         size_t shown = first.size() < 60 ? first.size() : 60;

@@ -300,7 +300,8 @@ bool tagAttachArt(TrackTagStore* store, const char* path, ArtSlot* slot) {
     if (!store || !path || !*path) return false;
     TrackTags* r = findRecord(store, pathHash(path));
     if (!r) return false;
-    if (!r->art) {
+    // A slot belongs to one track: the one whose hash it carries.
+    if (!r->art && slot && slot->hash == r->hash) {
         r->art = slot;
         r->flags |= kTagFlagArt;
     }
@@ -309,20 +310,36 @@ bool tagAttachArt(TrackTagStore* store, const char* path, ArtSlot* slot) {
 
 ArtSlot* tagGetArt(TrackTagStore* store, uint32_t hash) {
     TrackTags* r = tagGetRecord(store, hash);
-    return r ? r->art : nullptr;
+    if (!r || !r->art) return nullptr;
+    r->art->lastUsed = ++store->artUses;
+    return r->art;
 }
 
 ArtSlot* artSlotAcquire(TrackTagStore* store, uint32_t hash) {
     if (!store || hash == 0) return nullptr;
     int freeAt = -1;
+    int oldest = -1;
     for (int i = 0; i < kArtSlotMax; ++i) {
-        if (store->art[i] && store->art[i]->hash == hash) return store->art[i];
-        if (!store->art[i] && freeAt < 0) freeAt = i;
+        ArtSlot* s = store->art[i];
+        if (s && s->hash == hash) return s;
+        if (!s && freeAt < 0) freeAt = i;
+        if (s && (oldest < 0 || s->lastUsed < store->art[oldest]->lastUsed)) oldest = i;
     }
-    if (freeAt < 0) return nullptr;
+    if (freeAt < 0) {
+        // Every slot holds a cover: the one not looked at for longest makes
+        // room. Its track forgets it had artwork, so it is fetched again.
+        TrackTags* r = findRecord(store, store->art[oldest]->hash);
+        if (r && r->art == store->art[oldest]) {
+            r->art = nullptr;
+            r->flags &= static_cast<uint8_t>(~kTagFlagArt);
+        }
+        freeSlot(store, oldest);
+        freeAt = oldest;
+    }
     auto* slot = static_cast<ArtSlot*>(calloc(1, sizeof(ArtSlot)));
     if (!slot) return nullptr;
     slot->hash = hash;
+    slot->lastUsed = ++store->artUses;
     store->art[freeAt] = slot;
     return slot;
 }

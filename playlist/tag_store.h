@@ -60,6 +60,7 @@ struct ArtSlot {
     void* image;              // decoded artwork or null
     char fileName[kTextMax];  // local image file the artwork came from
     uint32_t hash;
+    uint64_t lastUsed;  // the store's use count when it was last looked up
 };
 
 struct TrackTags {
@@ -93,6 +94,7 @@ struct TrackTagStore {
     // replaced arena block stays until the store is freed.
     TextArena arena;
     ArtSlot* art[kArtSlotMax] = {};
+    uint64_t artUses = 0;  // counts the looks at art slots (their lastUsed)
     ArtImageFreeFn freeImage = nullptr;
 };
 
@@ -167,11 +169,15 @@ bool tagHasArt(TrackTagStore* store, uint32_t hash);
  *  it already has one (the earlier slot stays). True when the record exists;
  *  false for a null or empty path. */
 bool tagAttachArt(TrackTagStore* store, const char* path, ArtSlot* slot);
-/** Caller holds the lock. The slot linked to the record of hash, or null. */
+/** Caller holds the lock. The slot linked to the record of hash, or null.
+ *  Pages look their covers up this way as they draw them: a look counts as
+ *  a use of the slot. */
 ArtSlot* tagGetArt(TrackTagStore* store, uint32_t hash);
 /** Caller holds the lock. The slot of hash, or a new one (state 0, no image)
- *  in the lowest free position. Null for hash 0, a full table (512 in use) or
- *  no memory. */
+ *  in the lowest free position. With all 512 in use, the least recently used
+ *  slot is given back first: its image freed, its record's link and art flag
+ *  cleared (the artwork is fetched again when the track shows again). Null
+ *  for hash 0 or no memory. */
 ArtSlot* artSlotAcquire(TrackTagStore* store, uint32_t hash);
 /** Locked. Number of slots in use (0..512). */
 int artSlotCount(TrackTagStore* store);

@@ -50,5 +50,11 @@ bool textContainsFold(const char* hay, const TextNeedle& needle);
 /** One-shot form of textContainsFold. */
 bool textFindFold(const char* hay, const char* needle);
 
+/** The ending of a counted noun in a message: "" for exactly one, else
+ *  "s" ("1 track", "0 tracks", "2 tracks"). */
+inline const char* textPlural(long count) {
+    return count == 1 ? "" : "s";
+}
+
 /** True when text ends with suffix, ignoring ASCII case. */
 bool textEndsWithFold(const char* text, size_t textLen, const char* suffix);

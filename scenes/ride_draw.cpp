@@ -10,8 +10,6 @@
 #include "scenes/scene_random.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-
 struct Material {
     GLfloat diffuse[4], specular[4], shininess;
 };

@@ -7,11 +7,15 @@
 #include "core/pages.h"
 #include "platform/platform.h"
 #include "scenes/offscreen.h"
+#include "ui/draw.h"
 #include "ui/notices.h"
 
 namespace {
 constexpr int kMinInterval = 80;
 constexpr const char* kTrackFile = "qrbskin/data/rc.def";
+// A ride page without a track that was not drawn for this long was left and
+// is shown again: it looks for the file once more.
+constexpr uint32_t kRideReentryMs = 1000;
 
 // What differs between the three pages; the page logic is shared.
 struct SceneOps {
@@ -150,14 +154,16 @@ void particlesStop(void* data) {
 
 // --- RC
 
-// Reads the track on the first start that finds the file. A missing or empty
-// file leaves the page empty with a notice; the program goes on.
+// Reads the track on the first start that finds the file. A missing file,
+// or one that describes no track, leaves the page saying why (and a notice
+// says it at each start); the program goes on.
 bool rideTrackReady(AppState* state, RidePageData* d) {
     RideScene* s = &d->scene;
     if (s->trackRead) return true;
     if (s->track.points == nullptr && !trackInit(&s->track)) return false;
     const char* path = d->trackPath != nullptr ? d->trackPath : kTrackFile;
     const TrackLoad load = trackLoadFile(&s->track, path);
+    d->trackProblem[0] = '\0';
     if (load == kTrackLoaded) {
         s->trackRead = true;
         if (s->track.cut > 0) {
@@ -167,16 +173,15 @@ bool rideTrackReady(AppState* state, RidePageData* d) {
         }
         return true;
     }
-    if (!d->trackTold) {
-        if (load == kTrackMissing) {
-            std::fprintf(stderr, "Failed to open file 'rc.def'.\n");
-            postStatus(&state->ui, "no track: '%s' is missing", path);
-        } else {
-            std::fprintf(stderr, "rc.def: '%s' lays no track\n", path);
-            postStatus(&state->ui, "no track: '%s' lays none", path);
-        }
-        d->trackTold = true;
+    if (load == kTrackMissing) {
+        std::fprintf(stderr, "Failed to open file 'rc.def'.\n");
+        std::snprintf(d->trackProblem, sizeof d->trackProblem, "'%s' is missing", path);
+    } else {
+        std::fprintf(stderr, "rc.def: '%s' describes no track (it needs two points or more)\n",
+                     path);
+        std::snprintf(d->trackProblem, sizeof d->trackProblem, "'%s' describes no track", path);
     }
+    postStatus(&state->ui, "no track to ride: %s", d->trackProblem);
     return false;
 }
 
@@ -184,17 +189,36 @@ void rideStart(AppState* state, Frame* frame, void* data) {
     RidePageData* d = static_cast<RidePageData*>(data);
     RideScene* s = &d->scene;
     rideReset(&s->ride);
+    d->lastEmptyMs = nowMs(state);
     if (!rideTrackReady(state, d)) return;
     offscreenStart(frame, kOffscreenCreateContext);
     s->context = offscreenContextId();
     if (s->context != 0) rideGlStart(s, frame->width, frame->height, startSeed(&d->page));
 }
 
+void rideStop(void* data);
+
 void rideFrame(AppState* state, Frame* frame, void* data) {
     RidePageData* d = static_cast<RidePageData*>(data);
     RideScene* s = &d->scene;
     if (!s->trackRead) {
+        // The scene stays set up while another page shows over it (the
+        // launcher): coming back is a new start as far as the file goes.
+        const uint32_t now = nowMs(state);
+        if (now - d->lastEmptyMs > kRideReentryMs) {
+            rideStop(data);
+            rideStart(state, frame, data);
+        }
+        d->lastEmptyMs = now;
+    }
+    if (!s->trackRead) {
         clearFrame(frame);
+        if (d->trackProblem[0] != '\0') {
+            drawCaption(frame, kPixFontHeading, frame->height / 2 - 24, 0xFFFFFFFFu, 0xFF000000u,
+                        "No track to ride");
+            drawCaption(frame, kPixFontList, frame->height / 2 + 4, 0xFFFFC45Cu, 0xFF000000u,
+                        d->trackProblem);
+        }
         return;
     }
     rideStep(&s->ride, &s->track);

@@ -31,8 +31,9 @@ struct ParticlesPageData {
 struct RidePageData {
     ScenePage page;
     RideScene scene;
-    const char* trackPath;  // null: "qrbskin/data/rc.def" under the program folder
-    bool trackTold;         // the missing or empty track was reported
+    const char* trackPath;   // null: "qrbskin/data/rc.def" under the program folder
+    char trackProblem[160];  // why there is no track to ride, shown on the page; "" none
+    uint32_t lastEmptyMs;    // nowMs of the last turn drawn without a track
 };
 
 // The page callbacks of each scene page, for the page table.

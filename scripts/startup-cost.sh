@@ -87,7 +87,7 @@ player=""
 
 first=$(awk '/ quorbel: first frame/ { print $1; exit }' "$work/out.txt")
 loaded=$(awk '/ quorbel: started/ { print $1; exit }' "$work/out.txt")
-restored=$(sed -n 's/.*started: \([0-9]*\) tracks restored.*/\1/p' "$work/out.txt" | head -1)
+restored=$(sed -n 's/.*started: \([0-9]*\) tracks\{0,1\} restored.*/\1/p' "$work/out.txt" | head -1)
 [ "$restored" = "$tracks" ] || echo "warning: $restored of $tracks tracks restored" >&2
 echo "first frame: ${first:-none} s"
 echo "loaded: ${loaded} s"

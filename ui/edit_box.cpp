@@ -25,9 +25,21 @@ enum : int32_t {
     kKeyDelete = 46,
 };
 
-// Typing inserts only while the line has room; at the end it appends.
-void typeChar(EditBox* box, char16_t c) {
-    if (box->length > kEditMaxLength - 1) return;
+bool isHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Whether the caret stands between the two halves of a character written as
+// a surrogate pair.
+bool insidePair(const EditBox* box, int at) {
+    return at > 0 && at < box->length && isHighSurrogate(box->text[at - 1]) &&
+           isLowSurrogate(box->text[at]);
+}
+
+void putUnit(EditBox* box, char16_t c) {
     if (box->caret >= box->length) {
         box->text[box->length] = c;
         box->length += 1;
@@ -36,6 +48,25 @@ void typeChar(EditBox* box, char16_t c) {
     } else {
         insertChar(box, c, box->caret);
     }
+}
+
+// Typing inserts only while the line has room; at the end it appends. A
+// character beyond U+FFFF arrives as its two halves: the first goes in only
+// when the second has room too, the second only after a first.
+void typeChar(EditBox* box, char16_t c) {
+    if (box->length > kEditMaxLength - 1) return;
+    if (isHighSurrogate(c) && box->length > kEditMaxLength - 2) return;
+    if (isLowSurrogate(c) && (box->caret < 1 || !isHighSurrogate(box->text[box->caret - 1]) ||
+                              insidePair(box, box->caret)))
+        return;
+    putUnit(box, c);
+}
+
+// Backspace and Delete take a surrogate pair as the one character it is.
+void deleteCharBeforeCaret(EditBox* box) {
+    const bool pair = insidePair(box, box->caret - 1);
+    deleteBeforeCaret(box);
+    if (pair) deleteBeforeCaret(box);
 }
 
 void loadLine(EditBox* box, const char16_t* line) {
@@ -68,11 +99,11 @@ int navigate(EditBox* box, int32_t code) {
                 box->caret = 0;
                 box->viewStart = 0;
             } else {
-                box->caret -= 1;
+                box->caret -= insidePair(box, box->caret - 1) ? 2 : 1;
             }
             return kEditUsed;
         case kKeyRight:
-            if (box->caret < box->length) box->caret += 1;
+            if (box->caret < box->length) box->caret += insidePair(box, box->caret + 1) ? 2 : 1;
             return kEditUsed;
         case kKeyUp:
             recallHistory(box, -1);
@@ -82,8 +113,8 @@ int navigate(EditBox* box, int32_t code) {
             return kEditUsed;
         case kKeyDelete:
             if (box->caret < box->length) {
-                box->caret += 1;
-                deleteBeforeCaret(box);
+                box->caret += insidePair(box, box->caret + 1) ? 2 : 1;
+                deleteCharBeforeCaret(box);
             } else {
                 box->caret = box->length;
             }
@@ -113,10 +144,17 @@ int typeKey(EditBox* box, PlatMsgWindow* window, int32_t key) {
         case 27:
             return kEditEscape;
         case 8:
-            if (box->length != 0 && box->caret != 0) deleteBeforeCaret(box);
+            if (box->length != 0 && box->caret != 0) deleteCharBeforeCaret(box);
             return kEditUsed;
         default:
-            if (key == 9 || (key > 30 && key <= 0xFFFF)) typeChar(box, static_cast<char16_t>(key));
+            if (key > 0xFFFF && key <= 0x10FFFF) {
+                // A whole character beyond U+FFFF: typed as its two halves.
+                const int32_t v = key - 0x10000;
+                typeChar(box, static_cast<char16_t>(0xD800 | (v >> 10)));
+                typeChar(box, static_cast<char16_t>(0xDC00 | (v & 0x3FF)));
+            } else if (key == 9 || (key > 30 && key <= 0xFFFF)) {
+                typeChar(box, static_cast<char16_t>(key));
+            }
             return kEditUsed;
     }
 }
@@ -125,10 +163,13 @@ int typeKey(EditBox* box, PlatMsgWindow* window, int32_t key) {
 int editKey(EditBox* box, PlatMsgWindow* window, int32_t key) {
     if (box == nullptr) return kEditUnused;
     std::lock_guard<std::mutex> hold(box->lock);
-    if (key >= kEditNavigationKey + 33 && key <= kEditNavigationKey + 46)
-        return navigate(box, key - kEditNavigationKey);
-    if (key >= kEditNavigationKey) return kEditUnused;
     return typeKey(box, window, key);
+}
+
+int editNavigate(EditBox* box, int32_t keyCode) {
+    if (box == nullptr) return kEditUnused;
+    std::lock_guard<std::mutex> hold(box->lock);
+    return navigate(box, keyCode);
 }
 
 void insertChar(EditBox* box, char16_t c, int position) {

@@ -17,8 +17,6 @@ struct PlatMsgWindow;
 
 constexpr int kEditMaxLength = 511;
 constexpr int kEditHistoryCount = 8;
-/** Navigation keys reach editKey as their key code plus this. */
-constexpr int32_t kEditNavigationKey = 0x1000;
 
 /** What editKey did with a key. */
 enum : int {
@@ -40,10 +38,16 @@ struct EditBox {
     std::mutex lock;
 };
 
-/** Takes a key: a character code, or kEditNavigationKey + a key code 33..46.
+/** Takes a typed character: a UTF-16 unit (a pair's halves one after the
+ *  other) or a whole code point; every code above 30 and Tab is inserted,
+ *  a few control codes act (Enter, Escape, Backspace, Ctrl+V, Ctrl+F).
  *  Returns kEditUnused, kEditUsed, kEditSubmit (Enter) or kEditEscape. The
  *  window is the one the clipboard is read for (Ctrl+V). Takes the lock. */
 int editKey(EditBox* box, PlatMsgWindow* window, int32_t key);
+/** Takes a navigation key by its key code: End 35, Home 36, Left 37, Up 38,
+ *  Right 39, Down 40, Delete 46; any other code is not used. Returns
+ *  kEditUsed or kEditUnused. Takes the lock. */
+int editNavigate(EditBox* box, int32_t keyCode);
 
 /** Caller holds the lock. Inserts at position; caret and length grow by 1.
  *  Nothing when the line is full or position is outside 0..length. */

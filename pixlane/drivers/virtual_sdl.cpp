@@ -38,6 +38,9 @@ namespace {
 // window and shut down with the last one.
 std::mutex gSdlLock;
 int gSdlUsers = 0;
+// Start-up may ask for the window twice in a row (as the panel's fallback,
+// then on its own): why it cannot open is said once, until a window opens.
+bool gFailureSaid = false;
 
 bool invisibleDriver(const char* name) {
     return name != nullptr && (strcmp(name, "offscreen") == 0 || strcmp(name, "dummy") == 0);
@@ -66,20 +69,25 @@ bool sdlAcquire() {
     // server (Xvfb included).
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        pixLog("DDRAW: cannot open the virtual panel window: %s", SDL_GetError());
+        if (!gFailureSaid)
+            pixLog("DDRAW: cannot open the virtual panel window: %s", SDL_GetError());
+        gFailureSaid = true;
         return false;
     }
     // Without a display SDL falls back to drivers that show nothing; a
     // window nobody sees is taken only when SDL_VIDEODRIVER asks for it.
     if (invisibleDriver(SDL_GetCurrentVideoDriver()) && !invisibleDriverAsked()) {
         const char* display = getenv("DISPLAY");
-        pixLog("DDRAW: no display to open the virtual panel window on (DISPLAY is %s)",
-               display != nullptr && *display != '\0' ? "not reachable" : "not set");
+        if (!gFailureSaid)
+            pixLog("DDRAW: no display to open the virtual panel window on (DISPLAY is %s)",
+                   display != nullptr && *display != '\0' ? "not reachable" : "not set");
+        gFailureSaid = true;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
         return false;
     }
     ++gSdlUsers;
+    gFailureSaid = false;
     return true;
 }
 

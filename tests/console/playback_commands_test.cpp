@@ -87,12 +87,12 @@ TEST_F(PlaybackCommands, SeekingAndVolume) {
     queue({"album/03 third.flac"});
     run("#time 5");  // nothing loaded: nothing happens
     const int volumeBefore = state->player->volume.load();
-    const std::string statusBefore = lastStatus();
     for (const char* line : {"#vol 40", "#vol on", "#vol mute"}) {
         run(line);
         EXPECT_EQ(state->player->volume.load(), volumeBefore) << line;
-        EXPECT_EQ(lastStatus(), statusBefore)
-            << line << ": no volume is set while nothing is loaded";
+        EXPECT_EQ(lastStatus(),
+                  "nothing is playing: the volume stays at " + std::to_string(volumeBefore))
+            << line << ": no volume is set while nothing is loaded, and that is told";
     }
     run("#play 1");
     ASSERT_TRUE(playingTrack(0));
@@ -114,9 +114,17 @@ TEST_F(PlaybackCommands, SeekingAndVolume) {
         const char* line;
         int volume;
         const char* message;
-    } cases[] = {{"#vol 40", 40, "volume set to 40"},    {"#volume:70", 70, "volume set to 70"},
-                 {"#vol mute", -1, "volume muted"},      {"#vol on", 50, "volume on (50%)"},
-                 {"#vol 250", 100, "volume set to 100"}, {"#vol off", -1, "volume muted"}};
+    } cases[] = {{"#vol 40", 40, "volume set to 40"},
+                 {"#volume:70", 70, "volume set to 70"},
+                 {"#vol mute", -1, "volume muted"},
+                 {"#vol on", 50, "volume on (50%)"},
+                 {"#vol 250", 100, "volume set to 100"},
+                 {"#vol off", -1, "volume muted"},
+                 {"#vol", -1, "volume muted"},
+                 {"#vol 99999999999999999999", 100, "volume set to 100"},
+                 {"#vol -99999999999999999999", -1, "volume muted"},
+                 {"#vol 30", 30, "volume set to 30"},
+                 {"#vol", 30, "volume 30"}};
     for (const auto& c : cases) {
         run(c.line);
         EXPECT_EQ(state->player->volume.load(), c.volume) << c.line;

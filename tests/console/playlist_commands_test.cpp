@@ -163,7 +163,7 @@ TEST_F(PlaylistCommands, DecomposeByAField) {
     run("#plm del #2-5");
     ASSERT_EQ(playlistNames(), (Names{"qrbplaylist"}));
     run("#pl decom genre");
-    EXPECT_EQ(lastStatus(), "1 playlists created from 'genre'");
+    EXPECT_EQ(lastStatus(), "1 playlist created from 'genre'");
     EXPECT_EQ(playlistGetCount(named("_unfiltered_")), 4);
 }
 
@@ -238,8 +238,8 @@ TEST_F(PlaylistCommands, ManagerDeletesAndPrunes) {
     run("#plm prune");
     const std::vector<std::string> lines = status();
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], "1 items removed from playlist 'qrbplaylist'");
-    EXPECT_EQ(lines.back(), "1 items removed from 1 playlists");
+    EXPECT_EQ(lines[lines.size() - 2], "1 item removed from playlist 'qrbplaylist'");
+    EXPECT_EQ(lines.back(), "1 item removed from 1 playlist");
     run("#plm del *");
     EXPECT_TRUE(playlistNames().empty());
     EXPECT_EQ(state->library.displayedPlaylist, -1);

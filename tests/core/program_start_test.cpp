@@ -166,6 +166,7 @@ TEST_F(ProgramStart, WithoutAnyDisplayItSaysSoAndEndsWithCodeOne) {
     EXPECT_EQ(testProcessWait(&proc, 20000), 1) << testProcessOutput(proc);
     EXPECT_NE(testProcessOutput(proc).find("no display"), std::string::npos)
         << testProcessOutput(proc);
+    EXPECT_EQ(count(testProcessOutput(proc), "DDRAW: no display"), 1) << testProcessOutput(proc);
     if (proc.pid > 0) testProcessStop(&proc, SIGKILL, 1000);
 }
 

@@ -122,19 +122,76 @@ TEST_F(SequenceTest, APlaybackErrorIsReportedAndThePlaylistMovesOn) {
     EXPECT_EQ(playing(), 1);
 }
 
-TEST_F(SequenceTest, AFileLibvlcPlaysWithoutAnyStreamIsReportedAsAnError) {
-    // A text file named as a video: libvlc "plays" it to its end at once.
+// A text file named as a video: libvlc "plays" it to its end at once without
+// a single stream. Such a track is reported and passed over as an audio
+// track's error is; where nothing is left the media controls name it.
+TEST_F(SequenceTest, ATrackThatCannotBePlayedIsPassedOverAndWhereNothingIsLeftNamed) {
     TempDir dir;
     ASSERT_TRUE(dir.ok());
     std::ofstream(dir.file("notes.mp4")) << "a shopping list\n";
-    add({dir.file("notes.mp4"), mediaFile("tone.wav")});
-    start(0);
-    ASSERT_TRUE(waitEnds(1, 5000));
-    EXPECT_TRUE(posted(("error playing 1:'" + dir.file("notes.mp4") + "'").c_str()));
-    // As after any video, nothing else starts.
-    pump(300);
-    EXPECT_EQ(playing(), 0);
-    EXPECT_EQ(state->player->playState.load(), kPlayStopped);
+    std::ofstream(dir.file("list.avi")) << "another list\n";
+    state->timing.overlayTimeMs = 60000;  // the media controls stay up
+    const struct Case {
+        const char* name;
+        std::vector<std::string> tracks;
+        bool random;
+        int ends;           // track ends before playback settles
+        const char* error;  // the status notice
+        int playing;        // the entry then playing; -1 none
+        const char* shown;  // what the media controls say, null nothing
+    } cases[] = {
+        {"a video before an audio track",
+         {dir.file("notes.mp4"), mediaFile("tone.wav")},
+         false,
+         1,
+         "error playing 1:'",
+         1,
+         nullptr},
+        {"the last track",
+         {mediaFile("tone.wav"), dir.file("notes.mp4")},
+         false,
+         2,
+         "error playing 2:'",
+         -1,
+         "could not play 'notes.mp4'"},
+        {"random play over tracks that all fail",
+         {dir.file("notes.mp4"), dir.file("list.avi")},
+         true,
+         2,
+         "error playing ",
+         -1,
+         "could not play '"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        playlistClear(playlist);
+        add(c.tracks);
+        state->randomPlay = c.random ? 1 : 0;
+        endCount = 0;
+        ASSERT_EQ(start(0), 1);
+        ASSERT_TRUE(waitEnds(c.ends, 8000)) << endCount;
+        EXPECT_TRUE(posted(c.error));
+        if (c.playing >= 0) {
+            EXPECT_TRUE(waitPlaying());
+            EXPECT_EQ(playing(), c.playing);
+            EXPECT_FALSE(state->player->failureShown.load());
+        } else {
+            pump(300);
+            EXPECT_EQ(endCount, c.ends) << "nothing more is tried";
+            EXPECT_EQ(state->player->playState.load(), kPlayStopped);
+            EXPECT_TRUE(state->player->failureShown.load());
+            EXPECT_EQ(std::string(state->player->failureText).rfind(c.shown, 0), 0u)
+                << state->player->failureText;
+            EXPECT_EQ(currentPage(state), kPagePrimaryControl);
+        }
+        playerStop(state->player);
+    }
+    // The next track opened clears what the controls said.
+    playlistClear(playlist);
+    add({mediaFile("tone.wav")});
+    ASSERT_EQ(start(0), 1);
+    EXPECT_FALSE(state->player->failureShown.load());
+    state->randomPlay = 0;
 }
 
 TEST_F(SequenceTest, PreviousAndNextWrapAroundThePlayingPlaylist) {

@@ -2,6 +2,8 @@
 // the test's own: notices, the fade over the last half minute, the pause.
 #include "media/sleep_timer.h"
 
+#include <cstring>
+
 #include "media/player_session.h"
 #include "media_fixture.h"
 
@@ -67,6 +69,23 @@ TEST_F(SleepTimerTest, WarnsAMinuteBeforeFadesOverTheLastHalfMinuteAndPauses) {
         3000));
     sleepTimerTick(timer, end + 5000);
     EXPECT_EQ(playState(), kPlayPlaying);
+}
+
+TEST_F(SleepTimerTest, AOneMinuteTimerTellsItsTimeOnce) {
+    auto timesPosted = [&](const char* text) {
+        NoticeList* list = state->ui.statusNotices;
+        mutexLock(list->lock);
+        int n = 0;
+        for (int i = 0; i < list->lineCount; ++i) n += std::strcmp(list->lines[i].text, text) == 0;
+        mutexUnlock(list->lock);
+        return n;
+    };
+    sleepTimerSet(timer, 1, t0);
+    for (uint64_t t = t0 + 1000; t < t0 + 30000; t += 1000) sleepTimerTick(timer, t);
+    EXPECT_EQ(timesPosted("sleep timer: pause in 1:00"), 1);
+    EXPECT_EQ(timesPosted("sleep timer: pause in 0:59"), 0);
+    sleepTimerTick(timer, t0 + 60000);
+    EXPECT_EQ(playState(), kPlayPaused);
 }
 
 TEST_F(SleepTimerTest, TurnedOffDuringTheFadeItGivesTheVolumeBack) {

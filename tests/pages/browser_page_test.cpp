@@ -21,6 +21,7 @@
 #include "support/temp_dir.h"
 #include "ui/controls.h"
 #include "ui/swatch.h"
+#include "ui/text16.h"
 
 namespace {
 
@@ -244,22 +245,28 @@ TEST_F(BrowserPageTest, SizeTexts) {
     }
 }
 
-TEST_F(BrowserPageTest, NamesThatAreNotUtf8ShowReplacementCharacters) {
+// The display library's rule, so that the Playlist page and the console
+// show the same name: a byte that is no part of a UTF-8 character is read
+// as Latin-1.
+TEST_F(BrowserPageTest, NamesThatAreNotUtf8ShowTheirBytesAsLatin1) {
     const struct {
         const char* name;
         const char* shown;
     } cases[] = {
         {"plain.mp3", "plain.mp3"},
         {"caf\xC3\xA9.mp3", "caf\xC3\xA9.mp3"},
-        {"caf\xE9.mp3", "caf\xEF\xBF\xBD.mp3"},
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong "/"
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
-        {"end\xE2\x82", "end\xEF\xBF\xBD\xEF\xBF\xBD"},            // cut inside a character
+        {"caf\xE9.mp3", "caf\xC3\xA9.mp3"},
+        {"pic_\xFF\xFE.jpg", "pic_\xC3\xBF\xC3\xBE.jpg"},
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},              // overlong "/"
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},  // a surrogate
+        {"end\xE2\x82", "end\xC3\xA2\xC2\x82"},        // cut inside a character
     };
     for (const auto& c : cases) {
         char out[64];
         browserShownText(c.name, out, sizeof out);
         EXPECT_STREQ(out, c.shown);
+        const std::u16string wide = utf8ToText16(c.name);  // as the console reads it
+        EXPECT_EQ(text16ToUtf8(wide.data(), wide.size()), c.shown);
     }
     char small[6];
     EXPECT_EQ(browserShownText("ab\xC3\xA9\xC3\xA9", small, sizeof small), 4u);
@@ -271,7 +278,7 @@ TEST_F(BrowserPageTest, ANameThatIsNotUtf8StillOpens) {
     dir("Caf\xE9");
     file("Caf\xE9/song.mp3");
     open("media");
-    tapRow("Caf\xEF\xBF\xBD");
+    tapRow("Caf\xC3\xA9");
     ASSERT_EQ(model->current->name, "Caf\xE9");
     ASSERT_EQ(model->current->files.size(), 1u);
     tapRow("song.mp3");
@@ -320,6 +327,64 @@ TEST_F(BrowserPageTest, TheActionButtonFollowsTheSelection) {
     EXPECT_EQ(model->current, &model->root);
     press(kBrParent);
     EXPECT_EQ(model->current, &model->root) << "the root has no parent";
+}
+
+// A file chosen in one folder is not played from another: leaving its
+// folder, by a subfolder or the parent button, lets go of it.
+TEST_F(BrowserPageTest, LeavingTheFolderOfTheSelectionLetsGoOfIt) {
+    useTree();
+    file("a.mp3");
+    dir("sub");
+    file("sub/b.mp3");
+    open("media");
+    const struct {
+        const char* row;  // tapped; null: the parent button
+        const char* folder;
+        int action;
+    } steps[] = {
+        {"a.mp3", "media", kBrPlay}, {"sub", "sub", -1},        {nullptr, "media", -1},
+        {"a.mp3", "media", kBrPlay}, {nullptr, "panel-pc", -1},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.row != nullptr ? s.row : "parent");
+        if (s.row != nullptr)
+            tapRow(s.row);
+        else
+            press(kBrParent);
+        EXPECT_EQ(model->current->name, s.folder);
+        EXPECT_EQ(action(), s.action);
+        EXPECT_EQ(model->selected != nullptr, s.action != -1);
+        EXPECT_EQ(model->selectedName.empty(), s.action == -1);
+    }
+}
+
+// A row answers anywhere on its line, not only on its text: a drive named
+// "/" is a few pixels wide.
+TEST_F(BrowserPageTest, ARowAnswersAcrossTheWholeList) {
+    useTree();
+    file("a.mp3");
+    open("media");
+    press(kBrParent);  // the root: its one drive row
+    ASSERT_EQ(model->current, &model->root);
+    renderTurn();
+    ASSERT_GE(page->list.rowsShown, 1);
+    const BrowserRow row = page->list.rows[0];
+    const BrowserListView& v = page->list;
+    const struct {
+        const char* where;
+        int x, y;
+    } spots[] = {
+        {"far right of the text", v.x + v.width - 2, row.y + 2},
+        {"on the size column", v.x + 2, row.y + 2},
+        {"just above the next row", row.right + 20, row.y + v.rowHeight + v.spacing - 1},
+    };
+    for (const auto& spot : spots) {
+        SCOPED_TRACE(spot.where);
+        fsSetCurrent(model, &model->root);
+        renderTurn();
+        tap(spot.x, spot.y);
+        EXPECT_EQ(model->current->name, "media");
+    }
 }
 
 TEST_F(BrowserPageTest, ATapAfterTheTreeWasRebuiltElsewhereOpensNothingStale) {

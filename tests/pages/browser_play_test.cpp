@@ -88,6 +88,10 @@ TEST_F(BrowserPlay, AFileQueuesItsFolderOfTheFilteredKindAndPlaysInIt) {
     EXPECT_TRUE(waitForState(kPlayPlaying));
     EXPECT_EQ(state->audioOnly, 1);
     EXPECT_EQ(model->filterId, kFilterAudio) << "playing audio makes the Browser list audio";
+    // Its list follows at once, in the folder it showed.
+    ASSERT_NE(model->current, nullptr);
+    EXPECT_EQ(model->current->name, "album");
+    EXPECT_EQ(model->current->files.size(), 3u) << "the audio files only";
     EXPECT_EQ(currentPage(state), kPageBrowser) << "for audio the browser stays";
 
     // Playing again from the same folder empties the playlist first.

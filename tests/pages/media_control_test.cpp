@@ -1,6 +1,7 @@
 // The media control pages against a really playing track: the transport,
 // the position bar, the volume bar, the auto-hide and the secondary panel.
 #include <cmath>
+#include <fstream>
 
 #include "media/vlc_ops.h"
 #include "pages/media_control_page.h"
@@ -8,6 +9,7 @@
 #include "pages/playlist_page.h"
 #include "pages/secondary_control_page.h"
 #include "playing_fixture.h"
+#include "support/temp_dir.h"
 #include "ui/controls.h"
 
 namespace {
@@ -339,6 +341,34 @@ TEST_F(MediaControls, TheSecondaryPanelScrollsAndZoomsThePlaylistPage) {
     at(kScArtZoom);
     EXPECT_NEAR(playlistPageZoom(state), zoom + 0.1f, 1e-5f);
     EXPECT_EQ(currentOverlay(state), kPageSecondaryControl);
+}
+
+// A video that cannot be played, with nothing after it: the media controls
+// come up and name it, and so does the panel once they hid again; the next
+// track played clears it.
+TEST_F(MediaControls, WhereNothingIsLeftToPlayTheyNameTheTrackThatFailed) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::ofstream(dir.file("notes.mp4")) << "a shopping list\n";
+    ASSERT_EQ(playlistAdd(root(), dir.file("notes.mp4").c_str()), 0);
+    state->library.playingPlaylist = 0;
+    mediaSetPlayingIndex(root(), 0);
+    ASSERT_EQ(playEntry(state, root(), 0), 1);
+    ASSERT_TRUE(waitFor([&] { return state->player->failureShown.load(); }, 8000));
+    EXPECT_EQ(currentPage(state), kPagePrimaryControl);
+    EXPECT_STREQ(state->player->failureText, "could not play 'notes.mp4'");
+    // Later, when the status line ("error playing ...") has gone.
+    state->loop.lastFrameTime = static_cast<float>(nowMs(state) + 60000);
+    renderTurn();
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "media_control_failure"));
+    showPage(state, kPageVideo);
+    renderTurn();
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "video_failure"));
+
+    queue({"album/01 first.wav"});
+    mediaSetPlayingIndex(root(), 1);
+    ASSERT_EQ(playEntry(state, root(), 1), 1);
+    EXPECT_FALSE(state->player->failureShown.load());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/notify.h"
+#include "display/display.h"
 #include "media/vlc_ops.h"
 #include "pages/meta_page.h"
 #include "pages/track_details.h"
@@ -104,30 +105,84 @@ TEST_F(MetaPage, AnEntryWithoutTagsShowsOnlyTheFrame) {
             ASSERT_EQ(frame->ops->getPixel(frame, x, y), inside) << x << ", " << y;
 }
 
+// By touch, and by the panel's soft keys with the page shown on its own or
+// over the launcher.
 TEST_F(MetaPage, UpAndDownStepTheShownEntryWithWrapAndLeftAndRightAlsoPlayIt) {
     fill();
-    metaPageSetEntry(state, 0);
-    showPage(state, kPageMeta);
     const struct {
-        int arrow, shown;
+        int arrow, softKey, shown;
         bool plays;
     } steps[] = {
-        {kMetaUp, 2, false},    // from the first entry to the last
-        {kMetaDown, 0, false},  // from the last back to the first
-        {kMetaDown, 1, false}, {kMetaRight, 2, true},
-        {kMetaRight, 0, true},  // past the last plays the first
-        {kMetaLeft, 2, true},
+        {kMetaUp, 4096, 2, false},    // from the first entry to the last
+        {kMetaDown, 8192, 0, false},  // from the last back to the first
+        {kMetaDown, 8192, 1, false}, {kMetaRight, 512, 2, true},
+        {kMetaRight, 512, 0, true},  // past the last plays the first
+        {kMetaLeft, 256, 2, true},
     };
-    for (const auto& s : steps) {
-        tapAt(s.arrow);
-        EXPECT_EQ(metaPageEntry(state), s.shown) << "arrow " << s.arrow;
-        EXPECT_EQ(selected(), s.shown) << "arrow " << s.arrow;
-        if (s.plays) {
-            EXPECT_EQ(mediaPlayingIndex(root()), s.shown) << "arrow " << s.arrow;
+    PixKeyCallbackRecord record{nullptr, state};
+    enum Way { kTouch, kSoftKey, kSoftKeyOverlay };
+    for (Way way : {kTouch, kSoftKey, kSoftKeyOverlay}) {
+        SCOPED_TRACE(way == kTouch ? "touch" : way == kSoftKey ? "soft key" : "soft key, overlay");
+        metaPageSetEntry(state, 0);
+        if (way == kSoftKeyOverlay) {
+            showPage(state, kPageAccess);
+            setOverlay(state, kPageMeta);
+        } else {
+            showPage(state, kPageMeta);
         }
+        for (const auto& s : steps) {
+            if (way == kTouch)
+                tapAt(s.arrow);
+            else
+                displaySoftKey(s.softKey, &record);
+            EXPECT_EQ(metaPageEntry(state), s.shown) << "arrow " << s.arrow;
+            EXPECT_EQ(selected(), s.shown) << "arrow " << s.arrow;
+            if (s.plays) {
+                EXPECT_EQ(mediaPlayingIndex(root()), s.shown) << "arrow " << s.arrow;
+            }
+        }
+        EXPECT_EQ(currentPage(state), way == kSoftKeyOverlay ? kPageAccess : kPageMeta);
     }
-    EXPECT_EQ(currentPage(state), kPageMeta);
     EXPECT_TRUE(waitForVlc(libvlc_Playing));
+}
+
+// The launcher's icon points the page at the playing track, whichever
+// playlist is viewed and whatever entry the page showed before.
+TEST_F(MetaPage, TheLauncherIconShowsThePlayingTrackElseTheViewedPlaylistsCurrentOne) {
+    fill();
+    Playlist* other = playlistManagerCreate(state->library.playlists, "other");
+    ASSERT_NE(other, nullptr);
+    for (const char* name : {"album/01 first.wav", "album/03 third.flac"})
+        ASSERT_GE(playlistAdd(other, file(name).c_str()), 0);
+    const int otherSlot = playlistManagerIndexOf(state->library.playlists, other);
+    const struct Case {
+        const char* name;
+        int displayed, playing, playingEntry;
+        Playlist* shown;
+        int entry;
+    } cases[] = {
+        {"another playlist is viewed", otherSlot, 0, 2, root(), 2},
+        {"the viewed one plays", 0, 0, 1, root(), 1},
+        {"nothing plays", otherSlot, -1, -1, other, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->library.displayedPlaylist = c.displayed;
+        state->library.playingPlaylist = c.playing;
+        mediaSetPlayingIndex(root(), c.playingEntry);
+        mediaSetPlayingIndex(other, -1);
+        metaPageSetEntry(state, 1);  // what an earlier visit left
+        showPage(state, kPageAccess);
+        renderTurn();
+        const Control* icon = controlAt(&state->ui, kPageAccess, kPageMeta);
+        press(controlX(icon) + 10, controlY(icon) + 10);
+        ASSERT_EQ(currentOverlay(state), kPageMeta);
+        EXPECT_EQ(metaPageEntry(state), c.entry);
+        // The arrows step through the playlist shown.
+        tapAt(kMetaDown);
+        const int count = playlistGetCount(c.shown);
+        EXPECT_EQ(c.shown->view->selected, (c.entry + 1) % count);
+    }
 }
 
 TEST_F(MetaPage, ATouchOffTheArrowsClosesTheOverlayOrGoesBack) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/console.h"
 #include "media/stream_info.h"
 #include "page_fixture.h"
 #include "pages/chapter_page.h"
@@ -19,6 +20,7 @@
 #include "support/chaptered_media.h"
 #include "ui/controls.h"
 #include "ui/notices.h"
+#include "ui/text16.h"
 
 namespace {
 
@@ -286,6 +288,19 @@ TEST_F(FilmPages, ChapterPageJumpsToTheTouchedChapter) {
     press(last.x1 + 2, last.y1 + 2);
     EXPECT_TRUE(waitFor([&] { return vlcPlayerGetChapter(state->player) == 2; }));
     EXPECT_EQ(currentPage(state), kPageChapter);
+}
+
+TEST_F(FilmPages, TheChapterCommandMovesTheCurrentChapterAtOnce) {
+    playFilm();
+    ASSERT_EQ(consoleStart(state), 1);
+    const std::u16string line = utf8ToText16("#chapter 3");
+    testing::internal::CaptureStdout();
+    submitConsoleLine(state->console.record, line.c_str(), static_cast<int>(line.size()), state);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Setting chapter 3 of 3\n");
+    EXPECT_EQ(state->player->info.chapters.currentChapter.load(), 2);
+    EXPECT_TRUE(waitFor([&] { return vlcPlayerGetChapter(state->player) == 2; }));
+    EXPECT_EQ(state->player->info.chapters.currentChapter.load(), 2) << "the refresh agrees";
+    consoleStop(state);
 }
 
 TEST_F(FilmPages, CodecPageSwitchesAudioAndSubtitlePageTurnsSubtitlesOff) {

@@ -176,6 +176,23 @@ TEST_F(TetrisPage, DrawsTheBoardThePiecesAndTheFigures) {
     EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "tetris"));
 }
 
+TEST_F(TetrisPage, AnEndedGameSaysSoAndWhichKeyStartsTheNext) {
+    TetrisGame* g = game();
+    ASSERT_NE(g, nullptr);
+    tetrisNewGame(g, 0, 42);
+    for (int c = 0; c < kTetrisColumns - 1; ++c)
+        for (int r = 2; r < kTetrisRows; ++r) g->board[c][r] = 1 + (c + r) % 7;
+    g->score = 5600;
+    g->lines = 12;
+    g->level = 1;
+    tetrisMove(g, 0, 1);
+    tetrisMove(g, 0, 1);
+    ASSERT_TRUE(g->gameOver);
+    clearFrame();
+    tetrisPageDraw(state, state->display.mainFrame, g);
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "tetris_over"));
+}
+
 TEST_F(TetrisPage, TypedCharactersAndSoftKeysPlayAndATouchLeaves) {
     showPage(state, kPageAccess);
     showPage(state, kPageTetris);

@@ -267,6 +267,66 @@ TEST_F(MsgWindow, IdlePeersAreDroppedSoALaunchGetsThrough) {
     msgWindowDestroy(w);
 }
 
+// With every slot taken by connections that have said nothing for a while,
+// a new one takes the place of the one idle longest at once; one that
+// spoke and then went has its queued requests dropped and is reported gone.
+TEST_F(MsgWindow, ANewConnectionReplacesTheLongestIdleOneAndGoneOnesAreReported) {
+    PlatMsgWindow* w = msgWindowCreate(kName, recordProc, &seen);
+    ASSERT_NE(w, nullptr);
+    std::vector<int> idle;
+    for (int i = 0; i < 32; ++i) {
+        idle.push_back(connectRaw());
+        ASSERT_GE(idle.back(), 0);
+    }
+    platSleepMs(300);  // idle long enough to make room, not yet closed for it
+    Launch launch{-1, -1, kWake, 5000};
+    PlatThread* launcher = threadStart(launchSends, &launch, "launch");
+    {
+        Watchdog dog(w);
+        pump(w);
+    }
+    threadJoin(launcher);
+    EXPECT_EQ(launch.ok, 1);
+    EXPECT_EQ(launch.result, 77);
+    pollfd first{idle[0], POLLIN, 0};
+    ASSERT_EQ(poll(&first, 1, 10000), 1);
+    char byte;
+    EXPECT_EQ(recv(idle[0], &byte, 1, 0), 0) << "the one idle longest made room";
+    for (const int fd : idle) close(fd);
+
+    // A peer that spoke and hung up with a request still queued.
+    const int gone = connectRaw();
+    ASSERT_GE(gone, 0);
+    uint8_t request[kWireRequestSize];
+    wireEncodeRequest({1601, 5, 0}, request);
+    ASSERT_EQ(send(gone, request, sizeof request, MSG_NOSIGNAL),
+              static_cast<ssize_t>(sizeof request));
+    PlatMessage msg;
+    {
+        Watchdog dog(w);
+        // (The launch above hung up too: its own report may come first.)
+        do {
+            ASSERT_EQ(msgWindowGet(w, &msg), 1);
+        } while (msg.message == kMsgPeerGone);
+        EXPECT_EQ(msg.message, 1601u);
+        const uint64_t sender = msg.sender;
+        EXPECT_NE(sender, 0u);
+        msgWindowDispatch(w, msg);
+        ASSERT_EQ(send(gone, request, sizeof request, MSG_NOSIGNAL),
+                  static_cast<ssize_t>(sizeof request));
+        platSleepMs(100);  // the second request is queued
+        close(gone);
+        platSleepMs(200);  // and the hang-up seen
+        bool stale = false;
+        do {
+            ASSERT_EQ(msgWindowGet(w, &msg), 1);
+            stale = stale || msg.message == 1601u;
+        } while (msg.message != kMsgPeerGone || msg.sender != sender);
+        EXPECT_FALSE(stale) << "its queued request went with it";
+    }
+    msgWindowDestroy(w);
+}
+
 TEST_F(MsgWindow, DestroyAnswersEverySenderStillWaiting) {
     PlatMsgWindow* w = msgWindowCreate(kName, recordProc, &seen);
     ASSERT_NE(w, nullptr);

@@ -347,7 +347,7 @@ TEST_F(M3uTest, SaveReplacesTheOldFileOnlyWhenComplete) {
 
     Library lib;
     lib.track(lib.root, "/m/a.mp3", nullptr, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(m3uSave(lib.store, lib.root, tmp.file("no/such/folder.m3u8").c_str()), 0);
+    EXPECT_EQ(m3uSave(lib.store, lib.root, tmp.file("no/such/folder.m3u8").c_str()), -1);
 }
 
 void collectStatus(void* user, const char* text) {
@@ -393,7 +393,7 @@ TEST_F(M3uTest, TimestampedSave) {
     EXPECT_EQ(files[0].size(), std::string("qrb-ddmmyy-HHMMSS.m3u8").size());
     EXPECT_EQ(files[0].compare(0, 4, "qrb-"), 0);
     EXPECT_EQ(messages,
-              (std::vector<std::string>{"1 tracks written to '" + tmp.file(files[0]) + "'"}));
+              (std::vector<std::string>{"1 track written to '" + tmp.file(files[0]) + "'"}));
 
     PlaylistManager* none = playlistManagerNew();
     messages.clear();

@@ -179,6 +179,12 @@ TEST_F(PlaylistLoadTest, ACancelStopsEveryKindOfWork) {
     EXPECT_TRUE(load.cut & kLoadCutQuit);
     playlistFree(p);
     browserModelFree(&model);
+
+    // A quit asked before a file that is not there: nothing was cut short.
+    Counter atOnce{0, 1};
+    playlistLoadInit(&load, cancelled, &atOnce);
+    EXPECT_EQ(loadFile("missing.m3u8"), 0);
+    EXPECT_EQ(load.cut, 0u);
 }
 
 TEST_F(PlaylistLoadTest, AFolderNamedTwiceOrReachedThroughALinkIsWalkedOnce) {

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "playlist/path_hash.h"
 #include "playlist/tag_store.h"
@@ -123,6 +124,49 @@ void countFree(void* image) {
     delete static_cast<int*>(image);
 }
 
+// A full table gives the slot looked at least recently to a new cover: its
+// image goes and its track forgets it, so that it is fetched again.
+TEST(TagStore, AFullArtTableGivesTheLeastRecentlyShownSlotToANewCover) {
+    TrackTagStore* s = tagStoreNew();
+    tagStoreSetArtFree(s, countFree);
+    freedImages = 0;
+    tagStoreLock(s);
+    std::vector<std::string> paths;
+    for (int i = 0; i < kArtSlotMax; ++i) {
+        paths.push_back("/cover/" + std::to_string(i));
+        tagAdd(s, paths.back().c_str(), kTagFileName, "f", true);
+        ArtSlot* slot = artSlotAcquire(s, pathHash(paths.back().c_str()));
+        ASSERT_NE(slot, nullptr);
+        slot->image = new int(i);
+        slot->state = 1;
+        ASSERT_TRUE(tagAttachArt(s, paths.back().c_str(), slot));
+    }
+    // Cover 300 is never shown again, 7 only before all the others.
+    tagGetArt(s, pathHash(paths[7].c_str()));
+    for (int i = 0; i < kArtSlotMax; ++i)
+        if (i != 7 && i != 300) tagGetArt(s, pathHash(paths[i].c_str()));
+    const struct {
+        const char* newPath;
+        int gone;
+    } steps[] = {{"/new/a", 300}, {"/new/b", 7}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.newPath);
+        tagAdd(s, step.newPath, kTagFileName, "f", true);
+        ArtSlot* slot = artSlotAcquire(s, pathHash(step.newPath));
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->image, nullptr);
+        EXPECT_TRUE(tagAttachArt(s, step.newPath, slot));
+        EXPECT_EQ(tagGetArt(s, pathHash(step.newPath)), slot);
+        EXPECT_EQ(tagGetArt(s, pathHash(paths[step.gone].c_str())), nullptr);
+        EXPECT_EQ(artSlotCount(s), kArtSlotMax);
+    }
+    tagStoreUnlock(s);
+    EXPECT_EQ(freedImages, 2);
+    EXPECT_FALSE(tagHasArt(s, pathHash(paths[300].c_str())));
+    EXPECT_TRUE(tagHasArt(s, pathHash(paths[8].c_str())));
+    tagStoreFree(s);
+}
+
 TEST(TagStore, ArtSlotsAndFlush) {
     TrackTagStore* s = tagStoreNew();
     tagStoreSetArtFree(s, countFree);
@@ -142,11 +186,13 @@ TEST(TagStore, ArtSlotsAndFlush) {
     tagStoreUnlock(s);
     EXPECT_TRUE(tagHasArt(s, pathHash("/song")));
 
-    // Fill the table: the 513th distinct request gets no slot.
+    // Fill the table with covers of other tracks, looking at /song's now
+    // and then as a page showing it would.
     tagStoreLock(s);
-    for (uint32_t h = 1000; artSlotCount(s) < kArtSlotMax; ++h)
+    for (uint32_t h = 1000; artSlotCount(s) < kArtSlotMax; ++h) {
         ASSERT_NE(artSlotAcquire(s, h), nullptr);
-    EXPECT_EQ(artSlotAcquire(s, 999999), nullptr);
+        if (h % 100 == 0) tagGetArt(s, pathHash("/song"));
+    }
     EXPECT_EQ(artSlotAcquire(s, pathHash("/song")), slot);  // a known hash still finds its slot
     EXPECT_EQ(artSlotAcquire(s, 0), nullptr);
     tagStoreUnlock(s);

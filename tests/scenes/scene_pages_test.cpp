@@ -205,31 +205,60 @@ TEST_F(ScenePages, AnOrdinaryPageBetweenGoesOnAnotherSceneStartsAfresh) {
     EXPECT_EQ(trace.ring[(before + 1) % kLorenzRing].x, lorenzNext(trace.ring[before]).x);
 }
 
-TEST_F(ScenePages, AMissingOrEmptyTrackLeavesTheRidePageEmptyWithANotice) {
+// Each start of the page says why there is no ride, on the page itself and
+// in a notice, however often the file is missing or holds no track.
+TEST_F(ScenePages, AMissingOrEmptyTrackLeavesTheRidePageSayingWhy) {
     TempDir dir;
     const std::string missing = dir.path() + "/rc.def";
     ride()->trackPath = missing.c_str();
-    showPage(state, kPageRide);
-    testing::internal::CaptureStderr();
-    renderTurn();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to open file 'rc.def'."),
-              std::string::npos);
-    EXPECT_TRUE(noticeSays("no track"));
-    EXPECT_GT(blackShare(frame()), 0.75);
-    renderTurn();
-    EXPECT_EQ(currentPage(state), kPageRide);
-
-    // The file appears: the next start of the page finds it.
-    std::FILE* f = std::fopen(missing.c_str(), "w");
-    std::fputs("# only a comment\n", f);
-    std::fclose(f);
+    // Left for another scene, or for the launcher a while (the scene then
+    // stays set up behind it).
+    const struct {
+        const char* contents;  // null: no file
+        PageId between;
+        const char* said;
+        const char* shown;
+    } starts[] = {
+        {nullptr, kPageLorenz, "Failed to open file 'rc.def'.", "is missing"},
+        {nullptr, kPageAccess, "Failed to open file 'rc.def'.", "is missing"},
+        {"# only a comment\n", kPageAccess, "describes no track", "describes no track"},
+        {"# still only a comment\n", kPageLorenz, "describes no track", "describes no track"},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.contents != nullptr ? start.contents : "no file");
+        if (start.contents != nullptr) {
+            std::FILE* f = std::fopen(missing.c_str(), "w");
+            std::fputs(start.contents, f);
+            std::fclose(f);
+        }
+        showPage(state, start.between);
+        renderTurn();
+        ride()->lastEmptyMs -= 5000;  // the time spent away
+        noticeListFree(state->ui.statusNotices);
+        state->ui.statusNotices = noticeListNew(kNoticeMaxLines, 0);
+        showPage(state, kPageRide);
+        testing::internal::CaptureStderr();
+        renderTurn();
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(start.said), std::string::npos);
+        EXPECT_TRUE(noticeSays(("no track to ride: '" + missing + "' " + start.shown).c_str()));
+        EXPECT_NE(std::string(ride()->trackProblem).find(start.shown), std::string::npos);
+        EXPECT_GT(blackShare(frame()), 0.75);
+        EXPECT_LT(blackShare(frame()), 1.0) << "the page says why";
+        EXPECT_EQ(currentPage(state), kPageRide);
+    }
+    // How it looks, for a file name that is the same in every run.
+    ride()->trackPath = "qrbskin/data/no-such-rc.def";
     showPage(state, kPageLorenz);
     renderTurn();
-    ride()->trackTold = false;
+    noticeListFree(state->ui.statusNotices);
+    state->ui.statusNotices = noticeListNew(kNoticeMaxLines, 0);
     showPage(state, kPageRide);
     renderTurn();
-    EXPECT_GT(blackShare(frame()), 0.75);
-    f = std::fopen(missing.c_str(), "w");
+    EXPECT_TRUE(matchesPageReference(frame(), "scene_ride_no_track"));
+
+    // A file with a track: the next start of the page finds it.
+    ride()->trackPath = missing.c_str();
+    std::FILE* f = std::fopen(missing.c_str(), "w");
     std::fputs("wait 300\n", f);
     std::fclose(f);
     showPage(state, kPageLorenz);

@@ -15,7 +15,7 @@ enum : int32_t { kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39, kDown
 class EditBoxTest : public ::testing::Test {
 protected:
     int key(int32_t code) { return editKey(box.get(), nullptr, code); }
-    int nav(int32_t code) { return key(kEditNavigationKey + code); }
+    int nav(int32_t code) { return editNavigate(box.get(), code); }
     void type(const std::string& text) {
         for (char c : text) key(static_cast<unsigned char>(c));
     }
@@ -42,18 +42,58 @@ TEST_F(EditBoxTest, KeyResults) {
     struct Case {
         int32_t key;
         int result;
-    } cases[] = {{16, kEditUnused},
-                 {160, kEditUnused},
-                 {161, kEditUnused},
-                 {13, kEditSubmit},
-                 {27, kEditEscape},
-                 {'a', kEditUsed},
-                 {3, kEditUsed},
-                 {kEditNavigationKey + 45, kEditUnused},
-                 {kEditNavigationKey + 32, kEditUnused},
-                 {kEditNavigationKey + 47, kEditUnused}};
+    } cases[] = {{16, kEditUnused}, {160, kEditUnused}, {161, kEditUnused}, {13, kEditSubmit},
+                 {27, kEditEscape}, {'a', kEditUsed},   {3, kEditUsed}};
     for (const Case& c : cases) EXPECT_EQ(key(c.key), c.result) << c.key;
     EXPECT_EQ(line(), "a") << "control codes without a meaning type nothing";
+    for (int32_t code : {32, 33, 45, 47, 0x1000 + 37})
+        EXPECT_EQ(nav(code), kEditUnused) << "navigation key " << code;
+    EXPECT_EQ(line(), "a");
+}
+
+TEST_F(EditBoxTest, EveryCharacterIsTypedAndAPairIsOneCharacter) {
+    // Typed as the keyboard delivers them: UTF-16 units, a pair's halves
+    // one after the other; a whole code point above U+FFFF works as well.
+    const std::u16string typed = u"A\u20ACB\u65E5C\U0001F600D\u1000\uFFFD";
+    for (char16_t c : typed) key(c);
+    key(0x1F3B5);
+    EXPECT_EQ(line(), "A\u20ACB\u65E5C\U0001F600D\u1000\uFFFD\U0001F3B5");
+    const int length = box->length;
+
+    struct Step {
+        const char* what;
+        int (*act)(EditBox*);
+        const char* after;
+    } steps[] = {
+        {"Backspace removes both halves", [](EditBox* b) { return editKey(b, nullptr, 8); },
+         "A\u20ACB\u65E5C\U0001F600D\u1000\uFFFD"},
+        {"Left steps over a pair",
+         [](EditBox* b) {
+             editNavigate(b, kLeft);
+             editNavigate(b, kLeft);
+             editNavigate(b, kLeft);
+             return editNavigate(b, kLeft);  // before the pair
+         },
+         "A\u20ACB\u65E5C\U0001F600D\u1000\uFFFD"},
+        {"Delete removes the pair after the caret",
+         [](EditBox* b) { return editNavigate(b, kDel); }, "A\u20ACB\u65E5CD\u1000\uFFFD"},
+        {"a second half alone is not typed", [](EditBox* b) { return editKey(b, nullptr, 0xDC00); },
+         "A\u20ACB\u65E5CD\u1000\uFFFD"},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(step.act(box.get()), kEditUsed) << step.what;
+        EXPECT_EQ(line(), step.after) << step.what;
+    }
+    EXPECT_EQ(box->length, length - 4);
+
+    // A pair that no longer fits is not typed half.
+    clearEditBox(box.get());
+    type(std::string(510, 'x'));
+    key(0xD83D);
+    key(0xDE00);
+    EXPECT_EQ(box->length, 510);
+    key(0x20AC);
+    EXPECT_EQ(box->length, 511);
 }
 
 TEST_F(EditBoxTest, CaretKeysInsertAndDelete) {
