@@ -60,9 +60,11 @@ TEST_F(Notices, ALineWiderThanThePanelGoesOnInTheRowsBelow) {
     clearFrame();
     Frame* f = state->display.mainFrame;
     ASSERT_TRUE(noticeDraw(&state->ui, f, state->ui.statusNotices, 2, 2));
-    // Nothing reaches the panel's right edge: every word is on it.
-    for (int y = 0; y < f->height; ++y)
-        EXPECT_EQ(f->ops->getPixel(f, f->width - 1, y) & 0xFFFFFFu, 0u) << y;
+    // Three lines in five rows: the two long ones take two rows each.
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ((f->ops->getPixel(f, 3, 2 + kNoticeLineStep * row + 8) & 0xFFFFFFu) == 0,
+                  row == 5)
+            << "row " << row;
     EXPECT_TRUE(matchesPageReference(f, "notices-wrapped"));
 }
 
