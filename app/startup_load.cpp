@@ -33,18 +33,24 @@ namespace {
 // is false when a quit stopped the restore half way: the library in memory
 // is then only part of the file, which must not replace it.
 int restoreLibrary(AppState* state, bool* whole) {
+    PlaylistManager* manager = state->library.playlists;
+    const int rootSlot = state->library.displayedPlaylist;
     PlaylistLoad load;
     appLoadBegin(state, &load);
-    LibraryRestore restored =
-        libraryRestore(state->library.playlists, state->library.tagStore,
-                       state->library.displayedPlaylist, kLibraryFileName, &load);
+    // libraryRestore in two steps: the pages draw while the file is read, so
+    // the empty root playlist is given up only under renderMutex, when no
+    // page is drawing it.
+    const int tracks = playlistLoadFile(&load, manager, playlistManagerGet(manager, rootSlot),
+                                        state->library.tagStore, kLibraryFileName);
     appLoadFinish(state, &load);
-    state->library.displayedPlaylist = restored.displayed;
-    if (restored.tracks > 0)
-        playlistPageReset(state, playlistManagerGet(state->library.playlists, restored.displayed),
-                          0);
+    if (lockRender(state)) {
+        state->library.displayedPlaylist = libraryDropEmptyRoot(manager, rootSlot);
+        unlockRender(state);
+    }
+    if (tracks > 0)
+        playlistPageReset(state, playlistManagerGet(manager, state->library.displayedPlaylist), 0);
     *whole = !(load.cut & kLoadCutQuit);
-    return restored.tracks;
+    return tracks;
 }
 
 // The page start-up showed while loading is left for the media controls

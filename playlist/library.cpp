@@ -22,11 +22,17 @@ LibraryRestore libraryRestore(PlaylistManager* manager, TrackTagStore* store, in
         load = &ownLoad;
     }
     result.tracks = playlistLoadFile(load, manager, root, store, path);
+    result.displayed = libraryDropEmptyRoot(manager, rootSlot);
+    return result;
+}
+
+int libraryDropEmptyRoot(PlaylistManager* manager, int rootSlot) {
+    Playlist* root = playlistManagerGet(manager, rootSlot);
     if (root && playlistGetCount(root) == 0 && playlistManagerGetTotal(manager) > 1) {
         playlistManagerDelete(manager, root);
-        result.displayed = playlistManagerFirst(manager);
+        return playlistManagerFirst(manager);
     }
-    return result;
+    return rootSlot;
 }
 
 int librarySave(PlaylistManager* manager, TrackTagStore* store, const char* path) {

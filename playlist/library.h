@@ -27,6 +27,11 @@ struct LibraryRestore {
 LibraryRestore libraryRestore(PlaylistManager* manager, TrackTagStore* store, int rootSlot,
                               const char* path, PlaylistLoad* load = nullptr);
 
+/** The step libraryRestore ends with: when the root playlist in rootSlot is
+ *  empty while other playlists exist, it is deleted. Returns the slot to
+ *  display (rootSlot, or the first playlist's once the root is gone). */
+int libraryDropEmptyRoot(PlaylistManager* manager, int rootSlot);
+
 /** Writes the whole library to path when the first occupied slot's playlist
  *  holds at least one track; otherwise writes nothing and the old file stays.
  *  The old file is replaced only by a complete new one. Returns the tracks
