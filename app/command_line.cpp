@@ -151,12 +151,16 @@ int handlePlaylistFile(Job* job, const std::string& path) {
     const int n = playlistLoadFile(&job->load, job->manager, job->target, job->store, path.c_str());
     if (n <= 0) return 0;
     if (playlistGetCount(job->target) == 0) {
-        // Everything went into named playlists: the empty root gives way.
+        // Everything went into named playlists: the empty root gives way,
+        // under renderMutex as the pages may be drawing it (start-up runs
+        // this beside the main loop).
+        const bool locked = job->state->renderMutex != nullptr && lockRender(job->state);
         playlistManagerDelete(job->manager, job->target);
         const int first = playlistManagerFirst(job->manager);
         job->state->library.playingPlaylist = first;
         job->state->library.displayedPlaylist = first;
         if (job->manager->view != nullptr) job->manager->view->selected = first;
+        if (locked) unlockRender(job->state);
         playlistPageReset(job->state, playlistManagerGet(job->manager, first), 0);
         return n;
     }
