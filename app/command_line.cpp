@@ -139,8 +139,18 @@ void selectFile(Job* job, const std::string& folder, const std::string& name) {
     if (locked) unlockRender(job->state);
 }
 
+// The Browser's filter, changed under renderMutex like every change of its
+// model (the Browser may be drawing it: start-up runs this beside the main
+// loop).
+void filterTo(Job* job, int filter) {
+    const bool locked =
+        !job->ownBrowser && job->state->renderMutex != nullptr && lockRender(job->state);
+    setFilter(job->browser, filter);
+    if (locked) unlockRender(job->state);
+}
+
 void setKind(Job* job, bool visual) {
-    setFilter(job->browser, visual ? kFilterVideo : kFilterAudio);
+    filterTo(job, visual ? kFilterVideo : kFilterAudio);
     job->state->audioOnly = visual ? 0 : 1;
 }
 
@@ -201,7 +211,7 @@ int handleFolder(Job* job, const std::string& plain, const std::string& folder) 
     if (playlistGetCount(job->target) == before && playlistLoadGoesOn(&job->load)) {
         // Nothing of the expected kind: walk the same folders for the other one.
         const bool visual = isVisualMedia(plain.c_str());
-        setFilter(job->browser, visual ? kFilterAudio : kFilterVideo);
+        filterTo(job, visual ? kFilterAudio : kFilterVideo);
         job->load.visited.clear();
         playlistLoadFolder(&job->load, job->browser, folder.c_str(), job->target, true);
     }
@@ -287,7 +297,7 @@ int handle(Job* job, const char* item, const char* startFolder) {
             if (slash != std::string::npos) folder = plain.substr(0, slash + 1);
         }
         if (!folder.empty()) {
-            setFilter(job->browser, visual ? kFilterVideo : kFilterAudio);
+            filterTo(job, visual ? kFilterVideo : kFilterAudio);
             if (directory && locationOf(plain.c_str()) == nullptr) {
                 queued = handleFolder(job, plain, folder);
             } else {
