@@ -6,6 +6,11 @@
 #   make fuzz   builds the fuzz targets with clang, runs each for FUZZ_TIME s and
 #               prints the line coverage each reached in the files it targets
 #   make tsan   builds the tests with ThreadSanitizer and runs the thread tests
+#   make install     builds and installs under PREFIX (default /usr/local), into
+#                    DESTDIR when set; make uninstall removes what it installed
+#   make deb         builds build-deb/packages/quorbel_<version>_<arch>.deb and
+#                    checks it with lintian
+#   make screenshots makes docs/pages/*.png from the real program under Xvfb
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
@@ -14,12 +19,16 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME ?= 60
 FUZZ_SMOKE_TIME ?= 5
 TSAN_BUILD ?= build-tsan
+DEB_BUILD ?= build-deb
+PREFIX ?= /usr/local
+DESTDIR ?=
 # The thread, message-window and playback tests: binary=gtest filter.
 TSAN_RUNS ?= tests-platform=* \
   tests-input=InputQueueTest.*:InputThread.*:MessageWindow.*:HandOff*.* \
   tests-media=*
 
-.PHONY: run test deps build build-test bench format clean fuzz fuzz-smoke tsan
+.PHONY: run test deps build build-test bench format clean fuzz fuzz-smoke tsan install uninstall \
+  deb screenshots
 
 deps:
 	@bash scripts/install-deps.sh
@@ -30,6 +39,36 @@ build: deps
 
 run: build
 	@bash scripts/run.sh $(BUILD)/quorbel $(ARGS)
+
+# The prefix is configured, not only given at install time: the user unit
+# names the installed program.
+install: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORBEL_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target quorbel quorbel-trigger quorbel-dist-files
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+
+# Removes the files of the last install from $(BUILD) (its manifest names
+# them without DESTDIR, so give the same DESTDIR again), then the player's
+# own share folder.
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || \
+	  { echo "$(BUILD)/install_manifest.txt not found: nothing was installed from $(BUILD)"; exit 1; }
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt | xargs -r -d '\n' rm -f --
+	@if [ -d "$(DESTDIR)$(PREFIX)/share/quorbel" ]; then \
+	  find "$(DESTDIR)$(PREFIX)/share/quorbel" -depth -type d -empty -delete; fi
+	@rm -f $(BUILD)/install_manifest.txt
+
+deb:
+	@bash scripts/install-deps.sh deb
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORBEL_TESTS=OFF -DQUORBEL_BENCH=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+	lintian --fail-on error $(DEB_BUILD)/packages/quorbel_*.deb
+
+screenshots: build
+	bash scripts/screenshots.sh $(BUILD)/quorbel docs/pages
 
 build-test: deps
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORBEL_SANITIZE=ON -DQUORBEL_BENCH=ON >/dev/null
@@ -71,4 +110,5 @@ format:
 	find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) build-bench $(FUZZ_BUILD) $(FUZZ_BUILD)-coverage build-tsan
+	rm -rf $(BUILD) $(TEST_BUILD) build-bench $(FUZZ_BUILD) $(FUZZ_BUILD)-coverage build-tsan \
+	  $(DEB_BUILD)

@@ -241,7 +241,7 @@ int handleItem(Job* job, const std::string& path8, const char* options, const st
     const int before = playlistGetCount(job->target);
     int first = -1;
     const Location* location = locationOf(path8.c_str());
-    if (playlistHashToIndexFrom(job->target, pathHash(path8.c_str()), 0) >= 0) {
+    if (playlistHashToIndexFrom(job->target, playlistKeyOf(job->target, path8.c_str()), 0) >= 0) {
         // Already in the library (an earlier start with the same item):
         // played where it is, not queued once more with its folder.
         first = 0;
@@ -254,7 +254,8 @@ int handleItem(Job* job, const std::string& path8, const char* options, const st
     }
     const int added = playlistGetCount(job->target) - before;
     tagAdd(job->store, path8.c_str(), kTagPath, path8.c_str(), true);
-    const int index = first >= 0 ? makePlaying(job, first, pathHash(path8.c_str())) : -1;
+    const int index =
+        first >= 0 ? makePlaying(job, first, playlistKeyOf(job->target, path8.c_str())) : -1;
     if (index < 0) {
         showFolder(job, folder);
         return added;

@@ -38,9 +38,7 @@ CommandOptions commandOptionsRead(int argc, char** argv) {
     return options;
 }
 
-void commandOptionsPrintUsage(FILE* out, const char* programFolder) {
-    const char* folder =
-        programFolder != nullptr && programFolder[0] != '\0' ? programFolder : "(not found)";
+void commandOptionsPrintUsage(FILE* out, const FilePlaces& places) {
     std::fprintf(
         out,
         "Usage: quorbel [--] [item [choice]]\n"
@@ -61,12 +59,17 @@ void commandOptionsPrintUsage(FILE* out, const char* programFolder) {
         "Closing the window, Ctrl+C and kill end it the normal way: the library and the\n"
         "settings are saved.\n"
         "\n"
-        "Files (in the program folder %s):\n"
-        "  qrbplaylist.m3u8          the library, restored at start, saved at exit\n"
-        "  qrbskin/data/config.cfg   the settings, written back with comments at exit\n"
+        "Files (%s):\n"
+        "%s"
+        "The library is restored at start and saved at exit; the settings are written\n"
+        "back with comments at exit; the resume record keeps the place in the track.\n"
         "\n"
         "Environment:\n"
-        "  QUORBEL_HOME         the folder holding qrbskin/ when it is not beside the program\n"
+        "  QUORBEL_HOME         a portable tree: the folder holding qrbskin/, where every\n"
+        "                       file stays\n"
+        "  XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME, XDG_CACHE_HOME\n"
+        "                       where an installed player keeps its files (default\n"
+        "                       ~/.config, ~/.local/share, ~/.local/state, ~/.cache)\n"
         "  QUORBEL_RUNTIME_DIR  where the single-instance lock and the message socket live\n"
         "                       (default $XDG_RUNTIME_DIR/quorbel)\n"
         "  QUORBEL_FB_DEVICE    framebuffer device of the attached panel (default /dev/fb1)\n"
@@ -78,8 +81,12 @@ void commandOptionsPrintUsage(FILE* out, const char* programFolder) {
         "\n"
         "Exit codes: 0 after a normal run or a hand-off, 1 when there is no panel and no\n"
         "display, 2 for an unknown option, 3 when a second launch could not hand its item\n"
-        "to the running player (the reason is printed).\n",
-        folder);
+        "to the running player (the reason is printed), 4 when a save at exit failed (the\n"
+        "library, the settings or the resume record; the reason is printed and the old\n"
+        "file is kept).\n",
+        places.layout == kLayoutPortable ? "a portable tree: everything beside the program"
+                                         : "installed: the XDG folders",
+        filePlacesDescribe(places).c_str());
 }
 
 void commandOptionsPrintVersion(FILE* out) {

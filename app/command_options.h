@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "platform/file_places.h"
+
 enum CommandOptionsMode {
     kOptionsRun,      // start the player (or hand the item to the running one)
     kOptionsHelp,     // print the usage and exit 0
@@ -23,10 +25,9 @@ struct CommandOptions {
 /** Reads the options of argv; never changes argv. */
 CommandOptions commandOptionsRead(int argc, char** argv);
 
-/** The usage: the command-line forms, the environment variables, where the
- *  settings and the library live (programFolder: the folder holding
- *  qrbskin/, empty when none was found). */
-void commandOptionsPrintUsage(FILE* out, const char* programFolder);
+/** The usage: the command-line forms, the environment variables and where
+ *  each file of `places` is. */
+void commandOptionsPrintUsage(FILE* out, const FilePlaces& places);
 
 /** "quorbel <version>". */
 void commandOptionsPrintVersion(FILE* out);

@@ -4,6 +4,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "app/command_line.h"
@@ -36,11 +38,12 @@
 #include "playlist/m3u.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
+#include "playlist/text.h"
 #include "ui/image_cache.h"
+#include "ui/notices.h"
 
 namespace {
 const char* const kInstanceName = "QUORBEL_MMCEUPEVENT";
-const char* const kSettingsPath = "qrbskin/data/config.cfg";
 
 // Another instance runs: wake it and hand it the file (the first argument;
 // more are ignored), then leave. Without an argument it is only woken. A
@@ -70,16 +73,118 @@ void freeLibrary(AppState* state) {
     state->library.tagStore = nullptr;
 }
 
-void saveLibrary(AppState* state) {
-    if (librarySave(state->library.playlists, state->library.tagStore, kLibraryFileName) < 0)
-        std::fprintf(stderr, "quorbel: the library could not be saved; %s keeps its old content\n",
-                     kLibraryFileName);
+// The last part of a path, for the panel's narrow lines.
+std::string baseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void removeStaleTemporaries() {
-    const int removed = m3uRemoveStaleTemporaries(kLibraryFileName) +
-                        settingsRemoveStaleTemporaries(kSettingsPath) +
-                        resumeRemoveStaleTemporary(kResumeRecordPath);
+// Says a refusal to keep the user's file as it is, once: on stderr in one
+// line, and on the panel in lines short enough for its width.
+void sayKept(AppState* state, const std::string& text, std::initializer_list<std::string> panel) {
+    std::fprintf(stderr, "quorbel: %s\n", text.c_str());
+    for (const std::string& line : panel) postStatus(&state->ui, "%s", line.c_str());
+}
+
+// The saved library always comes back first, so that what the command line
+// queues is added to it and exit saves both. A library file that was not
+// read whole, or that the user made read-only, is never replaced: that is
+// said here, once.
+LibraryRestore restoreLibrary(AppState* state) {
+    PlaylistLoad load;
+    appLoadBegin(state, &load);
+    LibraryRestore restored =
+        libraryRestore(state->library.playlists, state->library.tagStore,
+                       state->library.displayedPlaylist, appFilePath(state, kFileLibrary), &load);
+    appLoadFinish(state, &load);
+    state->library.displayedPlaylist = restored.displayed;
+    if (restored.tracks > 0)
+        playlistPageReset(state, playlistManagerGet(state->library.playlists, restored.displayed),
+                          0);
+    const std::string file = appFilePath(state, kFileLibrary);
+    const std::string name = baseName(file);
+    if (restored.keep == kLibraryUnread) {
+        const std::string aside = libraryAsidePath(file.c_str());
+        sayKept(state,
+                file + " was not read whole (" + restored.why +
+                    "): it is kept as it is, and this run's library is saved to " + aside,
+                {name + " not read whole, kept:", restored.why,
+                 "this run's library: " + baseName(aside)});
+    } else if (restored.keep == kLibraryReadOnly) {
+        sayKept(state,
+                file +
+                    " is read-only: it is kept as it is, and this run's changes to the "
+                    "library are not saved",
+                {name + " is read-only: kept, not saved"});
+    }
+    return restored;
+}
+
+// An add refused because the library holds its limit of tracks; said once
+// until the library has room again.
+void onLibraryFull(void* user, int limit) {
+    char text[128];
+    std::snprintf(text, sizeof text, "the library is full: %d tracks; nothing more is added",
+                  limit);
+    std::fprintf(stderr, "quorbel: %s\n", text);
+    postStatus(&static_cast<AppState*>(user)->ui, "Library full (%d tracks): no more added", limit);
+}
+
+void sayKeptSettings(AppState* state) {
+    const std::string why = settingsKeptReason(state->config);
+    if (!why.empty())
+        sayKept(state,
+                std::string(appFilePath(state, kFileSettings)) + ": " + why +
+                    "; it is kept as it is, and settings changed in this run are not saved",
+                {"config.cfg kept, settings not saved:", why});
+}
+
+void saveLibrary(AppState* state, const LibraryRestore& restored) {
+    const char* file = appFilePath(state, kFileLibrary);
+    PlaylistManager* manager = state->library.playlists;
+    TrackTagStore* store = state->library.tagStore;
+    int error = 0;
+    switch (restored.keep) {
+        case kLibraryReplace: {
+            const int saved = librarySave(manager, store, file, &error);
+            if (saved == kLibrarySaveRefused) {
+                // Made read-only (or replaced) while the program ran.
+                std::fprintf(stderr,
+                             "quorbel: %s is read-only or not a file: it is kept as it is, and "
+                             "this run's changes to the library are not saved\n",
+                             file);
+            } else if (saved == kLibrarySaveFailed) {
+                std::fprintf(stderr,
+                             "quorbel: the library could not be saved (%s); %s keeps its old "
+                             "content\n",
+                             std::strerror(error), file);
+                ++state->saveFailures;
+            }
+            break;
+        }
+        case kLibraryUnread: {
+            const std::string aside = libraryAsidePath(file);
+            if (librarySaveAside(manager, store, aside.c_str(), &error) < 0) {
+                std::fprintf(stderr, "quorbel: this run's library could not be saved to %s (%s)\n",
+                             aside.c_str(), std::strerror(error));
+                ++state->saveFailures;
+            }
+            break;
+        }
+        case kLibraryReadOnly:
+            break;  // said at start
+        case kLibraryUnfinished:
+            std::fprintf(stderr,
+                         "quorbel: the library was not read to its end; %s keeps its content\n",
+                         file);
+            break;
+    }
+}
+
+void removeStaleTemporaries(const FilePlaces& places) {
+    const int removed = m3uRemoveStaleTemporaries(places.files[kFileLibrary].c_str()) +
+                        settingsRemoveStaleTemporaries(places.files[kFileSettings].c_str()) +
+                        resumeRemoveStaleTemporary(places.files[kFileResume].c_str());
     if (removed > 0)
         std::fprintf(stderr, "quorbel: removed %d temporary file(s) of an interrupted save\n",
                      removed);
@@ -99,30 +204,42 @@ enum StartStage {
 };
 
 // The running program stops: nothing plays, no thread or timer is left and
-// the library is saved (unless it was only partly read).
-void stopRunning(AppState* state, bool libraryWhole) {
+// the library is saved (unless its file is to be kept).
+void stopRunning(AppState* state, const LibraryRestore& library) {
     killFrameTimer(state);
     if (kHookGetState()) kHookUninstall();
-    if (libraryWhole)
-        saveLibrary(state);
-    else
-        std::fprintf(stderr, "quorbel: the library was not read to its end; %s keeps its content\n",
-                     kLibraryFileName);
+    saveLibrary(state, library);
     playerStopForExit(state);
     inputThreadsStop(state);
     quitSignalsStop(state->threads.quitSignals);
     state->threads.quitSignals = nullptr;
 }
 
-void teardown(AppState* state, StartStage reached, bool libraryWhole) {
-    if (reached >= kStageRunning) stopRunning(state, libraryWhole);
+// Undoes the stages reached; returns the number of saves that failed.
+int teardown(AppState* state, StartStage reached, const LibraryRestore& library) {
+    if (reached >= kStageRunning) stopRunning(state, library);
     if (reached >= kStageDisplay) displayStop(state);
     if (state->config != nullptr) {
         // Settings are written back only after a run that applied them.
         if (reached >= kStageRunning) {
             browserPageStoreSettings(state, settingsBrowser(state->config));
             settingsStore(state, state->config);
-            settingsWrite(state->config, kSettingsPath);
+            const bool keptBefore = !settingsKeptReason(state->config).empty();
+            const char* settingsFile = appFilePath(state, kFileSettings);
+            switch (settingsSave(state->config, settingsFile, nullptr)) {
+                case kSettingsFailed:  // settingsSave said why
+                    ++state->saveFailures;
+                    break;
+                case kSettingsKept:
+                    if (!keptBefore)  // made read-only while the program ran
+                        std::fprintf(stderr,
+                                     "quorbel: %s: %s; settings changed in this run are "
+                                     "not saved\n",
+                                     settingsFile, settingsKeptReason(state->config).c_str());
+                    break;
+                case kSettingsSaved:
+                    break;
+            }
         }
         settingsFree(state->config);
         state->config = nullptr;
@@ -147,15 +264,18 @@ void teardown(AppState* state, StartStage reached, bool libraryWhole) {
     state->player = nullptr;
     inputQueueFree(state->threads.queue);
     state->threads.queue = nullptr;
+    const int failures = state->saveFailures;
     appStateFree(state);
+    return failures;
 }
 }  // namespace
 
 int appMain(int argc, char** argv) {
     const CommandOptions options = commandOptionsRead(argc, argv);
+    const FilePlaces places = filePlacesFind(filePlacesInputRead());
     switch (options.mode) {
         case kOptionsHelp:
-            commandOptionsPrintUsage(stdout, platProgramFolder().c_str());
+            commandOptionsPrintUsage(stdout, places);
             return 0;
         case kOptionsVersion:
             commandOptionsPrintVersion(stdout);
@@ -185,14 +305,17 @@ int appMain(int argc, char** argv) {
     char startFolder[4096] = "";
     if (getcwd(startFolder, sizeof startFolder) == nullptr) startFolder[0] = '\0';
 
-    // The skin and settings are found relative to the program folder, so it
-    // becomes the working directory before anything is opened.
-    if (!platEnterProgramFolder())
-        std::fprintf(stderr, "quorbel: program folder with qrbskin/ not found; using %s\n",
-                     "the current folder");
+    // A portable tree's files are named relative to it, and an installed
+    // program's relative names (playlist saves, snapshots) belong in its data
+    // folder: either becomes the working directory before anything is opened.
+    filePlacesEnter(places);
+    if (places.layout == kLayoutInstalled && places.skinRoots[1].empty())
+        std::fprintf(stderr,
+                     "quorbel: no shared skin folder beside %s; skins only from %s/qrbskin/\n",
+                     platExecutableFolder().c_str(), places.workFolder.c_str());
     // Saves killed half-way leave their temporary files; only the instance
     // holding the lock may know that none of ours is writing now.
-    if (first > 0) removeStaleTemporaries();
+    if (first > 0) removeStaleTemporaries(places);
 
     AppState* state = appStateNew();
     if (state == nullptr) {
@@ -200,9 +323,13 @@ int appMain(int argc, char** argv) {
         instanceLockRelease(instance);
         return 1;
     }
+    state->files = &places;
+    for (int i = 0; i < kSkinRootCount; ++i)
+        state->ui.skinRoots[i] =
+            places.skinRoots[i].empty() ? nullptr : places.skinRoots[i].c_str();
     StartStage reached = kStageState;
     const char* failure = nullptr;
-    if (!displayOpenLibrary(state)) {
+    if (!displayOpenLibrary(state, places.dataFolder.c_str())) {
         failure = "cannot open the display library";
     } else {
         reached = kStageDisplayLibrary;
@@ -214,7 +341,7 @@ int appMain(int argc, char** argv) {
     }
     if (failure == nullptr) {
         reached = kStageDisplay;
-        state->config = settingsLoad(kSettingsPath);
+        state->config = settingsLoad(appFilePath(state, kFileSettings));
         settingsReadSkinName(state, state->config);
         std::srand(static_cast<unsigned>((platTickMs() % 4096) * 0.3000300030003));
 
@@ -222,6 +349,8 @@ int appMain(int argc, char** argv) {
         state->library.playlists = playlistManagerNew();
         if (state->library.tagStore != nullptr)
             tagStoreSetArtFree(state->library.tagStore, freeArtwork);
+        playlistManagerSetTagStore(state->library.playlists, state->library.tagStore);
+        playlistManagerSetFullNotice(state->library.playlists, onLibraryFull, state);
         state->player = playerSessionNew();
         reached = kStageLibrary;
         if (!uiStart(&state->ui) || state->player == nullptr ||
@@ -231,7 +360,7 @@ int appMain(int argc, char** argv) {
     }
     if (failure != nullptr) {
         std::fprintf(stderr, "quorbel: %s\n", failure);
-        teardown(state, reached, false);
+        teardown(state, reached, LibraryRestore{0, -1, kLibraryUnfinished, std::string()});
         instanceLockRelease(instance);
         return 1;
     }
@@ -258,6 +387,7 @@ int appMain(int argc, char** argv) {
                     : "the panel (G19)");
     std::fflush(stdout);
 
+    sayKeptSettings(state);
     // The panel shows the launcher while the library and the command line's
     // item load on a thread of their own; the media controls follow when
     // there is something to play.
@@ -266,7 +396,7 @@ int appMain(int argc, char** argv) {
         sleepTimerSet(state->player->sleepTimer, state->sleepMinutes, sleepTimerNowMs());
     markActivity(state);
     startFrameTimer(state, state->fps);
-    StartupLoadJob* load = startupLoadStart(state, argc, argv, startFolder);
+    StartupLoadJob* load = startupLoadStart(state, argc, argv, startFolder, restoreLibrary);
     // The first page is drawn at once, also when no frame timer runs.
     eventSet(state->loop.tickEvent);
 
@@ -281,8 +411,8 @@ int appMain(int argc, char** argv) {
 
     // A quit during the load stops it at its next check; a library read
     // only in part is not written back.
-    const bool libraryWhole = startupLoadJoin(load);
-    teardown(state, reached, libraryWhole);
+    const LibraryRestore library = startupLoadJoin(load);
+    const int saveFailures = teardown(state, reached, library);
     instanceLockRelease(instance);
-    return 0;
+    return saveFailures > 0 ? kExitSaveFailed : 0;
 }

@@ -23,36 +23,12 @@ struct StartupLoadJob {
     int argc;
     char** argv;
     const char* startFolder;
+    StartupRestoreFn restore;
     PlatThread* thread;
-    bool libraryWhole;
+    LibraryRestore library;
 };
 
 namespace {
-// The saved library always comes back first, so that what the command line
-// queues is added to it and exit saves both. Returns the tracks read; `whole`
-// is false when a quit stopped the restore half way: the library in memory
-// is then only part of the file, which must not replace it.
-int restoreLibrary(AppState* state, bool* whole) {
-    PlaylistManager* manager = state->library.playlists;
-    const int rootSlot = state->library.displayedPlaylist;
-    PlaylistLoad load;
-    appLoadBegin(state, &load);
-    // libraryRestore in two steps: the pages draw while the file is read, so
-    // the empty root playlist is given up only under renderMutex, when no
-    // page is drawing it.
-    const int tracks = playlistLoadFile(&load, manager, playlistManagerGet(manager, rootSlot),
-                                        state->library.tagStore, kLibraryFileName);
-    appLoadFinish(state, &load);
-    if (lockRender(state)) {
-        state->library.displayedPlaylist = libraryDropEmptyRoot(manager, rootSlot);
-        unlockRender(state);
-    }
-    if (tracks > 0)
-        playlistPageReset(state, playlistManagerGet(manager, state->library.displayedPlaylist), 0);
-    *whole = !(load.cut & kLoadCutQuit);
-    return tracks;
-}
-
 // The page start-up showed while loading is left for the media controls
 // only while the user has not gone to another one.
 void showFirstPage(AppState* state) {
@@ -66,7 +42,8 @@ void runLoad(void* arg) {
     auto* job = static_cast<StartupLoadJob*>(arg);
     AppState* state = job->state;
     appLoadReportTo(&state->startup.tracks);
-    const int restored = restoreLibrary(state, &job->libraryWhole);
+    job->library = job->restore(state);
+    const int restored = job->library.tracks;
     int queued = 0;
     bool resumed = false;
     if (!appQuitPending(state)) {
@@ -74,7 +51,8 @@ void runLoad(void* arg) {
         if (job->argc >= 2) state->startup.phase.store(kStartupLoadItem);
         CommandLineSources sources{state->library.browser, job->startFolder};
         queued = commandLineHandle(state, job->argc, job->argv, &sources);
-        resumed = job->argc < 2 && state->resumeInTrack != 0 && resumeCue(state, kResumeRecordPath);
+        resumed = job->argc < 2 && state->resumeInTrack != 0 &&
+                  resumeCue(state, appFilePath(state, kFileResume));
     }
     appLoadReportTo(nullptr);
     state->startup.phase.store(kStartupLoadNone);
@@ -86,13 +64,21 @@ void runLoad(void* arg) {
 }
 }  // namespace
 
-StartupLoadJob* startupLoadStart(AppState* state, int argc, char** argv, const char* startFolder) {
-    auto* job = new (std::nothrow) StartupLoadJob{state, argc, argv, startFolder, nullptr, true};
+StartupLoadJob* startupLoadStart(AppState* state, int argc, char** argv, const char* startFolder,
+                                 StartupRestoreFn restore) {
+    auto* job =
+        new (std::nothrow) StartupLoadJob{state,
+                                          argc,
+                                          argv,
+                                          startFolder,
+                                          restore,
+                                          nullptr,
+                                          LibraryRestore{0, -1, kLibraryUnfinished, std::string()}};
     if (job == nullptr) return nullptr;
     state->startup.tracks.store(0);
     // Without a library file there is nothing to say about reading it.
     struct stat st;
-    const bool library = stat(kLibraryFileName, &st) == 0;
+    const bool library = stat(appFilePath(state, kFileLibrary), &st) == 0;
     state->startup.phase.store(library     ? kStartupLoadLibrary
                                : argc >= 2 ? kStartupLoadItem
                                            : kStartupLoadNone);
@@ -101,11 +87,11 @@ StartupLoadJob* startupLoadStart(AppState* state, int argc, char** argv, const c
     return job;
 }
 
-bool startupLoadJoin(StartupLoadJob* job) {
-    if (job == nullptr) return false;
+LibraryRestore startupLoadJoin(StartupLoadJob* job) {
+    if (job == nullptr) return LibraryRestore{0, -1, kLibraryUnfinished, std::string()};
     job->state->startup.stop.store(1);
     threadJoin(job->thread);
-    const bool whole = job->libraryWhole;
+    LibraryRestore library = job->library;
     delete job;
-    return whole;
+    return library;
 }

@@ -4,22 +4,27 @@
 // library of a million tracks or a folder line "/" neither hides the panel
 // nor keeps a quit waiting.
 //
-//     StartupLoadJob* job = startupLoadStart(state, argc, argv, startFolder);
-//     mainLoopRun(state);                       // a quit stops the load early
-//     const bool whole = startupLoadJoin(job);  // false: do not save the library
+//     StartupLoadJob* job = startupLoadStart(state, argc, argv, startFolder, restore);
+//     mainLoopRun(state);                                // a quit stops the load early
+//     const LibraryRestore library = startupLoadJoin(job);  // what exit may do with the file
 #pragma once
 
 #include "core/app_state.h"
+#include "playlist/library.h"
 
 struct StartupLoadJob;
+
+/** Restores the saved library (and says what is kept of its file). */
+using StartupRestoreFn = LibraryRestore (*)(AppState* state);
 
 /** Starts the load. The launcher shows meanwhile; once the load is done the
  *  media controls take its place when there is something to play and the
  *  user has not gone elsewhere. When no thread can be started the load runs
  *  here and now. Null only when out of memory (nothing was loaded). */
-StartupLoadJob* startupLoadStart(AppState* state, int argc, char** argv, const char* startFolder);
+StartupLoadJob* startupLoadStart(AppState* state, int argc, char** argv, const char* startFolder,
+                                 StartupRestoreFn restore);
 
-/** Waits for the load to end and frees the job. True when the saved library
- *  was read to its end (or there was none), so that exit may write it back;
- *  false when a quit cut it short: the file then keeps its content. */
-bool startupLoadJoin(StartupLoadJob* job);
+/** Waits for the load to end and frees the job. Returns the restore's
+ *  verdict on the library file, kLibraryUnfinished (nothing is saved) when a
+ *  quit cut the read short or there was no job. */
+LibraryRestore startupLoadJoin(StartupLoadJob* job);

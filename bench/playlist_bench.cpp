@@ -69,6 +69,8 @@ struct Library {
     TrackTagStore* store = tagStoreNew();
     PlaylistManager* manager = playlistManagerNew();
     Playlist* root = playlistManagerCreate(manager, "qrbplaylist");
+    // As the program links them: the store gives the entries their keys.
+    Library() { playlistManagerSetTagStore(manager, store); }
     ~Library() {
         playlistManagerFree(manager);
         tagStoreFree(store);

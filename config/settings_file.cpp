@@ -4,14 +4,17 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "config/settings_internal.h"
+#include "platform/fs_replace.h"
 
 namespace {
 const char* const kStandardSections[] = {"general", "hotkeys", "browser"};
@@ -145,21 +148,51 @@ bool settingsValueReadsBack(const std::string& value) {
     return value.empty() || value.back() != '\\';
 }
 
+namespace {
+// The whole file behind fd; false with errno when a read fails.
+bool readWhole(int fd, std::string* text) {
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        text->append(buf, static_cast<size_t>(n));
+    }
+}
+}  // namespace
+
 SettingsFile* settingsLoad(const char* path) {
     SettingsFile* file = new (std::nothrow) SettingsFile();
     if (file == nullptr) return nullptr;
     // iniparser gives null both for a file it cannot open and for one it
-    // rejects; only the second must be left alone at exit, so tell them apart.
-    const int fd = path != nullptr ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+    // rejects; only a missing file may be made at exit, so tell them apart.
+    const FsTargetKind kind = fsTargetKind(path);
+    const int fd =
+        path != nullptr && kind != kFsTargetOther ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+    const int openError = errno;
     if (fd < 0) {
         std::fprintf(stderr, "iniparser: cannot open %s\n", path != nullptr ? path : "(null)");
         file->dict = dictionary_new(0);
+        // A file that is there but could not be read is the user's: it stays.
+        if (kind == kFsTargetOther)
+            file->kept = "it is not a regular file or a link to one";
+        else if (kind != kFsTargetMissing)
+            file->kept = std::string("it cannot be read (") + std::strerror(openError) + ")";
     } else {
+        std::string text;
+        const bool read = readWhole(fd, &text);
         close(fd);
-        file->dict = iniparser_load(path);
-        if (file->dict == nullptr) {
+        file->dict = read ? settingsParse(path, text) : nullptr;
+        if (!read) {
             file->rejected = true;
-            std::fprintf(stderr, "settings: %s is not used and will not be rewritten\n", path);
+            file->kept = std::string("it cannot be read (") + std::strerror(errno) + ")";
+        } else if (file->dict == nullptr) {
+            file->rejected = true;
+            file->kept = "iniparser could not read it; it is not used";
+        } else {
+            settingsReadComments(file, text);
+            if (kind == kFsTargetReadOnly) file->kept = "it is read-only";
         }
     }
     file->browser.filter = 0;
@@ -171,6 +204,12 @@ SettingsFile* settingsLoad(const char* path) {
     }
     for (const char* section : kStandardSections) ensureSectionLocked(file, section);
     return file;
+}
+
+std::string settingsKeptReason(const SettingsFile* file) {
+    if (file == nullptr) return std::string();
+    std::lock_guard<std::mutex> hold(file->lock);
+    return file->kept;
 }
 
 void settingsFree(SettingsFile* file) {

@@ -31,7 +31,10 @@ struct BrowserSettings {
  *  opened gives an empty dictionary and "iniparser: cannot open <path>" on
  *  stderr; a file iniparser rejects (syntax error, line of 1023 bytes or more)
  *  gives a file marked rejected: every lookup gives its default, setters do
- *  nothing and settingsWrite leaves the file on disk alone. The sections
+ *  nothing and settingsWrite leaves the file on disk alone. So does it with
+ *  a file that exists but cannot be read, and with a read-only one
+ *  (settingsKeptReason says why). The user's comment lines and trailing
+ *  comments are kept for the rewrite. The sections
  *  "general", "hotkeys" and "browser" always exist afterwards (unless
  *  rejected). Free with settingsFree. */
 SettingsFile* settingsLoad(const char* path);
@@ -92,10 +95,29 @@ bool settingsSetQuotableText(SettingsFile* file, const char* key, const char* te
  *  blank line, "[section]", its "key = value" lines and a blank line, then one
  *  more blank line at the end. The text goes to a new file beside `path`,
  *  which is synced and renamed over it, so the old file stays whole until the
- *  new one is complete. Returns false (message on stderr, old file untouched,
- *  no temporary file left) when the file was rejected at load or any step
- *  fails. */
+ *  new one is complete. The user's comment lines stand again above the
+ *  section or key they stood above, and a key the program did not give a
+ *  comment of its own keeps its trailing comment. Returns false (old file
+ *  untouched, no temporary file left) when the file is kept (see
+ *  settingsKeptReason) or any step fails (with a message on stderr). */
 bool settingsWrite(SettingsFile* file, const char* path);
+
+/** What settingsSave did. */
+enum SettingsSaveResult {
+    kSettingsSaved,   // the file was written
+    kSettingsKept,    // the file was left as it is on purpose (settingsKeptReason)
+    kSettingsFailed,  // writing failed; the old file is unchanged
+};
+
+/** As settingsWrite, telling a refusal from a failure; `error` (may be
+ *  null) gets the errno of a failure. Prints nothing for a refusal: the
+ *  caller says settingsKeptReason once. */
+SettingsSaveResult settingsSave(SettingsFile* file, const char* path, int* error);
+
+/** Why a save leaves the file loaded from disk as it is: iniparser rejected
+ *  it, it exists but could not be read, is not a regular file or is
+ *  read-only. Empty when a save will write it. */
+std::string settingsKeptReason(const SettingsFile* file);
 
 /** Removes the temporary files a settingsWrite of path left when it was
  *  killed before renaming. Only while nothing writes path (start-up, under

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "config/settings_file.h"
 
@@ -18,7 +20,25 @@ struct SettingsFile {
     // ';' is meant, every other value is quoted when it needs it.
     std::set<std::string> commented;
     BrowserSettings browser;
+    // Why the file on disk must stay as it is ("" when it may be rewritten).
+    std::string kept;
+    // The user's comments, put back where they stood when the file is
+    // rewritten: the comment lines above a section line or key line (by
+    // the section's name or the key's "section:key"), the trailing comment
+    // of a key line, and the comment lines after the last line.
+    std::unordered_map<std::string, std::vector<std::string>> commentsBefore;
+    std::unordered_map<std::string, std::string> trailingComment;
+    std::vector<std::string> commentsAtEnd;
 };
+
+/** Reads the comments of the file's text into `file` (which holds the
+ *  dictionary read from it). */
+void settingsReadComments(SettingsFile* file, const std::string& text);
+
+/** The dictionary iniparser_load makes of a file named `name` holding
+ *  `text` (with its messages on stderr), in time linear in the text; null
+ *  when iniparser would reject it or memory runs out. */
+dictionary* settingsParse(const char* name, const std::string& text);
 
 /** iniparser reads lines into 1024 bytes; with the line feed and its end mark
  *  a line may hold at most this many bytes. */

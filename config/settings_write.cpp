@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -12,11 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "config/settings_file.h"
 #include "config/settings_internal.h"
-#include "platform/fs.h"
+#include "platform/fs_replace.h"
 
 namespace {
 bool isBlank(char c) {
@@ -91,6 +93,23 @@ bool keyLine(const SettingsFile* file, int i, size_t prefix, std::string* line) 
         std::fprintf(stderr, "settings: value of %s cannot be written back; dropped\n", key);
         return false;
     }
+    // The user's comment after a value the program gave no comment of its
+    // own stays, when the line still reads back the same with it. It takes
+    // the place of the empty comment that holds a value ending in '\\', and
+    // after an empty value the blanks before it are the writer's " = ".
+    const auto note = file->trailingComment.find(key);
+    if (!ours && note != file->trailingComment.end()) {
+        const std::string& kept = note->second;
+        const size_t mark = kept.find_first_of(";#");
+        std::string base = value;
+        if (base.size() == raw.size() + 2 && base.compare(0, raw.size(), raw) == 0 &&
+            base.compare(raw.size(), 2, " ;") == 0)
+            base = raw;
+        const std::string with = base.empty() ? kept.substr(mark) : base + kept;
+        if (mark != std::string::npos && keyLineHolds(name, with) && valueRead(with) == raw &&
+            name.size() + 3 + with.size() <= kSettingsLineLimit)
+            value = with;
+    }
     // A longer line would make iniparser refuse the whole file next time; the
     // blanks around '=' go first.
     if (name.size() + 3 + value.size() <= kSettingsLineLimit) {
@@ -137,125 +156,79 @@ std::string dumpLocked(const SettingsFile* file) {
     // section entry may stand before every section: it goes to the first one
     // that fits. A key without a ':' before any section line ("" section)
     // is written above the first section line.
+    //
+    // The sections a key may belong to are those named by the part before
+    // one of its ':', looked up by name, so a file of many sections and keys
+    // is written in time linear in its size.
     constexpr int kNone = -1, kTop = -2;
+    std::unordered_map<std::string, std::vector<int>> byName;  // dictionary positions, rising
+    for (const int s : sections) byName[d->key[s]].push_back(s);
     std::vector<int> owner(count, kNone);
     for (size_t i = 0; i < count; ++i) {
         if (!isKey(i)) continue;
-        for (auto s = sections.rbegin(); s != sections.rend() && owner[i] == kNone; ++s)
-            if (static_cast<size_t>(*s) < i && fitsSection(d->key[i], d->key[*s])) owner[i] = *s;
-        for (auto s = sections.begin(); s != sections.end() && owner[i] == kNone; ++s)
-            if (fitsSection(d->key[i], d->key[*s])) owner[i] = *s;
+        const std::string key = d->key[i];
+        int before = kNone, first = kNone;
+        for (size_t colon = key.find(':'); colon != std::string::npos;
+             colon = key.find(':', colon + 1)) {
+            const auto named = byName.find(key.substr(0, colon));
+            if (named == byName.end() || !nameReadsBack(key.substr(colon + 1))) continue;
+            const std::vector<int>& at = named->second;
+            const auto after = std::lower_bound(at.begin(), at.end(), static_cast<int>(i));
+            if (after != at.begin()) before = std::max(before, *(after - 1));
+            if (first == kNone || at.front() < first) first = at.front();
+        }
+        owner[i] = before != kNone ? before : first;
         if (owner[i] == kNone && fitsSection(d->key[i], "")) owner[i] = kTop;
         if (owner[i] == kNone)
             std::fprintf(stderr, "settings: %s cannot be written back; dropped\n", d->key[i]);
     }
+    std::unordered_map<int, std::vector<size_t>> members;  // the keys of each section, in order
+    for (size_t i = 0; i < count; ++i)
+        if (owner[i] >= 0) members[owner[i]].push_back(i);
     // The lines above the first section line read as ":name".
     std::string line;
+    // The user's comment lines go back above what they stood above.
+    auto comments = [file, &text](const std::string& whose) {
+        const auto found = file->commentsBefore.find(whose);
+        if (found == file->commentsBefore.end()) return;
+        for (const std::string& comment : found->second) text += comment + "\n";
+    };
+    auto keyWithComments = [&](size_t i, size_t prefix) {
+        if (!keyLine(file, static_cast<int>(i), prefix, &line)) return;
+        comments(d->key[i]);
+        text += line;
+    };
     for (size_t i = 0; i < count; ++i)
-        if (owner[i] == kTop && keyLine(file, static_cast<int>(i), 1, &line)) text += line;
+        if (owner[i] == kTop) keyWithComments(i, 1);
     for (const int s : sections) {
-        text += "\n" + sectionLine(d->key[s]) + "\n";
+        text += "\n";
+        comments(d->key[s]);
+        text += sectionLine(d->key[s]) + "\n";
         const size_t prefix = std::strlen(d->key[s]) + 1;
-        for (size_t i = 0; i < count; ++i)
-            if (owner[i] == s && keyLine(file, static_cast<int>(i), prefix, &line)) text += line;
+        for (const size_t i : members[s]) keyWithComments(i, prefix);
         text += "\n";
     }
+    for (const std::string& comment : file->commentsAtEnd) text += comment + "\n";
     text += "\n";
     return text;
 }
 
-// The file actually replaced: a link to the settings file stays a link.
-std::string targetOf(const char* path) {
-    struct stat st {};
-    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-        char* real = realpath(path, nullptr);
-        if (real != nullptr) {
-            std::string out(real);
-            std::free(real);
-            return out;
-        }
-    }
-    return path;
-}
-
-int createTemporary(const std::string& target, std::string* name) {
-    static std::atomic<unsigned> counter{0};
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    unsigned seed =
-        static_cast<unsigned>(getpid()) * 2654435761u ^ static_cast<unsigned>(now.tv_nsec);
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned n = seed + counter.fetch_add(1) * 40503u;
-        std::string suffix;
-        for (int k = 0; k < 6; ++k, n /= 36) suffix += kChars[n % 36];
-        *name = target + ".tmp-" + suffix;
-        const int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-        seed = seed * 1103515245u + 12345u;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-void syncFolderOf(const std::string& target) {
-    const size_t slash = target.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-bool replaceFile(const char* path, const std::string& text) {
-    const std::string target = targetOf(path);
-    std::string temp;
-    const int fd = createTemporary(target, &temp);
-    if (fd < 0) {
-        std::fprintf(stderr, "settings: cannot write %s: %s\n", path, std::strerror(errno));
+bool replaceFile(const char* path, const std::string& text, int* error) {
+    FsReplace save;
+    if (!fsReplaceBegin(&save, path)) {
+        *error = save.error;
         return false;
     }
-    // The new file keeps the old one's permissions and, when we may, owner.
-    struct stat old {};
-    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        fchmod(fd, old.st_mode & 07777);
-        if (geteuid() == 0) {
-            const int kept = fchown(fd, old.st_uid, old.st_gid);
-            (void)kept;  // failing leaves root the owner, which is harmless
-        }
-    }
-    bool ok = writeAll(fd, text) && fsync(fd) == 0;
-    int err = errno;
-    if (close(fd) != 0 && ok) {
+    bool ok = fsWriteAll(save.fd, text) && fsync(save.fd) == 0;
+    int err = ok ? 0 : errno;
+    if (close(save.fd) != 0 && ok) {
         ok = false;
         err = errno;
     }
-    if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        std::fprintf(stderr, "settings: cannot write %s: %s; the old file is kept\n", path,
-                     std::strerror(err));
+    if (!fsReplaceFinish(&save, ok)) {
+        *error = err != 0 ? err : save.error;
         return false;
     }
-    syncFolderOf(target);
     return true;
 }
 }  // namespace
@@ -279,22 +252,34 @@ std::string settingsDump(const SettingsFile* file) {
 }
 
 int settingsRemoveStaleTemporaries(const char* path) {
-    if (path == nullptr || *path == '\0') return 0;
-    // The names createTemporary gives.
-    return fsRemoveTemporaries(targetOf(path).c_str(), ".tmp-",
-                               "abcdefghijklmnopqrstuvwxyz0123456789", 6);
+    return fsRemoveTemporaries(path);
 }
 
-bool settingsWrite(SettingsFile* file, const char* path) {
-    if (file == nullptr || path == nullptr) return false;
+SettingsSaveResult settingsSave(SettingsFile* file, const char* path, int* error) {
+    if (error != nullptr) *error = 0;
+    if (file == nullptr || path == nullptr) return kSettingsFailed;
     std::string text;
     {
         std::lock_guard<std::mutex> hold(file->lock);
-        if (file->rejected) {
-            std::fprintf(stderr, "settings: %s was not read at start; left as it is\n", path);
-            return false;
-        }
+        if (file->rejected || !file->kept.empty()) return kSettingsKept;
         text = dumpLocked(file);
     }
-    return replaceFile(path, text);
+    // A file made read-only (or replaced by something else) while the
+    // program ran is left alone as well.
+    const FsTargetKind kind = fsTargetKind(path);
+    if (kind == kFsTargetReadOnly || kind == kFsTargetOther) {
+        std::lock_guard<std::mutex> hold(file->lock);
+        file->kept = kind == kFsTargetReadOnly ? "it is read-only" : "it is not a regular file";
+        return kSettingsKept;
+    }
+    int failure = 0;
+    if (replaceFile(path, text, &failure)) return kSettingsSaved;
+    std::fprintf(stderr, "settings: cannot write %s: %s; the old file is kept\n", path,
+                 std::strerror(failure));
+    if (error != nullptr) *error = failure;
+    return kSettingsFailed;
+}
+
+bool settingsWrite(SettingsFile* file, const char* path) {
+    return settingsSave(file, path, nullptr) == kSettingsSaved;
 }

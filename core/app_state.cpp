@@ -43,6 +43,11 @@ PixLib* hostDisplay(const void* context) {
 }
 }  // namespace
 
+const char* appFilePath(const AppState* state, FileKind kind) {
+    if (state != nullptr && state->files != nullptr) return state->files->files[kind].c_str();
+    return filePlacesPortableName(kind);
+}
+
 void appStateSetUiHost(AppState* state) {
     UiHost& host = state->ui.host;
     host.owner = state;

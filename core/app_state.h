@@ -8,6 +8,7 @@
 
 #include "core/notify.h"
 #include "pixlane/pixlane.h"
+#include "platform/file_places.h"
 #include "ui/input_event.h"
 #include "ui/page_ids.h"
 #include "ui/toolkit.h"
@@ -280,7 +281,9 @@ struct AppState {
     PageId currentScene;  // the 3D scene page that set itself up last, 0 at start
     ActionSlot actions[kActionCount];
 
-    SettingsFile* config;  // the settings dictionary
+    SettingsFile* config;     // the settings dictionary
+    const FilePlaces* files;  // where the files are; owned by start-up, null: a portable tree
+    int32_t saveFailures;     // saves at exit that failed (main thread): the exit code says so
 
     MediaHooks media;      // set at start-up by the application
     ConsoleHooks console;  // set at start-up by the console
@@ -292,6 +295,10 @@ uint32_t nowMs(const AppState* state);
 
 /** Notes user activity for the idle timer. Called on every user input. */
 void markActivity(AppState* state);
+
+/** The path of one of the program's files: from `files` when start-up set
+ *  it, else the portable tree's name (relative to the working directory). */
+const char* appFilePath(const AppState* state, FileKind kind);
 
 /** Points the UI toolkit's host record at this state. */
 void appStateSetUiHost(AppState* state);

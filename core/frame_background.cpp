@@ -96,11 +96,11 @@ void frameDrawFigures(AppState* state, Frame* frame) {
     frameDrawConsoleAndNotices(state, frame, kHookGetState() && currentPage(state) != kPageTetris);
     if (state->showFps != 0) drawFrameRate(state, frame);
     // Without a skin the pages draw next to nothing: the panel says why.
-    char missing[64];
+    char missing[512];
     if (uiMissingSkinFolder(missing, sizeof missing)) {
         const int y = frame->height / 2 - kNoticeLineStep;
-        noticeDrawLine(&state->ui, frame, "the skin folder is missing:", 2, y);
-        noticeDrawLine(&state->ui, frame, missing, 2, y + kNoticeLineStep);
+        const int below = noticeDrawLine(&state->ui, frame, "the skin folder is missing:", 2, y);
+        noticeDrawLine(&state->ui, frame, missing, 2, below);
     }
     // What the start-up load has read so far, at the foot of the panel.
     const int32_t phase = state->startup.phase.load();

@@ -17,8 +17,9 @@ const char* const kVirtualDriver = "DDRAW";
 PixRegion gRegion;  // shared by every selection, as the drivers expect
 }  // namespace
 
-int displayOpenLibrary(AppState* state) {
-    state->display.handle = lOpen(kDataFolder, kDataFolder);
+int displayOpenLibrary(AppState* state, const char* dataFolder) {
+    if (dataFolder == nullptr || dataFolder[0] == '\0') dataFolder = kDataFolder;
+    state->display.handle = lOpen(dataFolder, dataFolder);
     if (state->display.handle == nullptr) return 0;
     state->display.mainFrame = lNewFrame(state->display.handle, 320, 240, kPixFormatArgb);
     if (state->display.mainFrame == nullptr) {

@@ -4,9 +4,10 @@
 
 #include "core/app_state.h"
 
-/** Opens the display library on "qrbskin/data/" and creates the 320 x 240
- *  main frame. Returns 1; 0 when either fails (nothing stays open). */
-int displayOpenLibrary(AppState* state);
+/** Opens the display library on `dataFolder` (null or empty:
+ *  "qrbskin/data/") and creates the 320 x 240 main frame. Returns 1; 0 when
+ *  either fails (nothing stays open). */
+int displayOpenLibrary(AppState* state, const char* dataFolder = nullptr);
 /** Deletes the main frame and closes the library. */
 void displayCloseLibrary(AppState* state);
 

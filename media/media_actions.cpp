@@ -29,8 +29,9 @@ void actionQuit(AppState* state) {
     PlayerLock lock(player);
     // The place in the track is only known while it is loaded; before the
     // start-up load has cued the saved place, that place is still the one.
-    if (state->resumeInTrack != 0 && state->startup.phase.load() == kStartupLoadNone)
-        resumeSave(state, kResumeRecordPath);
+    if (state->resumeInTrack != 0 && state->startup.phase.load() == kStartupLoadNone &&
+        !resumeSave(state, appFilePath(state, kFileResume)))
+        ++state->saveFailures;
     if (player->playState.load() != kPlayStopped) playerStop(player);
     player->playState.store(kPlayStopped);
     playerRelease(player);

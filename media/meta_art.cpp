@@ -154,15 +154,23 @@ bool loadArtForTrack(AppState* state, uint32_t hash, const char* path, const cha
     return placed;
 }
 
+namespace {
+// The key of a path in the library (its pathHash when no playlist holds it).
+uint32_t trackKey(AppState* state, const char* path) {
+    const uint32_t key = tagKeyOf(metaStore(state), path);
+    return key != 0 ? key : pathHash(path);
+}
+}  // namespace
+
 int artFromPlayer(AppState* state, const char* path, const char* location) {
-    const uint32_t hash = pathHash(path);
+    const uint32_t hash = trackKey(state, path);
     if (hash == 0 || !isExistingFileUrl(location)) return 0;
     Playlist* playlist = mediaPlayingPlaylist(state);
     char playingPath[kPathMax] = "";
     const int index = mediaPlayingIndex(playlist);
     if (playlist != nullptr) playlistGetPath(playlist, index, playingPath, sizeof playingPath);
     const char* linkPath = playingPath[0] != '\0' ? playingPath : path;
-    const uint32_t linkHash = pathHash(linkPath);
+    const uint32_t linkHash = trackKey(state, linkPath);
     if (!loadArtForTrack(state, linkHash, linkPath, location)) return 0;
     tagAddByHash(metaStore(state), linkPath, linkHash, kTagArtworkUrl, location, true);
     return 1;

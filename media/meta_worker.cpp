@@ -184,8 +184,10 @@ enum QueueResult { kQueueFailed = -1, kQueued = 1, kQueueKnown = 2 };
 QueueResult queueTrack(AppState* state, MetaWorker* worker, Playlist* playlist, const char* path,
                        int index) {
     if (worker == nullptr || path == nullptr || path[0] == '\0') return kQueueFailed;
-    const uint32_t hash = pathHash(path);
     TrackTagStore* store = metaStore(state);
+    // The key the library's entries of this path have.
+    uint32_t hash = tagKeyOf(store, path);
+    if (hash == 0) hash = pathHash(path);
     const bool known = tagIsRetrieved(store, hash);
     if (known && tagHasArt(store, hash)) return kQueueKnown;
 
@@ -234,6 +236,16 @@ int requestMeta(AppState* state, MetaWorker* worker, Playlist* playlist, const c
     return queueTrack(state, worker, playlist, path, index) == kQueueFailed ? -1 : 1;
 }
 
+bool metaFillKnownTitle(AppState* state, Playlist* playlist, int index) {
+    TrackTagStore* store = metaStore(state);
+    const uint32_t hash = playlistGetHash(playlist, index);
+    if (store == nullptr || hash == 0 || !tagIsRetrieved(store, hash)) return false;
+    char title[kTextMax];
+    if (tagGet(store, hash, kTagTitle, title, sizeof title) != nullptr && title[0] != '\0')
+        playlistSetTitle(playlist, index, title, false);
+    return true;
+}
+
 int requestMetaRange(AppState* state, MetaWorker* worker, Playlist* playlist, int first, int last) {
     if (worker == nullptr || playlist == nullptr) return 0;
     last = std::min(last, playlistGetCount(playlist) - 1);
@@ -242,6 +254,8 @@ int requestMetaRange(AppState* state, MetaWorker* worker, Playlist* playlist, in
     char path[kPathMax];
     for (int i = first; i <= last; ++i) {
         if (playlistGetPath(playlist, i, path, sizeof path)[0] == '\0') continue;
+        // A track known already gets no parse that would give its title.
+        metaFillKnownTitle(state, playlist, i);
         const QueueResult r = endsWithExtension(path, kMediaExtensions)
                                   ? queueTrack(state, worker, playlist, path, i)
                                   : kQueueFailed;

@@ -95,6 +95,12 @@ uint64_t metaWorkerNow(const MetaWorker* worker);
  *  holds no playlist or store lock. */
 int requestMeta(AppState* state, MetaWorker* worker, Playlist* playlist, const char* path,
                 int index);
+/** For an entry of a track whose metadata was retrieved before (another
+ *  entry of its path, or before its playlist was filled again): gives it
+ *  the title the parse found when it has none, as the parse would have.
+ *  True when the track is known. Takes the store's lock, then the
+ *  playlist's, one after the other. */
+bool metaFillKnownTitle(AppState* state, Playlist* playlist, int index);
 /** Queues tracks first..last of the playlist (clamped to the list) whose
  *  path is a media file; every other non-empty path, and every media file
  *  that could not be queued, gets its file name as title when it has none.

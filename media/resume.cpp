@@ -14,6 +14,7 @@
 #include "media/media_open.h"
 #include "media/media_path.h"
 #include "media/player_session.h"
+#include "platform/fs_replace.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/text.h"
@@ -29,34 +30,24 @@ std::string clockText(int64_t ms) {
     return text;
 }
 
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The new record goes to a temporary file beside the old one, which is
 // synced and then renamed over it: a crash leaves the old record or the new
-// one, never half of either. Only the instance holding the instance lock
-// writes, so one fixed temporary name is enough.
-std::string temporaryOf(const char* recordPath) {
-    return std::string(recordPath) + ".tmp";
-}
-
+// one, never half of either. False with errno when it could not be put in place.
 bool replaceRecord(const char* recordPath, const std::string& text) {
-    const std::string temp = temporaryOf(recordPath);
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, text) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), recordPath) == 0;
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    FsReplace save;
+    if (!fsReplaceBegin(&save, recordPath)) {
+        errno = save.error;
+        return false;
+    }
+    bool ok = fsWriteAll(save.fd, text) && fsync(save.fd) == 0;
+    int error = ok ? 0 : errno;
+    if (close(save.fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (fsReplaceFinish(&save, ok)) return true;
+    errno = error != 0 ? error : save.error;
+    return false;
 }
 
 bool numberOf(const std::string& text, int64_t* value) {
@@ -97,7 +88,7 @@ bool resumeSave(AppState* state, const char* recordPath) {
 }
 
 int resumeRemoveStaleTemporary(const char* recordPath) {
-    return unlink(temporaryOf(recordPath).c_str()) == 0 ? 1 : 0;
+    return fsRemoveTemporaries(recordPath);
 }
 
 bool resumeRead(const char* recordPath, ResumePlace* place, std::string* why) {

@@ -25,8 +25,8 @@ struct ResumePlace {
  *  (message on stderr, the old record kept). Main thread. */
 bool resumeSave(AppState* state, const char* recordPath);
 
-/** Removes the temporary file a resumeSave killed half-way left; 1 when
- *  there was one. Start-up, under the instance lock. */
+/** Removes the temporary files resumeSaves killed half-way left; returns
+ *  how many. Start-up, under the instance lock. */
 int resumeRemoveStaleTemporary(const char* recordPath);
 
 /** Reads `recordPath`. False with a reason in `why` when the record is

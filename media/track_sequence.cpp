@@ -21,7 +21,7 @@ namespace {
 // the first one's).
 const char* entryOptions(Playlist* playlist, const char* path, char* buffer, size_t len) {
     buffer[0] = '\0';
-    const int index = playlistHashToIndex(playlist, pathHash(path));
+    const int index = playlistHashToIndex(playlist, playlistKeyOf(playlist, path));
     if (index >= 0) playlistGetOptions(playlist, index, buffer, len);
     return buffer;
 }

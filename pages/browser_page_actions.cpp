@@ -159,7 +159,7 @@ void playSelected(AppState* state, BrowserPageData* page) {
     playlistLoadFolder(&load, page->model, folder.c_str(), list, false);
     hold.release();
     appLoadFinish(state, &load);
-    const int index = playlistHashToIndex(list, pathHash(path.c_str()));
+    const int index = playlistHashToIndex(list, playlistKeyOf(list, path.c_str()));
     if (index < 0) {
         postStatus(&state->ui, "'%s' is not in its folder any more", name.c_str());
         return;

@@ -383,7 +383,7 @@ int playlistPageRequestMissing(AppState* state, Playlist* playlist, int first, i
     last = std::min(last, playlistGetCount(playlist) - 1);
     int queued = 0;
     for (int i = std::max(first, 0); i <= last; ++i) {
-        if (store != nullptr && tagIsRetrieved(store, playlistGetHash(playlist, i))) continue;
+        if (store != nullptr && metaFillKnownTitle(state, playlist, i)) continue;
         queued += requestMetaRange(state, worker, playlist, i, i);
     }
     return queued;

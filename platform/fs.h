@@ -40,13 +40,6 @@ int fsListDirectory(const char* path, FsListFn fn, void* user);
 /** True when path names a directory (links followed). */
 bool fsIsDirectory(const char* path);
 
-/** Removes the temporary files a writer of `target` left when it was killed
- *  before renaming them: the plain files of this user beside target named
- *  "<target's name><infix>" followed by exactly `length` characters of
- *  `alphabet`. Call only while no writer of target runs. Returns the files
- *  removed. */
-int fsRemoveTemporaries(const char* target, const char* infix, const char* alphabet, int length);
-
 /** One mounted file system. */
 struct FsMount {
     std::string mountPoint;  // "/", "/home", "/media/user/USB STICK"

@@ -40,6 +40,7 @@ int addDirectory(BrowserModel* model, const std::string& path, Playlist* playlis
         }
         if (!playlistLoadTakeTrack(load)) break;
         int index = playlistAdd(playlist, full.c_str());
+        if (index < 0 && playlistLoadFull(load, playlist)) break;
         if (index < 0) continue;
         if (!f->displayName.empty())
             playlistSetTitle(playlist, index, f->displayName.c_str(), true);

@@ -2,6 +2,8 @@
 // playlist "qrbplaylist", written back at exit.
 #pragma once
 
+#include <string>
+
 struct PlaylistLoad;
 struct PlaylistManager;
 struct TrackTagStore;
@@ -13,9 +15,19 @@ constexpr const char kRootPlaylistName[] = "qrbplaylist";
  *  Returns its slot (the first displayed playlist), -1 when out of memory. */
 int libraryCreateRoot(PlaylistManager* manager);
 
+/** What exit does with the library file. */
+enum LibraryKeep : int {
+    kLibraryReplace = 0,  // it is replaced by the library in memory (or made)
+    kLibraryReadOnly,     // the user froze it: this run's changes are not saved
+    kLibraryUnread,       // it was not read whole: this run's library is saved aside
+    kLibraryUnfinished,   // a quit stopped its reading: nothing is saved
+};
+
 struct LibraryRestore {
-    int tracks;     // tracks read; 0 when the file is missing or unreadable
-    int displayed;  // slot of the playlist to display from index 0
+    int tracks;        // tracks read; 0 when the file is missing or unreadable
+    int displayed;     // slot of the playlist to display from index 0
+    LibraryKeep keep;  // what exit may do with the file
+    std::string why;   // the reason when keep is not kLibraryReplace
 };
 
 /** Reads the library file at path into the root playlist in slot rootSlot
@@ -23,18 +35,29 @@ struct LibraryRestore {
  *  empty while other playlists exist, it is deleted and the first playlist is
  *  displayed instead. The caller points the Playlist page at `displayed` and
  *  shows the media controls when tracks > 0, else the page launcher. The
- *  read keeps within `load`'s budget (null: a default one of its own). */
+ *  read keeps within `load`'s budget (null: a default one of its own). A
+ *  file that exists but could not be read, or was read only in part, is
+ *  marked kLibraryUnread; a read-only one kLibraryReadOnly. */
 LibraryRestore libraryRestore(PlaylistManager* manager, TrackTagStore* store, int rootSlot,
                               const char* path, PlaylistLoad* load = nullptr);
 
-/** The step libraryRestore ends with: when the root playlist in rootSlot is
- *  empty while other playlists exist, it is deleted. Returns the slot to
- *  display (rootSlot, or the first playlist's once the root is gone). */
-int libraryDropEmptyRoot(PlaylistManager* manager, int rootSlot);
+/** Where a run's library goes when the library file at path must not be
+ *  replaced: "<name>-not-replaced.m3u8" beside it. */
+std::string libraryAsidePath(const char* path);
 
-/** Writes the whole library to path when the first occupied slot's playlist
- *  holds at least one track; otherwise writes nothing and the old file stays.
- *  The old file is replaced only by a complete new one. Returns the tracks
- *  written, 0 when nothing was to be saved, -1 when the save failed (the old
- *  file is then unchanged). */
-int librarySave(PlaylistManager* manager, TrackTagStore* store, const char* path);
+constexpr int kLibrarySaveFailed = -1;   // a step of the write failed
+constexpr int kLibrarySaveRefused = -2;  // the file is read-only or not a file
+
+/** Writes the whole library to path, every playlist (empty ones too), unless
+ *  there is nothing to keep: no file at path and a library of only an empty
+ *  root playlist. The old file is replaced only by a complete new one, and
+ *  never when it is read-only or not a regular file. Returns the tracks
+ *  written (0 also when nothing was to be saved), kLibrarySaveFailed or
+ *  kLibrarySaveRefused; `error` (may be null) gets the errno of a failure. */
+int librarySave(PlaylistManager* manager, TrackTagStore* store, const char* path,
+                int* error = nullptr);
+
+/** As librarySave, but writes only a library that holds more than an empty
+ *  root playlist, so that an earlier run's file there is not emptied. */
+int librarySaveAside(PlaylistManager* manager, TrackTagStore* store, const char* path,
+                     int* error = nullptr);

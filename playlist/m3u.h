@@ -47,6 +47,7 @@ struct PlaylistFile {
     // Writing.
     FILE* stream;
     std::string path, tempPath;
+    int error;  // errno of the open or commit that failed, 0 when none
 };
 
 /** Status line sink (the program's postStatus). */

@@ -1,7 +1,6 @@
 // PlaylistFile handles: reading a whole file into lines, and writing through
 // a temporary file that replaces the target only once it is complete.
 #include <fcntl.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -16,7 +15,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/fs.h"
+#include "platform/fs_replace.h"
 #include "playlist/m3u.h"
 
 namespace {
@@ -43,15 +42,22 @@ void freeLines(PlaylistFile* f) {
 
 // Non-blocking open: a FIFO named like a playlist must not hang the reader.
 // -1 unless it is a regular file that can be read.
+// Every failure leaves errno saying why, for the caller's message.
 int openRegular(const char* path, struct stat* st) {
     int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return -1;
-    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || st->st_size < 0 ||
-        static_cast<unsigned long long>(st->st_size) > SIZE_MAX - kSpareNuls) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    int error = 0;
+    if (fstat(fd, st) != 0)
+        error = errno;
+    else if (!S_ISREG(st->st_mode))
+        error = S_ISDIR(st->st_mode) ? EISDIR : EINVAL;
+    else if (st->st_size < 0 ||
+             static_cast<unsigned long long>(st->st_size) > SIZE_MAX - kSpareNuls)
+        error = EFBIG;
+    if (error == 0) return fd;
+    close(fd);
+    errno = error;
+    return -1;
 }
 
 // A buffer for a file of `size` bytes (freed with free). A big library is
@@ -134,47 +140,26 @@ char* lastLineEnd(char* begin, char* end) {
     return nullptr;
 }
 
-std::string folderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Writes go beside the real file when the target is a link to it.
-std::string resolveTarget(const char* path) {
-    char buf[PATH_MAX];
-    struct stat st;
-    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && realpath(path, buf)) return buf;
-    return path;
-}
-
-void syncFolder(const std::string& path) {
-    int fd = open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
 int openForWriting(PlaylistFile* f, const char* path) {
-    std::string target = resolveTarget(path);
-    std::string temp = target + ".XXXXXX";
-    int fd = mkostemp(&temp[0], O_CLOEXEC);
-    if (fd < 0) return 0;
-    // Keep the old file's permissions; a new file gets the usual 0644.
-    struct stat st;
-    fchmod(fd, stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    FILE* stream = fdopen(fd, "wb");
+    FsReplace save;
+    if (!fsReplaceBegin(&save, path)) {
+        f->error = errno = save.error;  // callers tell the user why
+        return 0;
+    }
+    FILE* stream = fdopen(save.fd, "wb");
     if (!stream) {
-        close(fd);
-        unlink(temp.c_str());
+        f->error = errno;
+        close(save.fd);
+        fsReplaceFinish(&save, false);
+        errno = f->error;
         return 0;
     }
     setvbuf(stream, nullptr, _IOFBF, 1 << 16);
     f->stream = stream;
-    f->path = target;
-    f->tempPath = temp;
+    f->path = save.target;
+    f->tempPath = save.temp;
     f->mode = kM3uWrite;
+    f->error = 0;
     fwrite(kHeader, 1, sizeof kHeader - 1, stream);
     return 1;
 }
@@ -182,14 +167,22 @@ int openForWriting(PlaylistFile* f, const char* path) {
 bool commit(PlaylistFile* f) {
     FILE* stream = f->stream;
     f->stream = nullptr;
-    bool ok = fflush(stream) == 0 && !ferror(stream);
-    ok = fsync(fileno(stream)) == 0 && ok;
-    ok = fclose(stream) == 0 && ok;
-    if (ok) ok = rename(f->tempPath.c_str(), f->path.c_str()) == 0;
-    if (ok)
-        syncFolder(f->path);
-    else
-        unlink(f->tempPath.c_str());
+    int error = 0;
+    auto step = [&error](bool ok) {
+        if (!ok && error == 0) error = errno != 0 ? errno : EIO;
+        return ok;
+    };
+    errno = 0;
+    bool ok = step(fflush(stream) == 0 && !ferror(stream));
+    ok = step(fsync(fileno(stream)) == 0) && ok;
+    ok = step(fclose(stream) == 0) && ok;
+    FsReplace save;
+    save.target = f->path;
+    save.temp = f->tempPath;
+    ok = fsReplaceFinish(&save, ok);
+    if (!ok && error == 0) error = save.error;
+    f->error = ok ? 0 : error;
+    if (!ok) errno = error;
     f->tempPath.clear();
     return ok;
 }
@@ -197,10 +190,7 @@ bool commit(PlaylistFile* f) {
 }  // namespace
 
 int m3uRemoveStaleTemporaries(const char* path) {
-    if (!path || !*path) return 0;
-    // The names openForWriting gives: mkostemp's six letters and digits.
-    return fsRemoveTemporaries(resolveTarget(path).c_str(), ".",
-                               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", 6);
+    return fsRemoveTemporaries(path);
 }
 
 PlaylistFile* playlistFileNew() {
@@ -240,6 +230,7 @@ bool m3uOpenBatches(PlaylistFile* file, const char* path) {
     file->bytes = static_cast<char*>(malloc(kBatchBytes + kSpareNuls));
     if (!file->bytes) {
         freeLines(file);
+        errno = ENOMEM;
         return false;
     }
     file->capacity = kBatchBytes;
@@ -299,32 +290,43 @@ bool m3uReadBatch(PlaylistFile* file) {
 bool m3uReadLines(PlaylistFile* file, const char* path) {
     freeLines(file);
     if (!path || !*path) return false;
-    struct stat st;
-    int fd = openRegular(path, &st);
+    // Non-blocking open: a FIFO named like a playlist must not hang the reader.
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
+    // Every failure leaves errno saying why, for the caller's message.
+    auto fail = [fd](int error) {
+        close(fd);
+        errno = error;
+        return false;
+    };
+    struct stat st;
+    if (fstat(fd, &st) != 0) return fail(errno);
+    if (!S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > SIZE_MAX - 4)
+        return fail(EFBIG);
     size_t size = static_cast<size_t>(st.st_size);
     char* bytes = fileBuffer(size + 4);
-    if (!bytes) {
-        close(fd);
-        return false;
-    }
+    if (!bytes) return fail(ENOMEM);
     size_t got = 0;
+    int readError = EIO;  // the file shrank while reading
     while (got < size) {
         ssize_t n = read(fd, bytes + got, size - got);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) readError = errno;
         if (n <= 0) break;
         got += static_cast<size_t>(n);
     }
-    close(fd);
-    if (got < size) {  // the file shrank or failed while reading
+    if (got < size) {
         free(bytes);
-        return false;
+        return fail(readError);
     }
+    close(fd);
     memset(bytes + size, 0, 4);
     file->bytes = bytes;
     file->size = size;
     if (!splitLines(file)) {
         freeLines(file);
+        errno = ENOMEM;
         return false;
     }
     return true;

@@ -3,13 +3,13 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "platform/fs.h"
 #include "playlist/fs_model.h"
 #include "playlist/m3u.h"
-#include "playlist/path_hash.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_load.h"
 #include "playlist/playlist_manager.h"
@@ -22,8 +22,6 @@ namespace {
 constexpr size_t kInfoText = 1024;  // length, artist, title and album texts
 constexpr int kHoldLines = 512;     // tracks added per lock hold
 constexpr int kCancelLines = 256;   // lines between two cancel checks
-constexpr int kAheadLines = 8;      // how far ahead a track's store lookup is fetched
-constexpr int kAheadRing = 16;      // > kAheadLines
 
 int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, const char* path,
              int depth, PlaylistLoad* load);
@@ -81,12 +79,30 @@ struct Info {
     char title[kInfoText] = {};
     char art[kTextMax] = {};
     char album[kInfoText] = {};
-    int line = -999;  // index of the last useful #EXTINF line
+    bool pending = false;  // an #EXTINF line came since the last location line
 };
 
-// "#EXTINF:<length>,<artist> - <title>" or "#EXTINF:<length>,<title>".
-void readInfo(char* line, int index, Info* info) {
+// A whole number, as an #EXTINF length without a title is written.
+bool isNumber(const char* text) {
+    if (*text == '-' || *text == '+') ++text;
+    if (!*text) return false;
+    for (; *text; ++text)
+        if (*text < '0' || *text > '9') return false;
+    return true;
+}
+
+// "#EXTINF:<length>,<artist> - <title>" or "#EXTINF:<length>,<title>". A
+// line without a comma holds a title of unknown length (or only a length).
+void readInfo(char* line, Info* info) {
     info->length[0] = info->artist[0] = info->title[0] = '\0';
+    const char* text = line + 8;
+    if (!strchr(text, ',')) {
+        if (*text) {
+            textCopy(isNumber(text) ? info->length : info->title, kInfoText, text);
+            info->pending = true;
+        }
+        return;
+    }
     char* save = line;
     token(&save, ":");
     char* length = token(&save, ",");
@@ -103,7 +119,7 @@ void readInfo(char* line, int index, Info* info) {
     if (length) textCopy(info->length, kInfoText, length);
     if (artist) textCopy(info->artist, kInfoText, artist);
     if (title) textCopy(info->title, kInfoText, title);
-    if (length || artist || title) info->line = index;
+    if (length || artist || title) info->pending = true;
 }
 
 bool isLocator(const char* line) {
@@ -216,12 +232,6 @@ struct ParseRun {
     Info info;
     Hold hold;
     KnownExtension extension;
-    // Hashes of the track lines a few lines ahead, worked out early so that
-    // the store's lookup for them is fetched before it is needed.
-    struct Ahead {
-        int line = -1;  // in the batch
-        uint32_t hash = 0;
-    } ahead[kAheadRing];
     int added = 0;
     int index = 0;  // of the line, counted from the file's first
     bool stopped = false;
@@ -238,17 +248,8 @@ bool parseLines(ParseRun* run) {
     PlaylistLoad* load = run->load;
     Info* info = &run->info;
     Hold& hold = run->hold;
-    for (auto& a : run->ahead) a.line = -1;
     for (int k = 0; k < file->lineCount; ++k) {
         const int i = run->index++;
-        const int next = k + kAheadLines;
-        if (next < file->lineCount && hold.held && file->lines[next][0] == '/') {
-            // An absolute track line names itself: its hash is its own.
-            auto& a = run->ahead[next % kAheadRing];
-            a.line = next;
-            a.hash = pathHash(file->lines[next]);
-            _tagPrefetch(store, a.hash);
-        }
         if (i % kCancelLines == kCancelLines - 1 && !playlistLoadGoesOn(load)) {
             run->stopped = true;
             break;
@@ -256,7 +257,7 @@ bool parseLines(ParseRun* run) {
         char* line = file->lines[k];
         if (line[0] == '#') {
             if (strncmp(line + 1, "EXTINF:", 7) == 0) {
-                readInfo(line, i, info);
+                readInfo(line, info);
             } else if (strncmp(line + 1, "EXTART:", 7) == 0) {
                 textCopy(info->art, kTextMax, line + 8);
             } else if (strncmp(line + 1, "EXTALB:", 7) == 0) {
@@ -269,7 +270,11 @@ bool parseLines(ParseRun* run) {
             }
             continue;
         }
-        bool described = i == info->line + 1;
+        // The #EXTINF (and the #EXTALB and #EXTART lines around it) since
+        // the last location line describe this one.
+        const bool described = info->pending;
+        info->pending = false;
+        if (!described) info->title[0] = info->artist[0] = info->length[0] = '\0';
         // Relative lines name files beside this playlist file.
         std::string resolved;
         const char* path = line;
@@ -307,12 +312,15 @@ bool parseLines(ParseRun* run) {
                 break;
             }
             hold.take(current);
-            const auto& a = run->ahead[k % kAheadRing];
-            int index = a.line == k && path == line ? playlistAddHashed(current, path, a.hash)
-                                                    : playlistAdd(current, path);
+            int index = playlistAdd(current, path);
+            if (index < 0 && playlistLoadFull(load, current)) {
+                run->stopped = true;
+                break;
+            }
             if (index >= 0) {
                 ++run->added;
-                if (described) applyInfo(current, index, store, info);
+                if (described || info->album[0] || info->art[0])
+                    applyInfo(current, index, store, info);
                 info->title[0] = info->artist[0] = info->length[0] = '\0';
             }
         }
@@ -331,9 +339,12 @@ int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, 
     PlaylistFile* file = playlistFileNew();
     if (!file) return 0;
     int added = 0;
+    errno = 0;
     // A batch at a time: a library of a million tracks needs a megabyte of
     // the file in memory, not the whole file.
-    if (m3uOpenBatches(file, path)) {
+    const bool opened = m3uOpenBatches(file, path);
+    if (!opened && depth == 0 && load->readError == 0) load->readError = errno ? errno : EIO;
+    if (opened) {
         const char* slash = strrchr(path, '/');
         file->folder = slash ? std::string(path, slash == path ? 1 : slash - path) : std::string();
         file->depth = depth;

@@ -58,7 +58,9 @@ bool appendTrack(std::string* out, TrackTagStore* store, const TrackEntry* e) {
         appendValue(out, artist, kArtistMax);
         out->append(" - ");
     }
-    appendValue(out, e->title, kTextMax);
+    // An entry not given its title yet (a playlist filled again) has the
+    // one its track's metadata holds.
+    appendValue(out, e->title ? e->title : _tagRecordValue(r, kTagTitle), kTextMax);
     out->append("\r\n");
     // A relative path starting with "#" would read back as a comment.
     if (path[0] == '#') out->append("./");

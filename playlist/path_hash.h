@@ -8,3 +8,8 @@
  *  this seed). The empty string hashes to 0x01000193; a null string to 0,
  *  which the tag store treats as "no track". */
 uint32_t pathHash(const char* path);
+
+/** A second hash of the path, independent of pathHash (64-bit FNV-1a folded
+ *  to 32 bits, never 0): two paths with the same pathHash are told apart by
+ *  it. */
+uint32_t pathCheck(const char* path);

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "playlist/path_hash.h"
+#include "playlist/tag_store.h"
 
 namespace {
 
@@ -50,7 +51,40 @@ bool setText(Playlist* p, TrackEntry* e, char** slot, uint8_t heapBit, const cha
     return true;
 }
 
+// The library's count gives back n tracks.
+void countDown(Playlist* p, size_t n) {
+    if (!p->library || n == 0) return;
+    if (p->library->tracks.fetch_sub(static_cast<int>(n)) - static_cast<int>(n) < p->library->limit)
+        p->library->said.store(false);
+}
+
+// Takes room for one more track in the library; false (said once) when full.
+bool countUp(Playlist* p) {
+    LibraryCount* c = p->library;
+    if (!c) return true;
+    if (c->tracks.fetch_add(1) < c->limit) return true;
+    c->tracks.fetch_sub(1);
+    if (!c->said.exchange(true) && c->full) c->full(c->user, c->limit);
+    return false;
+}
+
+// The key of a new entry; its library's store makes it unique. Lock order:
+// the playlist's lock (held), then the store's.
+uint32_t keyFor(Playlist* p, const char* path) {
+    TrackTagStore* store = p->library ? p->library->store : nullptr;
+    if (!store) return pathHash(path);
+    tagStoreLock(store);
+    const uint32_t key = _tagKeyFor(store, path);
+    tagStoreUnlock(store);
+    return key;
+}
+
 }  // namespace
+
+uint32_t playlistKeyOf(Playlist* playlist, const char* path) {
+    TrackTagStore* store = playlist && playlist->library ? playlist->library->store : nullptr;
+    return store ? tagKeyOf(store, path) : pathHash(path);
+}
 
 Playlist* playlistNew(const char* name) {
     auto* p = new (std::nothrow) Playlist();
@@ -71,6 +105,7 @@ void playlistFree(Playlist* playlist) {
     if (!playlist) return;
     playlist->lock.lock();
     for (TrackEntry* e : playlist->tracks) entryFree(e);
+    countDown(playlist, playlist->tracks.size());
     playlist->tracks.clear();
     arenaRelease(&playlist->arena);
     free(playlist->view);
@@ -89,29 +124,35 @@ void playlistUnlock(Playlist* playlist) {
 }
 
 int playlistAdd(Playlist* playlist, const char* path) {
-    return playlistAddHashed(playlist, path, path ? pathHash(path) : 0);
-}
-
-int playlistAddHashed(Playlist* playlist, const char* path, uint32_t hash) {
     if (!playlist || !path || !*path) return -1;
     size_t n = strlen(path);
     if (n >= kPathMax) return -1;
     Guard g(playlist->lock);
+    if (!countUp(playlist)) return -1;
     auto* e = reinterpret_cast<TrackEntry*>(
         arenaTake(&playlist->arena, sizeof(TrackEntry) + n + 1, alignof(TrackEntry)));
-    if (!e) return -1;
+    if (!e) {
+        countDown(playlist, 1);
+        return -1;
+    }
     e->path = reinterpret_cast<char*>(e + 1);
     memcpy(e->path, path, n + 1);
     e->title = nullptr;
     e->options = nullptr;
-    e->hash = hash;
+    e->hash = keyFor(playlist, e->path);
     e->heapText = 0;
     try {
         playlist->tracks.push_back(e);
     } catch (const std::bad_alloc&) {
+        countDown(playlist, 1);
         return -1;  // the block stays in the arena until the playlist is freed
     }
     return static_cast<int>(playlist->tracks.size() - 1);
+}
+
+bool playlistLibraryFull(Playlist* playlist) {
+    return playlist && playlist->library &&
+           playlist->library->tracks.load() >= playlist->library->limit;
 }
 
 int playlistGetCount(Playlist* playlist) {
@@ -227,6 +268,7 @@ bool playlistRemove(Playlist* playlist, int index) {
     if (!inRange(playlist, index)) return false;
     entryFree(playlist->tracks[index]);
     playlist->tracks.erase(playlist->tracks.begin() + index);
+    countDown(playlist, 1);
     return true;
 }
 
@@ -250,6 +292,7 @@ int playlistPrune(Playlist* playlist, bool remove) {
         }
         t[kept++] = t[i];
     }
+    countDown(playlist, t.size() - kept);
     t.resize(kept);
     return missing;
 }
@@ -258,6 +301,7 @@ void playlistClear(Playlist* playlist) {
     if (!playlist) return;
     Guard g(playlist->lock);
     for (TrackEntry* e : playlist->tracks) entryFree(e);
+    countDown(playlist, playlist->tracks.size());
     playlist->tracks.clear();
     arenaRelease(&playlist->arena);
 }

@@ -10,6 +10,7 @@
 // then playlist, then tag store.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -32,12 +33,34 @@ struct TrackEntry {
     char* path;        // never null; stored in the same block as the entry
     char* title;       // owned or null
     char* options;     // owned or null: extra media options for this track
-    uint32_t hash;     // pathHash(path)
+    uint32_t hash;     // the track's key: pathHash(path), unless another path of the
+                       // library has that (tag_store.h)
     uint8_t heapText;  // bit 0: title, bit 1: options are heap blocks (else in the arena)
+};
+
+/** Tracks the playlists of one library may hold together: one limit for
+ *  the whole library, so that whatever it saves reads back whole. */
+constexpr int kLibraryMaxTracks = 1000000;
+
+/** Called once when an add is refused because the library is full (again
+ *  after the library had room once more). Any thread, under the lock of the
+ *  playlist that refused. */
+using LibraryFullFn = void (*)(void* user, int limit);
+
+/** What the playlists of one library share: their track count and its
+ *  limit, and the tag store that gives their entries their keys. */
+struct LibraryCount {
+    TrackTagStore* store = nullptr;  // null: entries are keyed by pathHash alone
+    std::atomic<int> tracks{0};
+    int limit = kLibraryMaxTracks;
+    LibraryFullFn full = nullptr;
+    void* user = nullptr;
+    std::atomic<bool> said{false};
 };
 
 struct Playlist {
     std::recursive_mutex lock;
+    LibraryCount* library = nullptr;  // the count of the library holding it; null: one of its own
     std::vector<TrackEntry*> tracks;  // play order
     char name[kTextMax + 3];
     PlaylistViewState* view;
@@ -58,11 +81,17 @@ bool playlistLock(Playlist* playlist);
 void playlistUnlock(Playlist* playlist);
 
 /** Appends a track (path copied, no title or options). Returns its index;
- *  -1 when out of memory or the path is null, empty or longer than
- *  kPathMax - 1 bytes (the system would refuse it too). */
+ *  -1 when out of memory, the playlist's library is full, or the path is
+ *  null, empty or longer than kPathMax - 1 bytes (the system would refuse it
+ *  too). */
 int playlistAdd(Playlist* playlist, const char* path);
-/** As playlistAdd with the path's pathHash already known. */
-int playlistAddHashed(Playlist* playlist, const char* path, uint32_t hash);
+/** The key entries of this path get in this playlist (as playlistAdd gives
+ *  it): for a playlist of a library the key its tag store knows for the path
+ *  (0 when the path is in none of its playlists), else pathHash(path). */
+uint32_t playlistKeyOf(Playlist* playlist, const char* path);
+/** True when the playlist belongs to a library that holds its limit of
+ *  tracks: no add succeeds. */
+bool playlistLibraryFull(Playlist* playlist);
 /** Number of tracks; 0 for a null playlist. */
 int playlistGetCount(Playlist* playlist);
 /** The entry at index (borrowed; valid until removed), or null. Its path and

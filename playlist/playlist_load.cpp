@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "playlist/playlist.h"
 #include "playlist/text.h"
 
 void playlistLoadInit(PlaylistLoad* load, PlaylistLoadCancelFn cancelled, void* user) {
@@ -20,12 +21,13 @@ void playlistLoadInit(PlaylistLoad* load, PlaylistLoadCancelFn cancelled, void* 
     load->repeats = 0;
     load->refused = 0;
     load->firstRefused.clear();
+    load->readError = 0;
     load->cut = 0;
     load->visited.clear();
 }
 
 bool playlistLoadGoesOn(PlaylistLoad* load) {
-    if (load->cut & (kLoadCutTracks | kLoadCutQuit)) return false;
+    if (load->cut & (kLoadCutTracks | kLoadCutQuit | kLoadCutFull)) return false;
     if (load->cancelled && load->cancelled(load->cancelUser)) {
         load->cut |= kLoadCutQuit;
         return false;
@@ -57,12 +59,18 @@ bool playlistLoadEnter(PlaylistLoad* load, const char* path, unsigned kind) {
 }
 
 bool playlistLoadTakeTrack(PlaylistLoad* load) {
-    if (load->cut & (kLoadCutTracks | kLoadCutQuit)) return false;
+    if (load->cut & (kLoadCutTracks | kLoadCutQuit | kLoadCutFull)) return false;
     if (load->tracksAdded >= load->maxTracks) {
         load->cut |= kLoadCutTracks;
         return false;
     }
     ++load->tracksAdded;
+    return true;
+}
+
+bool playlistLoadFull(PlaylistLoad* load, Playlist* playlist) {
+    if (!playlistLibraryFull(playlist)) return false;
+    load->cut |= kLoadCutFull;
     return true;
 }
 
@@ -74,7 +82,7 @@ void playlistLoadRefused(PlaylistLoad* load, const char* path) {
 bool playlistLoadCutText(const PlaylistLoad* load, char* text, size_t size) {
     if (size == 0) return false;
     text[0] = '\0';
-    if (!load->cut) return false;
+    if (!(load->cut & ~kLoadCutFull)) return false;
     std::string message = "load cut short:";
     char part[128];
     // Each part names its count once or twice with the count's plural ending.

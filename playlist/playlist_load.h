@@ -47,6 +47,8 @@ enum : unsigned {
     kLoadCutQuit = 1u << 3,     // the cancel check said stop; nothing more is done
     kLoadCutRepeats = 1u << 4,  // a file or folder named again was read only once
     kLoadCutRefused = 1u << 5,  // a track was refused (a path the system would refuse)
+    kLoadCutFull = 1u << 6,     // the library holds its limit of tracks; nothing more is
+                                // added (the library's full notice says so, not the cut text)
 };
 
 /** Asked between files, folders and runs of lines; true stops the load. */
@@ -66,6 +68,7 @@ struct PlaylistLoad {
     int repeats;  // files and folders named again, left out
     int refused;  // tracks the playlist did not take
     std::string firstRefused;
+    int readError;  // errno of the top-level file when it could not be read, 0 when it was
     unsigned cut;
     std::set<std::pair<dev_t, ino_t>> visited;  // every file and folder read
 };
@@ -102,6 +105,9 @@ bool playlistLoadGoesOn(PlaylistLoad* load);
 bool playlistLoadEnter(PlaylistLoad* load, const char* path, unsigned kind);
 /** Asks for room for one more track: false once the track limit is reached. */
 bool playlistLoadTakeTrack(PlaylistLoad* load);
+/** After an add into `playlist` failed: true (and the load stops) when it
+ *  failed because the playlist's library is full. */
+bool playlistLoadFull(PlaylistLoad* load, Playlist* playlist);
 /** Notes a track left out because its path is longer than the system
  *  takes: counted, and the first one named in the message. */
 void playlistLoadRefused(PlaylistLoad* load, const char* path);

@@ -150,6 +150,7 @@ Playlist* playlistManagerCreate(PlaylistManager* manager, const char* name) {
     if (Playlist* existing = playlistManagerFind(manager, name)) return existing;
     Playlist* p = playlistNew(name);
     if (!p) return nullptr;
+    p->library = &manager->count;
     for (Playlist*& s : manager->slots) {
         if (!s) {
             s = p;
@@ -163,6 +164,19 @@ Playlist* playlistManagerCreate(PlaylistManager* manager, const char* name) {
         return nullptr;
     }
     return p;
+}
+
+void playlistManagerSetTagStore(PlaylistManager* manager, TrackTagStore* store) {
+    if (!manager) return;
+    Guard g(manager->lock);
+    manager->count.store = store;
+}
+
+void playlistManagerSetFullNotice(PlaylistManager* manager, LibraryFullFn fn, void* user) {
+    if (!manager) return;
+    Guard g(manager->lock);
+    manager->count.full = fn;
+    manager->count.user = user;
 }
 
 int playlistManagerMove(PlaylistManager* manager, int from, int to) {

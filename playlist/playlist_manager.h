@@ -15,6 +15,7 @@ struct PlaylistManager {
     std::recursive_mutex lock;
     std::vector<Playlist*> slots;  // capacity == slots.size()
     PlaylistViewState* view;       // selected: the playlist shown by the playlist pages
+    LibraryCount count;            // the tracks of all its playlists, and their limit
 };
 
 /** A manager with 16 empty slots, or null. */
@@ -44,6 +45,12 @@ int playlistManagerIndexOf(PlaylistManager* manager, Playlist* playlist);
  *  new one in the lowest empty slot (a new slot when none is empty). Null
  *  when out of memory or name is null or empty. */
 Playlist* playlistManagerCreate(PlaylistManager* manager, const char* name);
+/** The tag store whose keys the library's entries take (tag_store.h):
+ *  set before any playlist fills. */
+void playlistManagerSetTagStore(PlaylistManager* manager, TrackTagStore* store);
+/** Sets who is told when an add is refused because the library holds
+ *  count.limit tracks (kLibraryMaxTracks). Before any playlist fills. */
+void playlistManagerSetFullNotice(PlaylistManager* manager, LibraryFullFn fn, void* user);
 /** Moves the playlist of slot `from` to slot `to` (closing the gap at from,
  *  opening one at to). Returns the capacity afterwards; 1 when from == to;
  *  0 for an empty or invalid from or a to outside 0..capacity-1. */

@@ -7,6 +7,9 @@
 
 #include "playlist/path_hash.h"
 
+// The per-track memory goal counts on this.
+static_assert(sizeof(TrackTags) <= 32, "a record stays 32 bytes");
+
 namespace {
 
 constexpr uint32_t kTagBlock = 1024;
@@ -196,8 +199,47 @@ bool tagStoreReserve(TrackTagStore* store, uint32_t more) {
     return tableResize(store, size);
 }
 
-void _tagPrefetch(TrackTagStore* store, uint32_t hash) {
-    if (store && store->table) __builtin_prefetch(&store->table[bucketOf(hash, store->tableMask)]);
+namespace {
+// The key tried after `key` for a path whose check is `check`.
+uint32_t nextKey(uint32_t key, uint32_t check) {
+    const uint32_t next = (key ^ check) * 0x9E3779B1u + 0x632BE5ABu;
+    return next != 0 ? next : 1;
+}
+
+// The key of path: the first on its probe line whose record is its own (or
+// no one's yet), or, with `make`, the first free one, given a record.
+uint32_t keyOf(TrackTagStore* s, const char* path, bool make) {
+    const uint32_t hash = pathHash(path), check = pathCheck(path);
+    uint32_t key = hash;
+    for (;;) {
+        TrackTags* r = findRecord(s, key);
+        if (!r) {
+            if (!make) return 0;
+            r = createRecord(s, path, key);
+            if (!r) return hash;
+            r->check = check;
+            return key;
+        }
+        if (r->check == check) return key;
+        if (r->check == 0) {
+            // Made from the key alone: the first path that names it owns it.
+            if (make) r->check = check;
+            return key;
+        }
+        key = nextKey(key, check);
+    }
+}
+}  // namespace
+
+uint32_t _tagKeyFor(TrackTagStore* store, const char* path) {
+    if (!store || !path) return pathHash(path);
+    return keyOf(store, path, true);
+}
+
+uint32_t tagKeyOf(TrackTagStore* store, const char* path) {
+    if (!store || !path) return 0;
+    std::lock_guard<std::recursive_mutex> g(store->lock);
+    return keyOf(store, path, false);
 }
 
 TrackTags* _tagRecordFor(TrackTagStore* store, const char* path, uint32_t hash) {
@@ -243,8 +285,9 @@ bool tagAddByHash(TrackTagStore* store, const char* path, uint32_t hash, int id,
 }
 
 bool tagAdd(TrackTagStore* store, const char* path, int id, const char* value, bool overwrite) {
-    if (!path) return false;
-    return tagAddByHash(store, path, pathHash(path), id, value, overwrite);
+    if (!path || !store || !value || !*value || !validId(id)) return false;
+    std::lock_guard<std::recursive_mutex> g(store->lock);
+    return _tagAddByHash(store, path, _tagKeyFor(store, path), id, value, overwrite);
 }
 
 char* tagGet(TrackTagStore* store, uint32_t hash, int id, char* buffer, size_t len) {
@@ -262,7 +305,13 @@ char* tagGetByPath(TrackTagStore* store, const char* path, int id, char* buffer,
         if (buffer && len) buffer[0] = '\0';
         return buffer && len ? buffer : nullptr;
     }
-    return tagGet(store, pathHash(path), id, buffer, len);
+    const uint32_t key = tagKeyOf(store, path);
+    if (key == 0) {  // a path the store does not know has no tags
+        if (!buffer || len == 0) return nullptr;
+        buffer[0] = '\0';
+        return store && validId(id) ? buffer : nullptr;
+    }
+    return tagGet(store, key, id, buffer, len);
 }
 
 TrackTags* tagGetRecord(TrackTagStore* store, uint32_t hash) {
@@ -298,7 +347,7 @@ bool tagHasArt(TrackTagStore* store, uint32_t hash) {
 
 bool tagAttachArt(TrackTagStore* store, const char* path, ArtSlot* slot) {
     if (!store || !path || !*path) return false;
-    TrackTags* r = findRecord(store, pathHash(path));
+    TrackTags* r = findRecord(store, keyOf(store, path, false));
     if (!r) return false;
     // A slot belongs to one track: the one whose hash it carries.
     if (!r->art && slot && slot->hash == r->hash) {

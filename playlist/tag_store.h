@@ -1,5 +1,10 @@
 // The track tag store: everything known about a track beyond its path,
-// keyed by pathHash, plus up to 512 decoded artwork images.
+// keyed by the track's key, plus up to 512 decoded artwork images.
+//
+// A track's key is the pathHash of its path, unless another path has that
+// hash: a record belongs to one path (checked by a second hash of it), and
+// the later path gets a key of its own (_tagKeyFor). The playlists of a
+// library take their entries' keys from here.
 //
 // Records are found by hash in constant time (open addressing) and live in
 // fixed blocks, so record pointers stay valid while the store lives. A
@@ -72,7 +77,8 @@ struct TrackTags {
     // store's arena; a changed record gets a block of its own.
     char* values;
     uint8_t flags;
-    bool ownBlock;  // `values` is a heap block of its own, freed with the record
+    bool ownBlock;   // `values` is a heap block of its own, freed with the record
+    uint32_t check;  // pathCheck of the record's path; 0 while no path named it
 };
 
 using ArtImageFreeFn = void (*)(void* image);
@@ -106,17 +112,23 @@ void tagStoreFree(TrackTagStore* store);
  *  does not rebuild the lookup table at every doubling. False when out of
  *  memory (the store is then as it was). */
 bool tagStoreReserve(TrackTagStore* store, uint32_t more);
-/** Asks the processor to fetch where the record of `hash` would be looked
- *  up, ahead of a _tagRecordFor or tagGetRecord soon after. Caller holds
- *  the store lock; a hint only. */
-void _tagPrefetch(TrackTagStore* store, uint32_t hash);
 /** Sets how artwork images are freed (artFlush, tagStoreFree). */
 void tagStoreSetArtFree(TrackTagStore* store, ArtImageFreeFn fn);
 /** Takes / releases the store lock. Lock returns false for a null store. */
 bool tagStoreLock(TrackTagStore* store);
 void tagStoreUnlock(TrackTagStore* store);
 
-/** Locked. Sets tag `id` of the record of pathHash(path), creating the record
+/** Caller holds the lock. The key that names the track at path in the
+ *  playlists and here: its pathHash, or, when a record of another path has
+ *  that already, a key of its own found from it (never 0). The record of
+ *  the key is made when missing, so distinct paths keep distinct keys for
+ *  as long as the store lives. pathHash(path) when out of memory. */
+uint32_t _tagKeyFor(TrackTagStore* store, const char* path);
+/** Locked. The key of a path the store knows (as _tagKeyFor gave it), 0
+ *  when it knows none for that path. */
+uint32_t tagKeyOf(TrackTagStore* store, const char* path);
+
+/** Locked. Sets tag `id` of the record of the path's key, creating the record
  *  when needed. False for a null path or value, an
  *  empty value, a hash of 0 or an id outside 0..20. With overwrite false an
  *  existing value is kept and the result is still true. */
@@ -135,7 +147,7 @@ bool _tagAddByHash(TrackTagStore* store, const char* path, uint32_t hash, int id
  *  outside 0..20 or hash is 0; otherwise the buffer (empty when the record or
  *  tag is missing). */
 char* tagGet(TrackTagStore* store, uint32_t hash, int id, char* buffer, size_t len);
-/** Locked. tagGet with pathHash(path); empty buffer for a null path. */
+/** Locked. tagGet with the path's key; empty buffer for a null or unknown path. */
 char* tagGetByPath(TrackTagStore* store, const char* path, int id, char* buffer, size_t len);
 /** Caller holds the lock. The record of hash, or null. */
 TrackTags* tagGetRecord(TrackTagStore* store, uint32_t hash);
@@ -165,7 +177,7 @@ bool tagHasArtUrl(TrackTagStore* store, uint32_t hash);
 /** Locked. Flag bit 0 (an art slot is attached). */
 bool tagHasArt(TrackTagStore* store, uint32_t hash);
 
-/** Caller holds the lock. Links slot to the record of pathHash(path) unless
+/** Caller holds the lock. Links slot to the record of the path's key unless
  *  it already has one (the earlier slot stays). True when the record exists;
  *  false for a null or empty path. */
 bool tagAttachArt(TrackTagStore* store, const char* path, ArtSlot* slot);

@@ -12,7 +12,6 @@
 
 namespace {
 constexpr int kMinInterval = 80;
-constexpr const char* kTrackFile = "qrbskin/data/rc.def";
 // A ride page without a track that was not drawn for this long was left and
 // is shown again: it looks for the file once more.
 constexpr uint32_t kRideReentryMs = 1000;
@@ -161,7 +160,7 @@ bool rideTrackReady(AppState* state, RidePageData* d) {
     RideScene* s = &d->scene;
     if (s->trackRead) return true;
     if (s->track.points == nullptr && !trackInit(&s->track)) return false;
-    const char* path = d->trackPath != nullptr ? d->trackPath : kTrackFile;
+    const char* path = d->trackPath != nullptr ? d->trackPath : appFilePath(state, kFileTrack);
     const TrackLoad load = trackLoadFile(&s->track, path);
     d->trackProblem[0] = '\0';
     if (load == kTrackLoaded) {

@@ -31,7 +31,7 @@ struct ParticlesPageData {
 struct RidePageData {
     ScenePage page;
     RideScene scene;
-    const char* trackPath;   // null: "qrbskin/data/rc.def" under the program folder
+    const char* trackPath;   // null: the program's track file (appFilePath)
     char trackProblem[160];  // why there is no track to ride, shown on the page; "" none
     uint32_t lastEmptyMs;    // nowMs of the last turn drawn without a track
 };

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Quorbel needs to build, run and test.
+# Installs the Debian 12 packages Quorbel needs to build, run and test
+# (with the argument "deb", also those it is packaged with).
 # Only what is missing is installed; a machine that has everything is left alone.
 set -euo pipefail
 
@@ -23,7 +24,14 @@ packages=(
   xvfb xauth xdotool x11-apps imagemagick ffmpeg sox
   dbus-daemon dbus-bin playerctl  # a private session bus and a desktop client for its tests
   librsvg2-bin optipng python3  # skin rendering (qrbskin/src/render.py)
+  # checks of the installed files: desktop entry, AppStream file, man pages, user unit
+  desktop-file-utils appstream man-db systemd
 )
+# `install-deps.sh deb`: also what the Debian package is made and checked
+# with (make deb): dpkg-shlibdeps and lintian.
+if [ "${1:-}" = deb ]; then
+  packages+=(dpkg-dev lintian)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -15,7 +15,7 @@ namespace {
 constexpr int kStartCapacity = 16;
 
 // The skin name comes from the settings file; it only ever names one folder
-// under qrbskin/, so a name that would climb out of it (or into a subfolder)
+// under a skin root, so a name that would climb out of it (or into a subfolder)
 // is not used. Nor is a skin that is not there (a typo, a name that is not
 // UTF-8, a folder since removed): the default skin draws instead, with one
 // message per name, so the panel never stays black.
@@ -24,17 +24,39 @@ bool plainFolderName(const char* name) {
            std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
 }
 
-bool skinFolderExists(const char* name) {
-    char folder[kImagePathLimit];
-    const int n = std::snprintf(folder, sizeof folder, "qrbskin/%s", name);
-    struct stat st;
-    return n > 0 && n < static_cast<int>(sizeof folder) && stat(folder, &st) == 0 &&
-           S_ISDIR(st.st_mode);
+constexpr const char* kSkinRoot = "qrbskin";
+constexpr int kRootCount = static_cast<int>(sizeof(UiToolkit::skinRoots) / sizeof(const char*));
+
+const char* skinRoot(const UiToolkit* ui, int i) {
+    bool any = false;
+    for (const char* root : ui->skinRoots) any = any || root != nullptr;
+    if (!any) return i == 0 ? kSkinRoot : nullptr;
+    return ui->skinRoots[i];
 }
 
-// Bytes that are not printable ASCII are shown escaped: the name may not
-// be text at all.
-std::string shownName(const char* name) {
+// The first root holding a folder of that name, or null.
+const char* rootHoldingSkin(const UiToolkit* ui, const char* name) {
+    for (int i = 0; i < kRootCount; ++i) {
+        const char* root = skinRoot(ui, i);
+        if (root == nullptr || root[0] == '\0') continue;
+        char folder[kImagePathLimit];
+        const int n = std::snprintf(folder, sizeof folder, "%s/%s", root, name);
+        struct stat st;
+        if (n > 0 && n < static_cast<int>(sizeof folder) && stat(folder, &st) == 0 &&
+            S_ISDIR(st.st_mode))
+            return root;
+    }
+    return nullptr;
+}
+
+void warnMissingSkin(const UiToolkit* ui, const char* name) {
+    static std::mutex lock;
+    static std::string warned;
+    std::lock_guard<std::mutex> hold(lock);
+    if (warned == name) return;
+    warned = name;
+    // Bytes that are not printable ASCII are shown escaped: the name may
+    // not be text at all.
     std::string shown;
     for (const char* c = name; *c != '\0'; ++c) {
         const unsigned char b = static_cast<unsigned char>(*c);
@@ -42,54 +64,99 @@ std::string shownName(const char* name) {
         std::snprintf(escaped, sizeof escaped, b >= 0x20 && b < 0x7F ? "%c" : "\\x%02X", b);
         shown += escaped;
     }
-    return shown;
+    std::string roots;
+    for (int i = 0; i < kRootCount; ++i) {
+        const char* root = skinRoot(ui, i);
+        if (root == nullptr || root[0] == '\0') continue;
+        roots += roots.empty() ? "" : " or ";
+        roots += std::string(root) + "/";
+    }
+    std::fprintf(stderr, "quorbel: skin '%s' not found in %s; using %s\n", shown.c_str(),
+                 roots.c_str(), kDefaultSkinName);
 }
+
+struct SkinFolder {
+    const char* root;  // null: no root holds even the default skin
+    const char* name;
+};
 
 // What the last look for the skin found missing ("" when it was there),
 // and what was said about it, so that it is said once.
 std::mutex missingLock;
 std::string missingFolder;
-std::string warned;
+std::string missingSaid;
 
-void noteSkin(const char* name, bool found, bool defaultFound) {
-    std::string missing;
-    std::string message;
-    if (!found && defaultFound) {
-        message = "skin '" + shownName(name) + "' not found in qrbskin/; using " + kDefaultSkinName;
-    } else if (!found) {
-        missing = std::string("qrbskin/") + kDefaultSkinName;
-        message = std::strcmp(name, kDefaultSkinName) == 0
-                      ? "the skin folder " + missing + " is missing"
-                      : "the skin folders qrbskin/" + shownName(name) + " and " + missing +
-                            " are missing";
-        message += ": the panel has no images (reinstall the skin, or set general:skin)";
+// A folder as the messages name it: under the one root, or with the roots
+// it was looked for in.
+std::string folderText(const UiToolkit* ui, const char* name) {
+    std::string roots;
+    int count = 0;
+    const char* only = nullptr;
+    for (int i = 0; i < kRootCount; ++i) {
+        const char* root = skinRoot(ui, i);
+        if (root == nullptr || root[0] == '\0') continue;
+        roots += roots.empty() ? "" : " or ";
+        roots += std::string(root) + "/";
+        only = root;
+        ++count;
     }
+    if (count == 1) return std::string(only) + "/" + name;
+    return std::string(name) + " (in " + roots + ")";
+}
+
+// No root holds even the default skin: said once, on standard error and,
+// through uiMissingSkinFolder, on the panel; `chosen` is the skin the
+// settings name when that is missing too.
+void noteNoSkin(const UiToolkit* ui, const char* chosen) {
+    const std::string folder = folderText(ui, kDefaultSkinName);
+    const std::string message =
+        (chosen != nullptr
+             ? "the skin folders " + folderText(ui, chosen) + " and " + folder + " are missing"
+             : "the skin folder " + folder + " is missing") +
+        ": the panel has no images (reinstall the skin, or set general:skin)";
     std::lock_guard<std::mutex> hold(missingLock);
-    missingFolder = missing;
-    if (message.empty() || warned == message) return;
-    warned = message;
+    missingFolder = folder;
+    if (missingSaid == message) return;
+    missingSaid = message;
     std::fprintf(stderr, "quorbel: %s\n", message.c_str());
 }
 
-// The folder the images come from, null when there is none.
-const char* skinFolder(const UiToolkit* ui) {
+void noteSkinFound() {
+    std::lock_guard<std::mutex> hold(missingLock);
+    missingFolder.clear();
+}
+
+SkinFolder skinFolder(const UiToolkit* ui) {
     const char* name = ui->skinName;
-    if (name == nullptr || name[0] == '\0') name = kDefaultSkinName;
-    const bool found = plainFolderName(name) && skinFolderExists(name);
-    const bool defaultFound = found || skinFolderExists(kDefaultSkinName);
-    noteSkin(name, found, defaultFound);
-    if (found) return name;
-    return defaultFound ? kDefaultSkinName : nullptr;
+    const char* missing = nullptr;
+    if (name != nullptr && name[0] != '\0' && std::strcmp(name, kDefaultSkinName) != 0) {
+        const char* root = plainFolderName(name) ? rootHoldingSkin(ui, name) : nullptr;
+        if (root != nullptr) {
+            noteSkinFound();
+            return {root, name};
+        }
+        missing = name;
+    }
+    const char* root = rootHoldingSkin(ui, kDefaultSkinName);
+    if (root == nullptr) {
+        // Nothing to draw with: said once, never once per image.
+        noteNoSkin(ui, missing != nullptr && plainFolderName(missing) ? missing : nullptr);
+        return {nullptr, kDefaultSkinName};
+    }
+    if (missing != nullptr) warnMissingSkin(ui, missing);
+    noteSkinFound();
+    return {root, kDefaultSkinName};
 }
 }  // namespace
 
 bool uiMissingSkinFolder(char* buffer, size_t size) {
     std::lock_guard<std::mutex> hold(missingLock);
-    if (size > 0) std::snprintf(buffer, size, "%s", missingFolder.c_str());
+    if (buffer != nullptr && size > 0) std::snprintf(buffer, size, "%s", missingFolder.c_str());
     return !missingFolder.empty();
 }
 
 namespace {
+
 ImageCacheEntry* freeEntry(ImageCache* cache) {
     for (int i = 0; i < cache->capacity; ++i) {
         if (cache->entries[i].id == 0) return &cache->entries[i];
@@ -144,9 +211,9 @@ void destroyImageCache(ImageCache* cache) {
 }
 
 bool imagePath(const UiToolkit* ui, const char* fileName, char* buf, int size) {
-    const char* folder = skinFolder(ui);
-    if (folder == nullptr) return false;
-    int n = std::snprintf(buf, size, "qrbskin/%s/%s", folder, fileName);
+    const SkinFolder skin = skinFolder(ui);
+    if (skin.root == nullptr) return false;
+    int n = std::snprintf(buf, size, "%s/%s/%s", skin.root, skin.name, fileName);
     return n >= 0 && n <= kImagePathLimit && n < size;
 }
 

@@ -33,7 +33,7 @@ ImageCache* createImageCache(int capacity);
 /** Deletes every loaded frame, then the cache; null is ignored. */
 void destroyImageCache(ImageCache* cache);
 
-/** Loads qrbskin/<skin>/<fileName> in `format` and keeps it. Returns the
+/** Loads <root>/<skin>/<fileName> (imagePath) in `format` and keeps it. Returns the
  *  frame (owned by the cache) and writes its new id to *outId; on failure
  *  returns null, writes 0 and leaves the cache as it was. Prints nothing.
  *  Loading the same name twice gives two entries. */
@@ -48,16 +48,17 @@ int reloadAllImages(UiToolkit* ui);
  *  "unable to load image '<name>'" on standard output and returns null. */
 Frame* loadSkinImage(UiToolkit* ui, const char* fileName, ImageId* outId);
 
-/** Forms "qrbskin/<skin>/<fileName>" into buf. The skin is ui->skinName,
- *  or "GlassLite320" when it is unset, not a plain folder name or not a
- *  folder under qrbskin/ (said once on standard error). Returns false when
- *  the path does not fit in kImagePathLimit characters, or when neither
- *  folder is there (also said once). */
+/** Forms "<root>/<skin>/<fileName>" into buf, root being the first of
+ *  ui->skinRoots (default "qrbskin") that holds the skin. The skin is
+ *  ui->skinName, or "GlassLite320" when it is unset, not a plain folder name
+ *  or in no root (said once per name on standard error). Returns false when
+ *  the path does not fit in kImagePathLimit characters. */
 bool imagePath(const UiToolkit* ui, const char* fileName, char* buf, int size);
 
-/** True when the last image path found no skin folder at all; buffer (may
- *  be null) then gets the folder that is missing, "qrbskin/GlassLite320".
- *  Any thread. */
+/** True when the last image path found no skin folder at all (false is
+ *  returned for the path then, said once on standard error); buffer (may be
+ *  null) gets the folder that is missing, "qrbskin/GlassLite320". Any
+ *  thread. */
 bool uiMissingSkinFolder(char* buffer, size_t size);
 
 /** Start-up: creates the image cache (capacity 16) before any page opens.

@@ -152,8 +152,8 @@ std::vector<std::string> boxedRows(PixLib* lib, const char* text, int room) {
 }
 }  // namespace
 
-void noticeDrawLine(UiToolkit* ui, Frame* frame, const char* text, int x, int y) {
-    if (frame == nullptr || text == nullptr) return;
+int noticeDrawLine(UiToolkit* ui, Frame* frame, const char* text, int x, int y) {
+    if (frame == nullptr || text == nullptr) return y;
     PixLib* lib = frame->lib;
     uint32_t colour, back;
     noticeColours(ui, &colour, &back);
@@ -162,8 +162,12 @@ void noticeDrawLine(UiToolkit* ui, Frame* frame, const char* text, int x, int y)
     lSetBackgroundColour(lib, back);
     lSetFilterAttribute(lib, kPixEffectHalo, 0, kHaloColour);
     lSetRenderEffect(lib, kPixEffectHalo);
-    drawBoxedLine(lib, frame, text, x, y);
+    for (const std::string& row : boxedRows(lib, text, frame->width - 2 * x - 1)) {
+        drawBoxedLine(lib, frame, row.c_str(), x, y);
+        y += kNoticeLineStep;
+    }
     lSetRenderEffect(lib, kPixEffectNone);
+    return y;
 }
 
 bool noticePending(const NoticeList* list) {

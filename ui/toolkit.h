@@ -39,7 +39,11 @@ struct UiHost {
 
 struct UiToolkit {
     UiHost host;
-    char* skinName;                            // owned, UTF-8; null: the default skin
+    char* skinName;  // owned, UTF-8; null: the default skin
+    /** Folders holding the skin folders, searched in order (the user's own
+     *  before the shared ones); null entries are skipped, none at all means
+     *  "qrbskin" in the working directory. Not owned. */
+    const char* skinRoots[2];
     ImageCache* imageCache;                    // owned; made before pages open
     uint64_t imageGeneration;                  // counts reloads of the cached images' pixels
     ControlList* controlLists[kPageCount];     // one per PageId, owned by the page

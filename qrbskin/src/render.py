@@ -9,7 +9,9 @@ unless its SVG is marked hand-edited; (2) each SVG is rendered at its size
 with rsvg-convert (Debian librsvg2-bin) into ../GlassLite320/; (3) swatch.png
 is written from swatch.tsv and artshadow.png from its pixel formula; (4) the
 PNGs are optimised losslessly with optipng when it is installed; (5)
-images.tsv lists every image with its size and use.
+images.tsv lists every image with its size and use; (6) the program's desktop
+icon is written as a scalable SVG and rendered at the hicolor theme's sizes
+into ../../dist/icons/ (installed by `make install`).
 """
 import os
 import shutil
@@ -27,6 +29,8 @@ from skin.style import HAND_MARK  # noqa: E402
 
 SVG_DIR = os.path.join(HERE, "svg")
 OUT_DIR = os.path.normpath(os.path.join(HERE, "..", "GlassLite320"))
+ICON_DIR = os.path.normpath(os.path.join(HERE, "..", "..", "dist", "icons"))
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 
 def write_png(path, pixels):
@@ -82,6 +86,23 @@ def is_hand_edited(path):
             return HAND_MARK in f.read(600)
     except FileNotFoundError:
         return False
+
+
+def render_icons(rsvg, optipng):
+    """The desktop icon: hicolor/scalable/apps/quorbel.svg and one PNG per size."""
+    svg = os.path.join(ICON_DIR, "hicolor", "scalable", "apps", "quorbel.svg")
+    os.makedirs(os.path.dirname(svg), exist_ok=True)
+    with open(svg, "w", encoding="utf-8") as f:
+        f.write(oneoffs.app_icon().text())
+    for size in ICON_SIZES:
+        png = os.path.join(ICON_DIR, "hicolor", f"{size}x{size}", "apps", "quorbel.png")
+        os.makedirs(os.path.dirname(png), exist_ok=True)
+        subprocess.run([rsvg, "-w", str(size), "-h", str(size), "-o", png, svg], check=True)
+        if optipng:
+            subprocess.run([optipng, "-quiet", "-o2", "-strip", "all", png], check=True)
+        if png_size(png) != (size, size):
+            sys.exit(f"render.py: {png}: {png_size(png)} instead of {(size, size)}")
+    print(f"desktop icon: {len(ICON_SIZES)} sizes and the SVG in {ICON_DIR}")
 
 
 def main(argv):
@@ -146,6 +167,8 @@ def main(argv):
         for name, w, h, where, desc, _ in sorted(catalog.IMAGES, key=lambda e: e[0]):
             f.write(f"{name}\t{w}\t{h}\t{where}\t{desc}\n")
     print(f"{len(catalog.IMAGES)} images, {total / 1024:.0f} KiB in {OUT_DIR}")
+    if only in "icons/quorbel.svg":
+        render_icons(rsvg, optipng)
     if bad:
         sys.exit("render.py: " + "; ".join(bad))
 

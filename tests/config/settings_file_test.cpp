@@ -275,4 +275,100 @@ TEST_F(SettingsFileTest, AFailedWriteKeepsTheOldFileWhole) {
     EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"config.cfg"});
 }
 
+TEST_F(SettingsFileTest, TheUsersCommentsStayWhereTheyStood) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> kept;  // lines the rewrite still holds
+        std::vector<std::string> gone;
+    } cases[] = {
+        {"a comment line and a trailing comment",
+         "; my own comment line\n[general]\nmystery = 42 ; unknown key\nfps = 30 ; mine\n",
+         {"; my own comment line\n[general]\n", "mystery = 42 ; unknown key\n",
+          "fps = 25 \t; GUI update rate\n"},
+         {"; mine"}},
+        {"comment lines above keys and sections, and at the end",
+         "[general]\n# above fps\nfps = 30\n\n; above browser\n[browser]\n"
+         "shortcut1 = /m<|>Music ; my music\n; the end\n",
+         {"# above fps\nfps = 25 \t; GUI update rate\n", "; above browser\n[browser]\n",
+          "shortcut1 = /m<|>Music ; my music\n", "; the end\n"},
+         {}},
+        {"a quoted value",
+         "[general]\nskin = \"My Skin ; 2\" # the new one\n",
+         {"skin = \"My Skin ; 2\" # the new one\n"},
+         {}},
+        {"a comment after a value ending in a backslash",
+         "[general]\nk = x\\## ; #a note\n",
+         {"k = \"x\\\"## ; #a note\n"},
+         {}},
+        {"a last line that would go on",
+         "[general]\nk = 1\n; ends in \\",
+         {"k = 1\n"},
+         {"ends in"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(load(c.text), nullptr);
+        // The program's own values and comments, as at exit.
+        ASSERT_TRUE(settingsSetInt(file, "general:fps", 25, "GUI update rate"));
+        ASSERT_TRUE(settingsWrite(file, path.c_str()));
+        const std::string written = readText(path);
+        for (const std::string& line : c.kept)
+            EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
+        for (const std::string& part : c.gone)
+            EXPECT_EQ(written.find(part), std::string::npos) << part << "\n" << written;
+        // A second round trip changes nothing more.
+        settingsFree(file);
+        file = settingsLoad(path.c_str());
+        ASSERT_TRUE(settingsWrite(file, path.c_str()));
+        EXPECT_EQ(readText(path), written);
+        settingsFree(file);
+        file = nullptr;
+    }
+}
+
+TEST_F(SettingsFileTest, AFileThatIsThereButNotReadableIsKept) {
+    struct Case {
+        const char* name;
+        const char* made;
+        const char* why;
+    } cases[] = {
+        {"a link to nothing", "link", "not a regular file"},
+        {"a folder", "folder", "not a regular file"},
+        {"read-only", "readonly", "read-only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string made = c.made;
+        if (made == "link") symlink(dir.file("gone.cfg").c_str(), path.c_str());
+        if (made == "folder") mkdir(path.c_str(), 0755);
+        if (made == "readonly") {
+            writeText(path, "[general]\nfps = 30\n");
+            chmod(path.c_str(), 0444);
+        }
+        testing::internal::CaptureStderr();
+        file = settingsLoad(path.c_str());
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(file, nullptr);
+        EXPECT_NE(settingsKeptReason(file).find(c.why), std::string::npos)
+            << settingsKeptReason(file);
+        EXPECT_TRUE(settingsSetInt(file, "general:fps", 25, "GUI update rate"));
+        EXPECT_EQ(settingsSave(file, path.c_str(), nullptr), kSettingsKept);
+        struct stat st {};
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        if (made == "link") {
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+        } else if (made == "folder") {
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+        } else {
+            EXPECT_EQ(readText(path), "[general]\nfps = 30\n");
+        }
+        settingsFree(file);
+        file = nullptr;
+        chmod(path.c_str(), 0644);
+        if (made == "folder") rmdir(path.c_str());
+        unlink(path.c_str());
+    }
+}
+
 }  // namespace

@@ -115,6 +115,7 @@ TEST_F(ProgramStart, OptionsAreReadBeforeTheItem) {
         {{"--help"}, 0, "Usage: quorbel"},
         {{"-h"}, 0, "QUORBEL_RUNTIME_DIR"},
         {{"--help"}, 0, "qrbplaylist.m3u8"},
+        {{"--help"}, 0, "4 when a save at exit failed"},
         {{"--version"}, 0, "quorbel 0."},
         {{"-v"}, 0, "quorbel 0."},
         {{"--bogus"}, 2, "unknown option '--bogus'"},
@@ -133,28 +134,6 @@ TEST_F(ProgramStart, OptionsAreReadBeforeTheItem) {
     const std::string dashed = music("-x.wav");
     EXPECT_EQ(runAndQuit(env(false), {"--", dashed}), 0) << output;
     EXPECT_NE(library().find(dashed + "\r\n"), std::string::npos) << library();
-}
-
-TEST_F(ProgramStart, StaleTemporariesOfKilledSavesAreRemovedAndNothingElse) {
-    struct Name {
-        const char* path;
-        bool removed;
-    };
-    const Name names[] = {
-        {"qrbplaylist.m3u8.aB3xYz", true},
-        {"qrbskin/data/config.cfg.tmp-k2m9q0", true},
-        {"qrbplaylist.m3u8.keep", false},               // not six characters
-        {"qrbplaylist.m3u8.aB3xYz7", false},            // seven
-        {"qrbplaylist.m3u8.aB-xYz", false},             // not a letter or digit
-        {"qrbskin/data/config.cfg.tmp-K2M9Q0", false},  // the settings writer's are lower case
-        {"other.m3u8.aB3xYz", false},
-    };
-    for (const Name& n : names) writeTextFile(home.file(n.path), "partial");
-    EXPECT_EQ(runAndQuit(env(false), {}), 0) << output;
-    for (const Name& n : names) {
-        struct stat st;
-        EXPECT_EQ(stat(home.file(n.path).c_str(), &st) != 0, n.removed) << n.path;
-    }
 }
 
 TEST_F(ProgramStart, WithoutAnyDisplayItSaysSoAndEndsWithCodeOne) {

@@ -192,6 +192,24 @@ TEST_F(MetaWorkerTest, AskingTwiceQueuesEachTrackOnceAndKnownTracksNeverAgain) {
     EXPECT_EQ(inUse(), 0);
 }
 
+TEST_F(MetaWorkerTest, APlaylistFilledAgainGetsTheTitlesItsTracksHad) {
+    // As the Browser plays a folder again: the playlist is emptied and
+    // filled with the same paths, whose metadata the store knows already.
+    const std::string square = media("square.mp3"), bare = media("lone/bare.mp3");
+    add(square);
+    add(bare);
+    EXPECT_EQ(requestMetaRange(state, worker, playlist, 0, 1), 2);
+    ASSERT_TRUE(waitUntil(
+        [&] { return hasArt(square) && title(0) == "Square Song" && title(1) == "bare.mp3"; }));
+    cancelMetaRequests(worker, kMetaMaskAll, false);
+    playlistClear(playlist);
+    add(bare);
+    add(square);
+    requestMetaRange(state, worker, playlist, 0, 1);
+    EXPECT_TRUE(waitUntil([&] { return title(0) == "bare.mp3" && title(1) == "Square Song"; }))
+        << title(0) << " / " << title(1);
+}
+
 TEST_F(MetaWorkerTest, PathsThatAreNotMediaGetTheirFileNameAsTitle) {
     add(media("lone/notes.txt"));
     add("http://radio.example/stream");

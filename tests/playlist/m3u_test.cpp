@@ -18,6 +18,7 @@
 
 #include "playlist/library.h"
 #include "playlist/m3u.h"
+#include "playlist/path_hash.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
@@ -87,36 +88,52 @@ TEST_F(M3uTest, ExtinfLinesAndTheirTrack) {
         const char* name;
         std::string text;
         const char *title, *artist, *length, *album, *art;
+        int rounds = 2;  // the user's file, then the player's save of it
     } cases[] = {
         {"artist and title", "#EXTM3U\r\n#EXTINF:215,Some Artist - Some Title\r\n/m/a.mp3\r\n",
          "Some Title", "Some Artist", "3:35", "", ""},
         {"hyphen without artist", "#EXTINF:215,Title-With-Dash\n/m/a.mp3\n", "With-Dash", "Title",
          "3:35", "", ""},
         {"length -1, no BOM, no end", "#EXTINF:-1,Radio\n/m/a.mp3", "Radio", "", "", "", ""},
-        {"album between info and path", "#EXTINF:215,A - T\n#EXTALB:Alb\n/m/a.mp3\n", "", "", "",
-         "", ""},
+        {"album between info and path", "#EXTINF:215,A - T\n#EXTALB:Alb\n/m/a.mp3\n", "T", "A",
+         "3:35", "Alb", ""},
+        {"title without a comma", "#EXTINF:Just A Title Without Comma\n/m/a.mp3\n",
+         "Just A Title Without Comma", "", "", "", ""},
+        {"album and artwork without info", "#EXTALB:Alb\n#EXTART:file:///c.jpg\n/m/a.mp3\n", "", "",
+         "", "Alb", "file:///c.jpg"},
         {"lone CR ends", "#EXTART:file:///c.jpg\r#EXTALB:Alb\r#EXTINF:3605,A - T\r/m/a.mp3\r", "T",
          "A", "1:00:05", "Alb", "file:///c.jpg"},
         {"no comma", "#EXTINF:65\n/m/a.mp3\n", "", "", "1:05", "", ""},
         {"blank lines and BOM", "\xEF\xBB\xBF#EXTM3U\n\n#EXTINF:5,x\n\n\n/m/a.mp3\n", "x", "",
          "0:05", "", ""},
         {"empty artist", "#EXTINF:5, - Title\n/m/a.mp3\n", "Title", "", "0:05", "", ""},
+        // Saved as the longest length the file holds.
         {"huge length", "#EXTINF:99999999999999999999999,Big\n/m/a.mp3\n", "Big", "",
-         "2562047788015215:30:07", "", ""},
-        {"info for another line", "#EXTINF:5,x\n#EXTM3U\n/m/a.mp3\n", "", "", "", "", ""},
+         "2562047788015215:30:07", "", "", 1},
+        {"a comment line between info and path", "#EXTINF:5,x\n#EXTM3U\n/m/a.mp3\n", "x", "",
+         "0:05", "", ""},
+        {"info used up by the track before", "#EXTINF:5,x\n/m/b.mp3\n/m/a.mp3\n", "", "", "", "",
+         ""},
     };
     for (const Case& c : cases) {
-        Library lib;
+        SCOPED_TRACE(c.name);
+        // As read from the user's file, and once more after the player saved it.
         writeFile(tmp.file("c.m3u8"), c.text);
-        EXPECT_EQ(lib.load(tmp.file("c.m3u8")), 1) << c.name;
-        EXPECT_EQ(title(lib.root, 0), c.title) << c.name;
-        EXPECT_EQ(tag(lib.store, "/m/a.mp3", kTagTitle), c.title) << c.name;
-        EXPECT_EQ(tag(lib.store, "/m/a.mp3", kTagArtist), c.artist) << c.name;
-        EXPECT_EQ(tag(lib.store, "/m/a.mp3", kTagLength), c.length) << c.name;
-        EXPECT_EQ(tag(lib.store, "/m/a.mp3", kTagAlbum), c.album) << c.name;
-        EXPECT_EQ(tag(lib.store, "/m/a.mp3", kTagArtworkUrl), c.art) << c.name;
-        if (!*c.title) {
-            EXPECT_EQ(playlistGetTrack(lib.root, 0)->title, nullptr) << c.name;
+        for (int round = 0; round < c.rounds; ++round) {
+            Library lib;
+            EXPECT_GE(lib.load(tmp.file("c.m3u8")), 1);
+            const int at = playlistHashToIndex(lib.root, pathHash("/m/a.mp3"));
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(title(lib.root, at), c.title);
+            EXPECT_EQ(tag(lib.store, "/m/a.mp3", kTagTitle), c.title);
+            EXPECT_EQ(tag(lib.store, "/m/a.mp3", kTagArtist), c.artist);
+            EXPECT_EQ(tag(lib.store, "/m/a.mp3", kTagLength), c.length);
+            EXPECT_EQ(tag(lib.store, "/m/a.mp3", kTagAlbum), c.album);
+            EXPECT_EQ(tag(lib.store, "/m/a.mp3", kTagArtworkUrl), c.art);
+            if (!*c.title) {
+                EXPECT_EQ(playlistGetTrack(lib.root, at)->title, nullptr);
+            }
+            ASSERT_GE(librarySave(lib.manager, lib.store, tmp.file("c.m3u8").c_str()), 1);
         }
     }
 }
@@ -183,11 +200,15 @@ TEST_F(M3uTest, RoundTripKeepsTheLibrary) {
     playlistAdd(rock, "/m/1.mp3");
     playlistSetTitle(rock, 0, "One", true);
     a.track(rock, "/m/5.mp3", "Five", "X", "Y", nullptr, nullptr);
-    ASSERT_EQ(librarySave(a.manager, a.store, tmp.file("lib.m3u8").c_str()), 5);
+    // An entry not given its title yet, of a track whose metadata came.
+    tagAdd(a.store, "/m/7.mp3", kTagTitle, "Seven", true);
+    tagAdd(a.store, "/m/7.mp3", kTagArtist, "Artist 2", true);
+    playlistAdd(rock, "/m/7.mp3");
+    ASSERT_EQ(librarySave(a.manager, a.store, tmp.file("lib.m3u8").c_str()), 6);
 
     TrackTagStore* store = tagStoreNew();
     PlaylistManager* m = playlistManagerNew();
-    EXPECT_EQ(m3uLoad(m, nullptr, store, tmp.file("lib.m3u8").c_str()), 5);
+    EXPECT_EQ(m3uLoad(m, nullptr, store, tmp.file("lib.m3u8").c_str()), 6);
     ASSERT_EQ(playlistManagerGetTotal(m), 3);
     for (int slot = 0; slot < 3; ++slot) {
         Playlist* x = playlistManagerGet(a.manager, slot);
@@ -199,8 +220,9 @@ TEST_F(M3uTest, RoundTripKeepsTheLibrary) {
             const TrackEntry* ex = playlistGetTrack(x, i);
             const TrackEntry* ey = playlistGetTrack(y, i);
             EXPECT_STREQ(ex->path, ey->path);
-            EXPECT_EQ(ex->title == nullptr, ey->title == nullptr) << ex->path;
-            EXPECT_EQ(title(x, i), title(y, i));
+            const std::string known = tag(a.store, ex->path, kTagTitle);
+            EXPECT_EQ(ex->title == nullptr && known.empty(), ey->title == nullptr) << ex->path;
+            EXPECT_EQ(ex->title ? title(x, i) : known, title(y, i));
             for (int id : {kTagArtist, kTagAlbum, kTagLength, kTagArtworkUrl})
                 EXPECT_EQ(tag(a.store, ex->path, id), tag(store, ey->path, id))
                     << ex->path << " " << id;

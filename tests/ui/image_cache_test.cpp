@@ -125,6 +125,39 @@ TEST_F(ImageCacheTest, ImagePathsFollowTheSkinNameButNeverLeaveTheSkinFolder) {
     EXPECT_EQ(id, 0);
 }
 
+// An installed program: the user's skins ("qrbskin" in the data folder)
+// before the shared ones; a skin is taken whole from the first root that has it.
+TEST_F(ImageCacheTest, TheUsersSkinOfTheSameNameWinsOverTheSharedOne) {
+    struct Case {
+        const char* skin;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, "qrbskin/GlassLite320/media/play.png"},  // the user's copy of the default
+        {"Shared", "share/qrbskin/Shared/media/play.png"},
+        {"Both", "qrbskin/Both/media/play.png"},
+        {"Missing", "qrbskin/GlassLite320/media/play.png"},
+    };
+    for (const char* folder : {"share", "share/qrbskin", "share/qrbskin/GlassLite320",
+                               "share/qrbskin/Shared", "share/qrbskin/Both", "qrbskin/Both"})
+        mkdir(folder, 0700);
+    host->ui.skinRoots[0] = "qrbskin";
+    host->ui.skinRoots[1] = "share/qrbskin";
+    for (const Case& c : cases) {
+        host->ui.skinName = c.skin != nullptr ? strdup(c.skin) : nullptr;
+        char path[300];
+        EXPECT_TRUE(imagePath(&host->ui, "media/play.png", path, sizeof path));
+        EXPECT_STREQ(path, c.expected) << (c.skin ? c.skin : "(unset)");
+        free(host->ui.skinName);
+        host->ui.skinName = nullptr;
+    }
+    // Without a copy of its own the default skin comes from the share folder.
+    ASSERT_EQ(rename("qrbskin/GlassLite320", "qrbskin/Other"), 0);
+    char path[300];
+    EXPECT_TRUE(imagePath(&host->ui, "media/play.png", path, sizeof path));
+    EXPECT_STREQ(path, "share/qrbskin/GlassLite320/media/play.png");
+}
+
 TEST_F(ImageCacheTest, ReloadPutsTheNewPixelsIntoTheSameFrames) {
     ImageId id = 0;
     Frame* f = addImage(&host->ui, "media/play.png", kPixFormatArgb, &id);

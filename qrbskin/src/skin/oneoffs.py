@@ -352,3 +352,24 @@ def stub():
                 extra=' fill-opacity="0.4" stroke-opacity="0.3" stroke-dasharray="4 3"'))
     place(d, "dots", 24, 24, 26, GLYPH_DIM)
     return d
+
+
+def app_icon():
+    """The program's desktop icon: a small panel in its glass frame, a play
+    mark on its screen in the skin's accent. Drawn on a 48 unit grid and
+    scaled by the renderer to every icon size."""
+    d = Doc(48, 48)
+    d.add(f'<rect x="3" y="6" width="42" height="38" rx="9" fill="#000000" '
+          f'fill-opacity="0.45" filter="{d.blur(1.4)}"/>')
+    glass(d, 2, 4, 44, 38, 9, "normal")
+    # the panel's screen: 4:3, dark, with a faint accent glow
+    screen = d.rgrad([(0, ACCENT, 0.42), (0.7, ACCENT_DEEP, 0.18), (1, "#05080d", 0)],
+                     cx=0.5, cy=0.55, r=0.6)
+    d.add(rrect(8, 9.5, 32, 24, 3, fill="#070b12", stroke="#ffffff", sw=0.8, opacity=None,
+                extra=' stroke-opacity="0.25"'))
+    d.add(f'<rect x="8" y="9.5" width="32" height="24" rx="3" fill="{screen}"/>')
+    place(d, "play", 24, 21.5, 22, GLYPH, ACCENT)
+    # three soft keys under the screen
+    for x in (15, 24, 33):
+        d.add(f'<circle cx="{x}" cy="37.6" r="1.6" fill="{ACCENT}" fill-opacity="0.85"/>')
+    return d
