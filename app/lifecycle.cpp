@@ -21,6 +21,7 @@
 #include "core/pages.h"
 #include "core/settings_apply.h"
 #include "display/display.h"
+#include "display/web_panel.h"
 #include "hook/hook.h"
 #include "input/hand_off.h"
 #include "input/hotkey_thread.h"
@@ -206,6 +207,9 @@ enum StartStage {
 // The running program stops: nothing plays, no thread or timer is left and
 // the library is saved (unless its file is to be kept).
 void stopRunning(AppState* state, const LibraryRestore& library) {
+    // The browsers' input reaches the message window and the queue: it ends
+    // before they do.
+    webPanelStop(state);
     killFrameTimer(state);
     if (kHookGetState()) kHookUninstall();
     saveLibrary(state, library);
@@ -334,10 +338,14 @@ int appMain(int argc, char** argv) {
     } else {
         reached = kStageDisplayLibrary;
         threadRaisePriority();
-        if (!displayStart(state))
+        int webPort = 0;
+        // Without a panel and a window, the web panel alone can show the
+        // program when this run asks for it.
+        if (!displayStart(state) && !(webPanelWanted(state, &webPort) && displayStartHidden(state)))
             failure =
                 "no display: no panel answered and the virtual panel window could not be "
-                "opened (start it under X, or with a panel attached)";
+                "opened (start it under X, with a panel attached, or with QUORBEL_WEBPANEL=auto "
+                "for the web panel)";
     }
     if (failure == nullptr) {
         reached = kStageDisplay;
@@ -378,13 +386,14 @@ int appMain(int argc, char** argv) {
     reached = kStageRunning;
     settingsApply(state, state->config);
     browserPageApplySettings(state, settingsBrowser(state->config));
+    webPanelStart(state);
     if (!inputThreadsStart(state))
         std::fprintf(stderr, "quorbel: input threads could not start; touch input is off\n");
     state->threads.quitSignals = quitSignalsWatch(onQuitSignal, state);
-    std::printf("quorbel: running on %s\n",
-                state->display.virtualDevice.load() == 1 && !panelOpen(state)
-                    ? "the virtual panel (DDRAW)"
-                    : "the panel (G19)");
+    std::printf("quorbel: running on %s\n", panelOpen(state) ? "the panel (G19)"
+                                            : state->display.virtualDevice.load() == 1
+                                                ? "the virtual panel (DDRAW)"
+                                                : "the web panel only");
     std::fflush(stdout);
 
     sayKeptSettings(state);

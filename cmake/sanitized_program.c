@@ -11,5 +11,6 @@ const char* __lsan_default_suppressions(void) {
     return "leak:libdbus-1.so\n"
            "leak:libSDL2\n"
            "leak:libvisual_plugin.so\n"
-           "leak:config_GetPsz\n";
+           "leak:config_GetPsz\n"
+           "leak:libwebsockets.so\n";
 }

@@ -50,6 +50,12 @@ const SettingKey kSettingKeys[kSettingCount] = {
     {kSettingBlankTimeout, "general:blanktimeout", T::kInt, 0, nullptr,
      "Time in idle mode before the panel goes dark, in seconds (0 = never)", H::kProgram,
      settingNonNegativeFrom, 1000, false},
+    {kSettingWebPanel, "general:webpanel", T::kInt, 0, nullptr,
+     "Port of the panel in a web browser (0 = off; the address and token are printed at start)",
+     H::kProgram, settingPortFrom, 0, false},
+    {kSettingWebBind, "general:webbind", T::kText, 0, "127.0.0.1",
+     "Address the web panel listens on (127.0.0.1 = this machine only)", H::kProgram, nullptr, 0,
+     false},
 };
 
 const char* const kShortcutKeyPrefix = "browser:shortcut";
@@ -73,6 +79,10 @@ int32_t settingFlagFrom(int32_t value) {
 
 int32_t settingLowBitFrom(int32_t value) {
     return value & 1;
+}
+
+int32_t settingPortFrom(int32_t value) {
+    return value > 0 && value <= 65535 ? value : 0;
 }
 
 int32_t settingNonNegativeFrom(int32_t value) {

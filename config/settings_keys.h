@@ -37,6 +37,8 @@ enum SettingId : int32_t {
     kSettingResume,
     kSettingSleepTimer,
     kSettingBlankTimeout,
+    kSettingWebPanel,
+    kSettingWebBind,
     kSettingCount
 };
 
@@ -84,6 +86,8 @@ int32_t settingFlagFrom(int32_t value);
 int32_t settingLowBitFrom(int32_t value);
 /** The value, or 0 for a negative one. */
 int32_t settingNonNegativeFrom(int32_t value);
+/** A TCP port 1..65535; any other value 0 (off). */
+int32_t settingPortFrom(int32_t value);
 /** One of kSleepChoices; any other value 0. */
 int32_t settingSleepFrom(int32_t value);
 

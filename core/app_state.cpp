@@ -80,6 +80,7 @@ void appStateFree(AppState* state) {
     if (state == nullptr) return;
     std::free(state->ui.skinName);
     pictureCacheFree(state->display.turnPicture);
+    delete state->display.shownKey;
     mutexFree(state->historyMutex);
     delete state;
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "core/notify.h"
 #include "pixlane/pixlane.h"
@@ -26,6 +27,7 @@ struct TrackTagStore;
 struct PlayerSession;
 struct PictureKey;
 struct PictureCache;
+struct PlanarSink;
 
 // ---------------------------------------------------------------------------
 // Pages
@@ -118,6 +120,9 @@ struct VideoHandOver {
     PlatMutex* mutex;  // videoMutex: guards the picture between the two threads
     Frame* decodeFrame;
     Frame* displayFrame;
+    // The decoder's own picture while it comes planar (media/video_sink.cpp
+    // owns it); the take-over then scales and converts it into displayFrame.
+    PlanarSink* planar;
     HistoryPair audioDrawnFor;  // page and overlay the audio background was last drawn under
 };
 
@@ -176,6 +181,13 @@ struct DisplaySet {
     std::atomic<int32_t> virtualDevice;
     bool renderHeldAtShutdown;  // shutdown holds renderMutex while pages close
     PictureCache* turnPicture;  // owned: the last turn's picture under the figures, and its key
+    int32_t webPanelPort;       // "general:webpanel": 0 off
+    std::string webBind;        // "general:webbind": the address the web panel listens on
+    int32_t webDevice;          // the open web panel device, 0 none
+    // owned: what mainFrame holds since the last turn (that turn's key and
+    // its figures), while nothing else has drawn into it; null or unknown
+    // when that is not known
+    PictureKey* shownKey;
 };
 
 struct Library {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 
 #include "core/pages.h"
 #include "hook/hook.h"
@@ -73,7 +74,34 @@ void drawFrameRate(AppState* state, Frame* frame) {
     lSetCharacterEncoding(lib, encoding);
     lSetForegroundColour(lib, foreground);
 }
+
+// The figures drawn over the pages: only the hooked cursor can be told by
+// words; notices, the console's line and the frame rate change with time.
+void figuresKey(AppState* state, PictureKey* key) {
+    if (noticePending(state->ui.statusNotices) || state->showFps != 0 ||
+        (state->console.draw != nullptr && kHookGetState() && currentPage(state) != kPageTetris)) {
+        pictureKeyUnknown(key);
+        return;
+    }
+    const int32_t mode = state->cursor.mode.load();
+    pictureKeyAddPair(key, mode, state->pageImages.cursor);
+    if (mode != 0) pictureKeyAddPair(key, state->cursor.x.load(), state->cursor.y.load());
+}
+
+// Notes what the frame holds after this turn, or forgets it.
+void noteShown(AppState* state, const PictureKey* key) {
+    if (key == nullptr || !key->known) {
+        if (state->display.shownKey != nullptr) pictureKeyUnknown(state->display.shownKey);
+        return;
+    }
+    if (state->display.shownKey == nullptr) state->display.shownKey = new (std::nothrow) PictureKey;
+    if (state->display.shownKey != nullptr) *state->display.shownKey = *key;
+}
 }  // namespace
+
+void frameForgetShown(AppState* state) {
+    noteShown(state, nullptr);
+}
 
 void frameDrawBackground(AppState* state, Frame* frame) {
     if (state->media.drawBackground != nullptr) state->media.drawBackground(state, frame);
@@ -120,13 +148,24 @@ void frameDrawFigures(AppState* state, Frame* frame) {
     }
 }
 
-void frameRender(AppState* state, Frame* frame) {
+bool frameRender(AppState* state, Frame* frame) {
     const PageId page = currentPage(state);
     const PageId overlay = currentOverlay(state);
     PictureKey before;
     turnKey(state, frame, page, overlay, &before);
+    // The whole turn: the pages' key, the figures, and the frame drawn into.
+    PictureKey whole = before;
+    if (whole.known) {
+        figuresKey(state, &whole);
+        pictureKeyAdd(&whole, reinterpret_cast<uintptr_t>(frame));
+        pictureKeyAdd(&whole, reinterpret_cast<uintptr_t>(frame->pixels));
+    }
+    // Nothing changed: the frame already holds this picture.
+    if (state->display.shownKey != nullptr && pictureKeySame(whole, *state->display.shownKey))
+        return false;
     if (before.known && state->display.turnPicture == nullptr)
         state->display.turnPicture = pictureCacheNew();
+    bool kept = true;
     if (!pictureCacheReplay(state->display.turnPicture, frame, before)) {
         frameDrawBackground(state, frame);
         renderPages(state, page, frame);
@@ -134,14 +173,18 @@ void frameRender(AppState* state, Frame* frame) {
         // A tap on the input thread may have changed a page while it drew
         // (an effect started, a page switched): only a picture whose key
         // held all along is kept.
+        kept = false;
         if (before.known) {
             PictureKey after;
             turnKey(state, frame, currentPage(state), currentOverlay(state), &after);
-            if (pictureKeySame(before, after))
+            kept = pictureKeySame(before, after);
+            if (kept)
                 pictureCacheKeep(state->display.turnPicture, frame, before);
             else
                 pictureCacheClear(state->display.turnPicture);
         }
     }
     frameDrawFigures(state, frame);
+    noteShown(state, kept ? &whole : nullptr);
+    return true;
 }

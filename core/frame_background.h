@@ -12,6 +12,11 @@ void frameDrawFigures(AppState* state, Frame* frame);
 void frameDrawConsoleAndNotices(AppState* state, Frame* frame, bool console);
 /** One turn's picture: the background, the current page, its overlay, then
  *  the figures. When the background and both pages tell their picture by a
- *  key and it is the last turn's, that picture is copied instead of drawn.
- *  Main thread, under renderMutex. */
-void frameRender(AppState* state, Frame* frame);
+ *  key and it is the last turn's, that picture is copied instead of drawn;
+ *  when the figures are the last turn's too, the frame is left as it is and
+ *  the result is false (true: the frame was drawn). Main thread, under
+ *  renderMutex. */
+bool frameRender(AppState* state, Frame* frame);
+/** Forgets what the main frame holds, for whoever draws into it outside a
+ *  turn: the next turn draws it again. */
+void frameForgetShown(AppState* state);

@@ -62,20 +62,23 @@ int mainLoopTurn(AppState* state, int waitMs) {
     const int32_t dark = state->timing.dark.load();
     if (dark == kBlankByDevice) return 1;  // a refresh could light the panel again
     if (dark == kBlankByFrame) {
+        frameForgetShown(state);
         lDrawRectangleFilled(frame, 0, 0, frame->width - 1, frame->height - 1, 0xFF000000u);
         lRefreshAsync(frame, 1);
         return 1;
     }
+    bool drawn = true;
     if (lockRender(state)) {
         state->loop.frameIntervals[state->loop.frameCounter & 7] =
             static_cast<float>(now) - state->loop.lastFrameTime;
         state->loop.lastFrameTime = static_cast<float>(now);
-        frameRender(state, frame);
+        drawn = frameRender(state, frame);
         state->loop.frameCounter =
             (state->loop.frameCounter & 8) ? 0 : state->loop.frameCounter + 1;
         unlockRender(state);
     }
-    lRefreshAsync(frame, 1);
+    // A turn that left the frame as it was need not even be compared.
+    lRefreshAsync(frame, drawn ? 1 : 1 | kPixRefreshUnchanged);
     if (state->display.virtualDevice.load() == 1 && (state->loop.frameCounter & 3) != 0)
         lPumpEvents(state->display.handle);
     checkIdle(state);

@@ -19,11 +19,13 @@ const SettingSlot kSlots[] = {
     {kSettingResume, [](AppState* s) { return &s->resumeInTrack; }, nullptr, nullptr},
     {kSettingSleepTimer, [](AppState* s) { return &s->sleepMinutes; }, nullptr, nullptr},
     {kSettingBlankTimeout, [](AppState* s) { return &s->timing.blankAfterMs; }, nullptr, nullptr},
+    {kSettingWebPanel, [](AppState* s) { return &s->display.webPanelPort; }, nullptr, nullptr},
+    {kSettingWebBind, nullptr, nullptr, nullptr, [](AppState* s) { return &s->display.webBind; }},
 };
 }  // namespace
 
 const SettingSlot& settingSlot(SettingId id) {
-    static const SettingSlot none{kSettingCount, nullptr, nullptr, nullptr};
+    static const SettingSlot none{kSettingCount, nullptr, nullptr, nullptr, nullptr};
     for (const SettingSlot& slot : kSlots)
         if (slot.id == id) return slot;
     return none;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "config/settings_keys.h"
 
@@ -11,9 +12,10 @@ struct AppState;
 
 struct SettingSlot {
     SettingId id;
-    int32_t* (*integer)(AppState* state);  // kInt, kPlainInt and kAspect keys
-    double* (*real)(AppState* state);      // kReal keys
-    char* (*letter)(AppState* state);      // kLetter keys
+    int32_t* (*integer)(AppState* state);   // kInt, kPlainInt and kAspect keys
+    double* (*real)(AppState* state);       // kReal keys
+    char* (*letter)(AppState* state);       // kLetter keys
+    std::string* (*text)(AppState* state);  // kText keys of home kProgram
 };
 
 /** The slot of a key of home kProgram or kHotkeys; all-null for the others. */

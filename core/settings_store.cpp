@@ -59,6 +59,11 @@ void storeOne(const AppState* state, SettingsFile* file, const SettingKey& key) 
             text = letterText(*slot.letter(st), key);
             break;
         case SettingType::kText:
+            if (slot.text != nullptr) {
+                text = *slot.text(st);
+                if (!validUtf8(text.c_str())) return;
+                break;
+            }
             // A skin name that is not UTF-8 could not be read back as the same skin.
             if (state->ui.skinName == nullptr || !validUtf8(state->ui.skinName)) return;
             text = state->ui.skinName;

@@ -72,6 +72,10 @@ void applyOne(AppState* state, const SettingsFile* file, const SettingKey& key) 
             *slot.integer(state) = aspect >= kAspectModeCount ? kAspectAuto : aspect;
             break;
         }
+        case SettingType::kText:
+            if (slot.text != nullptr)
+                *slot.text(state) = settingsGetString(file, key.key, key.text);
+            break;
         default:
             break;
     }
@@ -108,6 +112,9 @@ void settingsSetDefaults(AppState* state) {
                 break;
             case SettingType::kLetter:
                 *slot.letter(state) = key.text[0];
+                break;
+            case SettingType::kText:
+                if (slot.text != nullptr) *slot.text(state) = key.text;
                 break;
             default:
                 break;

@@ -90,6 +90,11 @@ int displayStart(AppState* state) {
     return 1;
 }
 
+int displayStartHidden(AppState* state) {
+    state->display.deviceId = selectDevice(state, "NULL");
+    return state->display.deviceId != 0 ? 1 : 0;
+}
+
 void displayStop(AppState* state) {
     if (state->display.handle != nullptr && state->display.deviceId != 0)
         lCloseDevice(state->display.handle, state->display.deviceId);
@@ -101,7 +106,7 @@ void displayStop(AppState* state) {
 
 // --- the virtual window: mouse as touch screen, close button as quit --------
 
-static void onWindowTouch(void* user, int kind, int x, int y) {
+void displayWindowTouch(void* user, int kind, int x, int y) {
     AppState* state = static_cast<AppState*>(user);
     InputEvent ev{};
     ev.x = x;
@@ -125,7 +130,7 @@ void displayConnectWindow(AppState* state) {
     lSetDisplayOption(state->display.handle, id, kPixOptionCallbackUser,
                       reinterpret_cast<intptr_t>(state));
     lSetDisplayOption(state->display.handle, id, kPixOptionTouchCallback,
-                      reinterpret_cast<intptr_t>(&onWindowTouch));
+                      reinterpret_cast<intptr_t>(&displayWindowTouch));
     lSetDisplayOption(state->display.handle, id, kPixOptionCloseCallback,
                       reinterpret_cast<intptr_t>(&onWindowClose));
 }

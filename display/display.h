@@ -18,12 +18,20 @@ int displayOpenPanel(AppState* state);
 /** Start-up: opens the panel or the virtual device, identifies it and
  *  registers the soft keys. Returns 1; 0 when no device could be opened. */
 int displayStart(AppState* state);
+/** Start-up without a panel and a window: a device that shows nothing
+ *  becomes the selected one, for a run that is seen through the web panel.
+ *  Returns 1, 0 when even that fails. */
+int displayStartHidden(AppState* state);
 /** Shutdown: closes the selected device. */
 void displayStop(AppState* state);
 
 /** Connects touch and close of the virtual window to the program (the input
  *  queue and the quit action). */
 void displayConnectWindow(AppState* state);
+
+/** The touch callback of the virtual window and the web panel: queues the
+ *  touch (kind 0 press, 1 drag, 3 release, panel coordinates) for the pages. */
+void displayWindowTouch(void* user, int kind, int x, int y);
 
 /** The soft-key callback handed to the panel driver. */
 int displaySoftKey(int keyCode, PixKeyCallbackRecord* record);

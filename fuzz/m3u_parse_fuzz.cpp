@@ -3,10 +3,10 @@
 // Each input is parsed into a fresh library (folder and nested playlist
 // lines are taken as tracks, so the fuzzer never walks the disk), written
 // back with the library writer and read again: every track written must
-// come back. The same library then goes through the savers that write real
-// files (one playlist, the split save, the timestamped save) into a folder
-// of the target's own, and each file written must read back whole; the
-// folder is emptied after every input and removed at exit.
+// come back. One input in eight then sends the library through the savers
+// that write real files (one playlist, the split save, the timestamped save)
+// into a folder of the target's own, and each file written must read back
+// whole; the folder is emptied after every input and removed at exit.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,7 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int reread = parse(text, length, manager2, nullptr, store2);
     if (written != added || reread != written) abort();
     free(text);
-    checkSavers(manager, store, added);
+    // One input in eight, chosen by its bytes so that a finding replays,
+    // goes through the savers that write files: they cost ten times the rest.
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+    if ((h & 7) == 0) checkSavers(manager, store, added);
 
     playlistManagerFree(manager2);
     tagStoreFree(store2);

@@ -306,6 +306,29 @@ void vlcVideoSetFormat(PlayerSession* p, const char* chroma, unsigned width, uns
         libvlc_video_set_format(p->mediaPlayer, chroma, width, height, pitch);
 }
 
+void vlcVideoSetFormatCallbacks(PlayerSession* p, libvlc_video_format_cb setup,
+                                libvlc_video_cleanup_cb cleanup) {
+    if (p->mediaPlayer != nullptr && mayDrive(p))
+        libvlc_video_set_format_callbacks(p->mediaPlayer, setup, cleanup);
+}
+
+bool vlcMediaVideoTrackSize(libvlc_media_t* media, unsigned* width, unsigned* height) {
+    *width = *height = 0;
+    if (media == nullptr) return false;
+    libvlc_media_track_t** tracks = nullptr;
+    const unsigned n = libvlc_media_tracks_get(media, &tracks);
+    for (unsigned i = 0; i < n; ++i) {
+        const libvlc_media_track_t* t = tracks[i];
+        if (t->i_type == libvlc_track_video && t->video != nullptr && t->video->i_width > 0) {
+            *width = t->video->i_width;
+            *height = t->video->i_height;
+            break;
+        }
+    }
+    if (tracks != nullptr) libvlc_media_tracks_release(tracks, n);
+    return *width > 0 && *height > 0;
+}
+
 bool vlcVideoGetSize(PlayerSession* p, unsigned* width, unsigned* height) {
     PlayerLock lock(p);
     *width = *height = 0;

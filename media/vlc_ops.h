@@ -123,6 +123,13 @@ void vlcVideoSetCallbacks(PlayerSession* p, libvlc_video_lock_cb lock,
                           void* user);
 void vlcVideoSetFormat(PlayerSession* p, const char* chroma, unsigned width, unsigned height,
                        unsigned pitch);
+void vlcVideoSetFormatCallbacks(PlayerSession* p, libvlc_video_format_cb setup,
+                                libvlc_video_cleanup_cb cleanup);
+/** Size of the first video track the media's demuxer reported, into
+ *  *width, *height; false (zeros) when there is none yet. Only reads the
+ *  media's track list, so libvlc's own threads may call it (the picture
+ *  format callback does). */
+bool vlcMediaVideoTrackSize(libvlc_media_t* media, unsigned* width, unsigned* height);
 /** Size of video track 0 into *width, *height; false (zeros) when unknown. */
 bool vlcVideoGetSize(PlayerSession* p, unsigned* width, unsigned* height);
 int vlcVideoGetSpuCount(PlayerSession* p);

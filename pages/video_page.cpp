@@ -1,10 +1,13 @@
 #include "pages/video_page.h"
 
+#include "media/video_sink.h"
+
 #include <cstdlib>
 
 #include "core/pages.h"
 #include "core/settings_apply.h"
 #include "media/player_session.h"
+#include "media/video_sink.h"
 #include "pages/media_control_page.h"
 #include "platform/platform.h"
 #include "ui/notices.h"
@@ -46,6 +49,7 @@ int32_t videoPageClose(AppState* state, Frame* frame, void* data) {
     state->loop.tickEvent = nullptr;
     eventFree(state->video.frameReadyEvent);
     state->video.frameReadyEvent = nullptr;
+    videoSinkRelease(state);
     mutexFree(state->video.mutex);
     state->video.mutex = nullptr;
     lDeleteFrame(state->video.decodeFrame);

@@ -44,11 +44,12 @@ struct PixDevice {
     PixDeviceCallbacks callbacks;
     pthread_t presenter{};
 
-    Frame* back = nullptr;             // the caller's, under devicesLock
-    Frame* handed = nullptr;           // the caller's: a copy of the last frame handed over
-    std::atomic<uintptr_t> middle{0};  // Frame* | kFresh
-    Frame* front = nullptr;            // the presenter's: shown last
-    Frame* spare = nullptr;            // the presenter's: free for the next swap
+    Frame* back = nullptr;              // the caller's, under devicesLock
+    Frame* handed = nullptr;            // the caller's: a copy of the last frame handed over
+    const Frame* handedFrom = nullptr;  // the frame that copy was taken of
+    std::atomic<uintptr_t> middle{0};   // Frame* | kFresh
+    Frame* front = nullptr;             // the presenter's: shown last
+    Frame* spare = nullptr;             // the presenter's: free for the next swap
 
     std::mutex wakeLock;
     std::condition_variable wake;
@@ -217,7 +218,9 @@ bool sameAsHanded(const PixDevice* dev, const Frame* frame) {
 
 // Copies `frame` into the device's back buffer and makes it the newest;
 // called under devicesLock.
-void handFrame(PixDevice* dev, const Frame* frame) {
+void handFrame(PixDevice* dev, const Frame* frame, bool unchanged) {
+    if (unchanged && dev->handed != nullptr && dev->handedFrom == frame) return;
+    dev->handedFrom = frame;
     if (sameAsHanded(dev, frame)) return;
     if (!copyFrame(dev->back, frame)) return;
     // Kept for the next comparison; without memory for it every frame is
@@ -373,12 +376,13 @@ int lGetDisplayOption(PixLib* lib, int deviceId, int option, intptr_t* value) {
     }
 }
 
-int lRefreshAsync(const Frame* frame, int /*flags*/) {
+int lRefreshAsync(const Frame* frame, int flags) {
     if (!frame || !frame->lib || !frame->pixels || pixFrameBytes(frame->width, frame->height) == 0)
         return 0;
     PixLib* lib = frame->lib;
     std::lock_guard<std::mutex> hold(lib->devicesLock);
-    for (PixDevice* d : lib->devices) handFrame(d, frame);
+    const bool unchanged = (flags & kPixRefreshUnchanged) != 0;
+    for (PixDevice* d : lib->devices) handFrame(d, frame, unchanged);
     return 1;
 }
 

@@ -80,7 +80,10 @@ int lCopyArea(const Frame* src, Frame* dst, int dx, int dy, int x1, int y1, int 
 // Devices
 //
 // Driver names: "G19" the attached framebuffer panel with soft keys,
-// "DDRAW" the virtual panel window, "NULL" a device that only counts frames.
+// "DDRAW" the virtual panel window, "NULL" a device that only counts frames,
+// "WEB" the panel served to web browsers, its port name "ADDRESS:PORT"
+// ("127.0.0.1:8320", "[::1]:0"; port 0 takes any free one), with soft keys
+// (options 0 and 1 as "G19"), touches (option 2) and keys (option 8).
 // Every open device receives every lRefreshAsync frame.
 //
 // Environment:
@@ -131,12 +134,19 @@ enum : int {
     // frame shown, which the caller deletes with lDeleteFrame; 0 when no
     // frame has been shown yet.
     kPixOptionLastFrame = 7,
-    // "DDRAW": reserved for a key callback fed by the window's keyboard (the
-    // console); not taken yet, setting it returns 0.
+    // "WEB": value is a PixWindowKeyCallback for the browsers' keyboard (the
+    // console), called with the user word; "DDRAW" does not take it yet.
     kPixOptionWindowKeyCallback = 8,
     // "G19": 1 powers the panel down (the framebuffer's blank ioctl), 0 lights
     // it again. Setting returns 0 where the device cannot blank (a stand-in file).
     kPixOptionBlank = 9,
+    // "WEB": value is a const char* of 32 hex digits, the token every request
+    // must carry; until it is set every request is refused.
+    kPixOptionWebToken = 10,
+    // "WEB": reading gives the port the panel listens on (read-only).
+    kPixOptionWebPort = 11,
+    // "WEB": reading gives the number of browsers connected (read-only).
+    kPixOptionWebClients = 12,
 };
 
 // Soft-key codes of "G19" and the evdev keys they come from.
@@ -158,11 +168,23 @@ struct PixKeyCallbackRecord {
 using PixKeyCallback = int (*)(int keyCode, PixKeyCallbackRecord* record);
 /** Touch callback: kind 0 press, 1 drag, 3 release; panel coordinates. */
 using PixTouchCallback = void (*)(void* user, int kind, int x, int y);
+/** What a PixWindowKeyCallback is told. */
+enum : int {
+    kPixKeyDown = 0,       // a key without a character: code 27 Escape, 33..46 editing keys
+    kPixKeyCharacter = 1,  // a typed character: code is its Unicode code point
+    kPixKeyConsole = 2,    // the user asks to open or close the console
+};
+using PixWindowKeyCallback = void (*)(void* user, int kind, int32_t code);
 /** The window's close button was pressed. */
 using PixCloseCallback = void (*)(void* user);
 
 int lSetDisplayOption(PixLib* lib, int deviceId, int option, intptr_t value);
 int lGetDisplayOption(PixLib* lib, int deviceId, int option, intptr_t* value);
+
+/** lRefreshAsync flag: the caller has not touched the frame since it last
+ *  handed this same frame over, so a device it went to is not even compared
+ *  with it (a device opened since then still gets it). */
+constexpr int kPixRefreshUnchanged = 2;
 
 /** Hands the frame to every open device and returns without waiting for a
  *  slow panel: the frame is copied, the device shows the newest copy. */

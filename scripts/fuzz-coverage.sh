@@ -25,7 +25,7 @@ fi
 targets=(
   "m3u-parse:m3u:playlist/m3u_write.cpp"
   "m3u-follow:m3u_follow:playlist/m3u_parse.cpp playlist/playlist_load.cpp playlist/m3u_file.cpp"
-  "settings:settings:config/settings_file.cpp config/settings_write.cpp"
+  "settings:settings:config/settings_file.cpp config/settings_read.cpp config/settings_write.cpp"
   "console-line:console:console/console_args.cpp console/playlist_commands.cpp console/playlist_manager_commands.cpp"
   "hand-off:hand_off:input/hand_off_receive.cpp"
 )

@@ -18,7 +18,8 @@ build=$(cd "$build" && pwd)  # the console target works in a folder of its own
 cmake -S "$here" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORBEL_FUZZ=ON -DQUORBEL_TESTS=OFF -DQUORBEL_BENCH=OFF >/dev/null
 # target name : seed corpus (and dictionary, when fuzz/<corpus>.dict exists)
-targets=(m3u-parse:m3u m3u-follow:m3u_follow settings:settings console-line:console hand-off:hand_off)
+targets=(m3u-parse:m3u m3u-follow:m3u_follow settings:settings console-line:console hand-off:hand_off
+  web-message:web_message)
 names=()
 for t in "${targets[@]}"; do names+=("fuzz-${t%%:*}"); done
 cmake --build "$build" -j "$jobs" --target "${names[@]}" >/dev/null

@@ -13,20 +13,26 @@ packages=(
   libsdl2-dev libiniparser-dev libvlc-dev libvlccore-dev vlc-plugin-base vlc-plugin-visualization
   libfreetype-dev libstb-dev libpng-dev
   libsystemd-dev  # sd-bus: desktop media control on the session D-Bus
+  libwebsockets-dev  # the web panel's HTTP and WebSocket server
   # faces of the font table (DejaVu Sans Condensed is in -extra) and the
   # fallback face for glyphs DejaVu lacks
   fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei
   libx11-dev libxtst-dev libxi-dev libxkbcommon-dev libglfw3-dev libglu1-mesa-dev libegl-dev
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0  # OpenGL scenes: Mesa software rendering, GLX and EGL
   # benchmark peers
-  libpixman-1-dev libturbojpeg0-dev
+  libpixman-1-dev libturbojpeg0-dev libswscale-dev vlc-bin  # vlc-bin: cvlc, the video cost peer
   # window tests, user checks and test media
   xvfb xauth xdotool x11-apps imagemagick ffmpeg sox
   dbus-daemon dbus-bin playerctl  # a private session bus and a desktop client for its tests
   librsvg2-bin optipng python3  # skin rendering (qrbskin/src/render.py)
+  chromium  # the web panel's browser test (driven by puppeteer-core from tests/web/)
   # checks of the installed files: desktop entry, AppStream file, man pages, user unit
   desktop-file-utils appstream man-db systemd
 )
+# node and npm for the browser test: Debian's, unless this machine has them
+# from elsewhere already.
+if ! command -v node >/dev/null; then packages+=(nodejs); fi
+if ! command -v npm >/dev/null; then packages+=(npm); fi
 # `install-deps.sh deb`: also what the Debian package is made and checked
 # with (make deb): dpkg-shlibdeps and lintian.
 if [ "${1:-}" = deb ]; then

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Starts the player. With no X display (a bare console or a remote shell) the
-# virtual panel runs on a private Xvfb so that the program still starts; its
-# panel is seen through snapshots taken with the Ctrl+Alt+S hotkey there.
+# panel is served to web browsers on this machine instead: the player prints
+# the address to open (http://127.0.0.1:PORT/?token=...), with the port of
+# general:webpanel when it is set, else any free one (QUORBEL_WEBPANEL
+# overrides both). Ctrl+C ends it and saves the library and the settings.
 set -u
 bin=$1; shift
-if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-    echo "no X display: starting the player on a private Xvfb at $DISPLAY (it is not visible" \
-         "here; Ctrl+Alt+S there saves the panel as qrb_snapshot.png in the program folder, for" \
-         "example: DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY xdotool key ctrl+alt+s; end it with" \
-         "Ctrl+C, which saves the library and the settings)"
-    exec "$0" "$@"' "$bin" "$@"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  if [ -z "${QUORBEL_WEBPANEL:-}" ]; then
+    # The setting's port when the settings file names one, else any free one.
+    cfg="$(dirname "$bin")/qrbskin/data/config.cfg"
+    [ -f "$cfg" ] || cfg="${QUORBEL_HOME:-.}/qrbskin/data/config.cfg"
+    port=$(sed -n 's/^[[:space:]]*webpanel[[:space:]]*=[[:space:]]*\([0-9]*\).*/\1/p' "$cfg" 2>/dev/null | head -1)
+    export QUORBEL_WEBPANEL=${port:-auto}
+    [ "$QUORBEL_WEBPANEL" = 0 ] && QUORBEL_WEBPANEL=auto
+  fi
+  echo "no X display: the panel is served to web browsers on this machine; open the address" \
+       "the player prints below (the console needs an X display; touches and soft keys work)"
 fi
 exec "$bin" "$@"

@@ -64,6 +64,7 @@ struct PixDriver {
 extern const PixDriver kPixFbdevDriver;
 extern const PixDriver kPixVirtualSdlDriver;
 extern const PixDriver kPixNullDriver;
+extern const PixDriver kPixWebDriver;
 
 /** The driver of that name, or null. */
 const PixDriver* pixFindDriver(const char* name);

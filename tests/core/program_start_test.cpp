@@ -1,9 +1,14 @@
 // The program's first minutes on a machine as a new user meets it: how it
 // starts, what it says, and that it always ends with the user's library and
 // settings saved.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -147,6 +152,61 @@ TEST_F(ProgramStart, WithoutAnyDisplayItSaysSoAndEndsWithCodeOne) {
         << testProcessOutput(proc);
     EXPECT_EQ(count(testProcessOutput(proc), "DDRAW: no display"), 1) << testProcessOutput(proc);
     if (proc.pid > 0) testProcessStop(&proc, SIGKILL, 1000);
+}
+
+// The status line of a GET of `target` on the loopback port, with `cookie`.
+std::string httpStatus(int port, const std::string& target, const std::string& cookie = "") {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<uint16_t>(port));
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string status;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0) {
+        std::string request = "GET " + target +
+                              " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                              "\r\nConnection: close\r\n";
+        if (!cookie.empty()) request += "Cookie: qrbpanel=" + cookie + "\r\n";
+        request += "\r\n";
+        if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+            char buffer[512];
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n > 0) status.assign(buffer, static_cast<size_t>(n));
+        }
+    }
+    close(fd);
+    return status.substr(0, status.find("\r\n"));
+}
+
+TEST_F(ProgramStart, WithoutAnyDisplayTheWebPanelAloneShowsIt) {
+    ProgramEnv e = env(false);
+    envSet(&e, "SDL_VIDEODRIVER", "");
+    envSet(&e, "QUORBEL_FB_DEVICE", home.file("no-panel"));
+    envSet(&e, "QUORBEL_WEBPANEL", "auto");
+    TestProcess proc;
+    ASSERT_TRUE(start(&proc, e, "web.log"));
+    ASSERT_TRUE(testWaitFor(20000, started, &proc)) << testProcessOutput(proc);
+    const std::string out = testProcessOutput(proc);
+    EXPECT_NE(out.find("running on the web panel only"), std::string::npos) << out;
+    const std::string token = readTextFile(home.file("qrbskin/data/webpanel.token"));
+    ASSERT_EQ(token.size(), 33u) << "32 hex digits and a newline";
+    struct stat st {};
+    ASSERT_EQ(stat(home.file("qrbskin/data/webpanel.token").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string lead = "web panel at http://127.0.0.1:";
+    const size_t at = out.find(lead);
+    ASSERT_NE(at, std::string::npos) << out;
+    const int port = std::atoi(out.c_str() + at + lead.size());
+    EXPECT_NE(out.find("/?token=" + token.substr(0, 32)), std::string::npos) << out;
+    EXPECT_EQ(httpStatus(port, "/"), "HTTP/1.1 403 Forbidden");
+    EXPECT_EQ(httpStatus(port, "/?token=" + std::string(32, '0')), "HTTP/1.1 403 Forbidden");
+    EXPECT_EQ(httpStatus(port, "/?token=" + token.substr(0, 32)), "HTTP/1.1 303 Redirect");
+    EXPECT_EQ(httpStatus(port, "/", token.substr(0, 32)), "HTTP/1.1 200 OK");
+    EXPECT_EQ(httpStatus(port, "/etc/passwd", token.substr(0, 32)), "HTTP/1.1 404 Not Found")
+        << "nothing of the file system is served";
+    EXPECT_EQ(testProcessStop(&proc, SIGTERM, 10000), 0) << testProcessOutput(proc);
+    // The port of this one run is not the user's setting.
+    EXPECT_NE(config().find("webpanel = 0 "), std::string::npos) << config();
 }
 
 TEST_F(ProgramStart, ASkinThatIsNotThereGivesWayToTheDefaultWithOneMessage) {

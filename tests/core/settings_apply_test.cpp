@@ -82,6 +82,7 @@ TEST_F(SettingsApplyTest, EveryProgramKeyHasASlotAndStartsAtItsDefault) {
         EXPECT_EQ(slot.integer != nullptr, integer);
         EXPECT_EQ(slot.real != nullptr, key.type == SettingType::kReal);
         EXPECT_EQ(slot.letter != nullptr, key.type == SettingType::kLetter);
+        EXPECT_EQ(slot.text != nullptr, key.type == SettingType::kText);
     }
     EXPECT_EQ(state->timing.idleTimeoutMs, 120000);
     EXPECT_DOUBLE_EQ(state->timing.idleFps, 0.1);
@@ -189,6 +190,32 @@ TEST_F(SettingsApplyTest, ValuesFollowTheirRulesAndAreWrittenBack) {
         if (c.written != nullptr) {
             EXPECT_TRUE(hasLine(out, c.written)) << c.line << "\n" << out;
         }
+    }
+}
+
+TEST_F(SettingsApplyTest, TheWebPanelIsOffUnlessAPortIsNamed) {
+    const struct {
+        const char* written;
+        int32_t port;
+        const char* bind;
+    } cases[] = {{"", 0, "127.0.0.1"},
+                 {"webpanel = 8320\nwebbind = 192.168.1.5\n", 8320, "192.168.1.5"},
+                 {"webpanel = 70000\nwebbind = ::1\n", 0, "::1"},
+                 {"webpanel = -1\n", 0, "127.0.0.1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        start((std::string("[general]\n") + c.written).c_str());
+        EXPECT_EQ(state->display.webPanelPort, c.port);
+        EXPECT_EQ(state->display.webBind, c.bind);
+        const std::string written = finish();
+        EXPECT_NE(written.find("webpanel = " + std::to_string(c.port) + " \t; Port of the panel"),
+                  std::string::npos)
+            << written;
+        EXPECT_NE(written.find(std::string("webbind = ") + c.bind + " \t; Address"),
+                  std::string::npos)
+            << written;
+        settingsFree(file);
+        file = nullptr;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "media/media_actions.h"
 #include "media/media_open.h"
 #include "media/player_session.h"
+#include "media/video_sink.h"
 #include "platform/platform.h"
 #include "ui/notices.h"
 
@@ -76,6 +77,7 @@ protected:
         playerShutdown(p);
         EXPECT_EQ(p->refusedCalls.load(), 0) << "libvlc was driven from one of its own threads";
         state->loop.running.store(0);
+        videoSinkRelease(state);
         lDeleteFrame(state->video.decodeFrame);
         lDeleteFrame(state->video.displayFrame);
         lDeleteFrame(panel);
@@ -109,9 +111,7 @@ protected:
         PlayerSession* p = state->player;
         if (p->mediaReady.load() && p->playState.load() > kPlayStopped &&
             p->playState.load() != kPlayPaused && eventWait(state->video.frameReadyEvent, waitMs)) {
-            mutexLock(state->video.mutex);
-            std::memcpy(state->video.displayPixels, state->video.decodePixels, state->video.bytes);
-            mutexUnlock(state->video.mutex);
+            videoCopyPicture(state);
             picture = true;
         } else {
             platSleepMs(waitMs);

@@ -70,6 +70,12 @@ TEST_F(PlayerTest, VideoLandsOnThePanelByItsOwnShape) {
     ASSERT_TRUE(pumpUntil([&] { return state->player->sourceWidth.load() == 720; }, 3000));
     EXPECT_EQ(state->player->sourceHeight.load(), 576);
     ASSERT_GE(pumpPictures(3, 3000), 3);
+    // The decoder's own picture reaches the sink, scaled by the program.
+    int width = 0, height = 0;
+    EXPECT_TRUE(videoSinkPlanarSize(state, &width, &height));
+    EXPECT_EQ(width, 720);
+    EXPECT_GE(height, 576);  // with the decoder's padding rows, left out when drawn
+    EXPECT_LT(height, 576 + 16);
     state->aspectMode = 0;
     drawVideo(state, panel);
     // 300 wide at x 10: red, green / blue, white quadrants, black beside.

@@ -48,6 +48,7 @@ protected:
     // The same turn with nothing kept from the turns before.
     Pixels fresh() {
         pictureCacheClear(state->display.turnPicture);
+        frameForgetShown(state);
         return turn();
     }
 };
@@ -57,6 +58,29 @@ TEST_F(TurnPicture, AnUnchangedTurnIsTheSameAsOneDrawnAfresh) {
     EXPECT_EQ(turn(), drawn);
     EXPECT_EQ(turn(), drawn);
     EXPECT_EQ(fresh(), drawn);
+}
+
+TEST_F(TurnPicture, AnUnchangedTurnLeavesTheFrameAlone) {
+    Frame* frame = state->display.mainFrame;
+    ASSERT_TRUE(frameRender(state, frame));
+    const Pixels drawn = pixels();
+    // A mark no turn draws shows whether the frame was touched.
+    const uint32_t mark = frameRow(frame, 0)[0] ^ 0x00FFFFFFu;
+    frameRow(frame, 0)[0] = mark;
+    EXPECT_FALSE(frameRender(state, frame));
+    EXPECT_EQ(frameRow(frame, 0)[0], mark);
+    // The cursor moving is a change: drawn again, the mark gone.
+    pointAt(80 + 30, 8 + 25);
+    EXPECT_TRUE(frameRender(state, frame));
+    EXPECT_NE(frameRow(frame, 0)[0], mark);
+    pointAt(80 + 20, 8 + 20);
+    EXPECT_TRUE(frameRender(state, frame));
+    EXPECT_EQ(pixels(), drawn);
+    // Whoever draws into the frame outside a turn has it drawn again.
+    frameRow(frame, 0)[0] = mark;
+    frameForgetShown(state);
+    EXPECT_TRUE(frameRender(state, frame));
+    EXPECT_EQ(pixels(), drawn);
 }
 
 TEST_F(TurnPicture, WhatChangesShowsAtOnce) {
@@ -77,6 +101,14 @@ TEST_F(TurnPicture, WhatChangesShowsAtOnce) {
         {"a notice is posted over it", [&] { noticePost(state->ui.statusNotices, "Notice", 1000); },
          true},
         {"the notice expires", [&] { state->loop.lastFrameTime = 2000.0f; }, true},
+        {"the frame rate is shown",
+         [&] {
+             state->showFps = 1;
+             for (float& ms : state->loop.frameIntervals) ms = 40.0f;
+         },
+         true},
+        {"the frame rate changes", [&] { state->loop.frameIntervals[0] = 10.0f; }, true},
+        {"the frame rate is hidden", [&] { state->showFps = 0; }, true},
         {"the exit question comes up", [&] { setOverlay(state, kPageExit); }, true},
         {"the cursor moves onto a button", [&] { pointAt(controlX(yes) + 10, controlY(yes) + 10); },
          true},

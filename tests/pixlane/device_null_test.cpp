@@ -122,6 +122,25 @@ TEST_F(NullDevice, AnUnchangedFrameIsNotShownAgain) {
     EXPECT_EQ(framesShown(lib, id), 2);
 }
 
+// A caller that says it left the frame alone is believed by the devices it
+// handed the frame to; a device opened since then still gets the frame.
+TEST_F(NullDevice, AFrameSaidUnchangedGoesOnlyToDevicesThatLackIt) {
+    const int first = open();
+    ASSERT_GT(first, 0);
+    fill(0xFF405060);
+    ASSERT_EQ(lRefreshAsync(frame, 1), 1);
+    ASSERT_TRUE(waitUntil([&] { return framesShown(lib, first) == 1; }));
+    const int second = open();
+    ASSERT_GT(second, 0);
+    ASSERT_EQ(lRefreshAsync(frame, 1 | kPixRefreshUnchanged), 1);
+    EXPECT_TRUE(waitUntil([&] { return lastFrameEquals(second, 0xFF405060u); }));
+    // Said unchanged although it changed: the first device is not compared.
+    frameRow(frame, 0)[0] = 0xFF000001;
+    ASSERT_EQ(lRefreshAsync(frame, 1 | kPixRefreshUnchanged), 1);
+    ASSERT_EQ(lRefreshAsync(frame, 1), 1);
+    EXPECT_TRUE(waitUntil([&] { return framesShown(lib, first) == 2; }));
+}
+
 TEST_F(NullDevice, FollowsAChangeOfFrameSize) {
     const int id = open();
     ASSERT_GT(id, 0);

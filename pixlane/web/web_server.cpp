@@ -1,0 +1,574 @@
+// libwebsockets drives every connection on one thread of its own: HTTP for
+// the page, and per browser a WebSocket whose writeable callback is the only
+// place a picture is sent, so a browser that cannot keep up simply gets
+// fewer, newer pictures.
+//
+// Locks: `lock` guards the token, the panel copy and every browser's unsent
+// rectangle; the presenter takes it in webServerPublish, the server's thread
+// while it codes a picture. It is a leaf: nothing else is taken under it.
+#include "pixlane/web/web_server.h"
+
+#include <libwebsockets.h>
+#include <turbojpeg.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "pixlane/internal.h"
+#include "pixlane/web/web_access.h"
+#include "pixlane/web/web_page.h"
+#include "pixlane/web/web_wire.h"
+
+namespace {
+
+constexpr int kMaxClients = 4;
+constexpr int64_t kHeartbeatMs = 2000;  // a browser hears something at least this often
+constexpr int64_t kIdleMs = 40000;  // a browser silent this long is gone (it says 'H' every 10 s)
+constexpr double kInputPerSecond = 120, kInputBurst = 60;
+// Large changes closer together than this are a moving picture, coded lossy;
+// once nothing has changed for kStillMs the lossy part is sent again exactly.
+constexpr int64_t kMovingMs = 150, kStillMs = 200;
+constexpr int64_t kTimerUs = 250 * 1000;
+constexpr const char* kProtocolName = "quorbel-panel";
+constexpr const char* kSocketPath = "/panel";
+constexpr const char* kSecurityPolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
+    "img-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
+int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// One connection: lws keeps this zeroed record per connection.
+struct Session {
+    lws* wsi;
+    bool socket;            // a WebSocket browser, in WebServer::clients
+    const WebAsset* asset;  // HTTP: the body still to send
+    WebRect dirty;          // under WebServer::lock: not yet sent
+    bool heartbeatDue;
+    int64_t lastSentMs, lastHeardMs;
+    WebRate rate;
+    int64_t droppedLoggedMs;
+    int dropped;
+    bool pressed;
+    int lastX, lastY;
+    int64_t lastLargeMs;  // when the last large change was sent
+    int64_t lastPictureMs;
+    WebRect lossy;  // sent as a moving picture and not yet exactly
+    uint8_t* out;   // LWS_PRE + a whole picture
+    char peer[64];
+};
+
+}  // namespace
+
+struct WebServer {
+    WebServerConfig config;
+    lws_context* context = nullptr;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    int port = 0;
+    std::string ownNames;  // the machine's names a Host header may carry
+
+    tjhandle jpeg = nullptr;  // the server's thread's only
+
+    std::mutex lock;
+    std::string token;
+    Frame* shown = nullptr;  // the panel as the browsers should see it
+    std::vector<Session*> clients;
+};
+
+namespace {
+
+WebServer* serverOf(lws* wsi) {
+    return static_cast<WebServer*>(lws_context_user(lws_get_context(wsi)));
+}
+
+std::string header(lws* wsi, lws_token_indexes which) {
+    char buffer[2048];
+    const int n = lws_hdr_copy(wsi, buffer, sizeof buffer, which);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+void notePeer(lws* wsi, Session* s) {
+    if (s->peer[0] == 0) lws_get_peer_simple(wsi, s->peer, sizeof s->peer);
+    if (s->peer[0] == 0) std::strcpy(s->peer, "?");
+}
+
+void refusalLog(Session* s, const char* why) {
+    pixLog("web panel: refused %s: %s", s->peer, why);
+}
+
+bool tokenValid(WebServer* server, const std::string& given) {
+    std::lock_guard<std::mutex> hold(server->lock);
+    return webTokenEqual(given.data(), given.size(), server->token);
+}
+
+std::string cookieToken(lws* wsi) {
+    return webCookieValue(header(wsi, WSI_TOKEN_HTTP_COOKIE).c_str(), kWebCookieName);
+}
+
+// Why this request may not have the page, or null when it may. A browser
+// that came with the token in the address is sent on with it as a cookie.
+const char* httpRefusal(WebServer* server, lws* wsi, bool* redirect) {
+    *redirect = false;
+    if (!webHostAllowed(header(wsi, WSI_TOKEN_HOST).c_str(), server->ownNames))
+        return "a Host that is not this machine's address";
+    char arg[128];
+    const char* given = lws_get_urlarg_by_name(wsi, "token=", arg, sizeof arg);
+    if (given != nullptr) {
+        if (!tokenValid(server, given)) return "a wrong token in the address";
+        *redirect = true;
+        return nullptr;
+    }
+    const std::string cookie = cookieToken(wsi);
+    if (cookie.empty()) return "no token";
+    if (!tokenValid(server, cookie)) return "a wrong token";
+    return nullptr;
+}
+
+int addHeader(lws* wsi, const char* name, const char* value, unsigned char** p,
+              unsigned char* end) {
+    return lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>(name),
+                                       reinterpret_cast<const unsigned char*>(value),
+                                       static_cast<int>(std::strlen(value)), p, end);
+}
+
+int addCommonHeaders(lws* wsi, unsigned char** p, unsigned char* end) {
+    return addHeader(wsi, "content-security-policy:", kSecurityPolicy, p, end) ||
+           addHeader(wsi, "x-content-type-options:", "nosniff", p, end) ||
+           addHeader(wsi, "x-frame-options:", "DENY", p, end) ||
+           addHeader(wsi, "referrer-policy:", "no-referrer", p, end) ||
+           addHeader(wsi, "cache-control:", "no-store", p, end);
+}
+
+int httpRefuse(lws* wsi, Session* s, int status, const char* why) {
+    refusalLog(s, why);
+    lws_return_http_status(wsi, static_cast<unsigned>(status),
+                           status == HTTP_STATUS_FORBIDDEN
+                               ? "Open the web panel's address with its token, as the player "
+                                 "prints it at start (see quorbel --help)."
+                               : nullptr);
+    return -1;
+}
+
+// The token is good: set it as a cookie and send the browser to the page
+// without it, so the address bar and the history keep no secret.
+int httpRedirect(WebServer* server, lws* wsi) {
+    unsigned char buffer[LWS_PRE + 1024];
+    unsigned char* start = buffer + LWS_PRE;
+    unsigned char* p = start;
+    unsigned char* end = buffer + sizeof buffer - 1;
+    std::string cookie;
+    {
+        std::lock_guard<std::mutex> hold(server->lock);
+        cookie = std::string(kWebCookieName) + "=" + server->token +
+                 "; Path=/; HttpOnly; SameSite=Strict";
+    }
+    if (lws_add_http_header_status(wsi, HTTP_STATUS_SEE_OTHER, &p, end) ||
+        lws_add_http_header_by_token(wsi, WSI_TOKEN_HTTP_LOCATION,
+                                     reinterpret_cast<const unsigned char*>("/"), 1, &p, end) ||
+        addHeader(wsi, "set-cookie:", cookie.c_str(), &p, end) || addCommonHeaders(wsi, &p, end) ||
+        lws_add_http_header_content_length(wsi, 0, &p, end) ||
+        lws_finalize_write_http_header(wsi, start, &p, end))
+        return -1;
+    return lws_http_transaction_completed(wsi) ? -1 : 0;
+}
+
+int httpRequest(WebServer* server, lws* wsi, Session* s, const char* path) {
+    notePeer(wsi, s);
+    if (lws_hdr_total_length(wsi, WSI_TOKEN_GET_URI) <= 0)
+        return httpRefuse(wsi, s, HTTP_STATUS_METHOD_NOT_ALLOWED, "a method other than GET");
+    bool redirect = false;
+    if (const char* why = httpRefusal(server, wsi, &redirect))
+        return httpRefuse(wsi, s, HTTP_STATUS_FORBIDDEN, why);
+    if (redirect) return httpRedirect(server, wsi);
+    const WebAsset* asset = webAssetFind(path);
+    if (asset == nullptr) return httpRefuse(wsi, s, HTTP_STATUS_NOT_FOUND, "no such page");
+    unsigned char buffer[LWS_PRE + 1024];
+    unsigned char* start = buffer + LWS_PRE;
+    unsigned char* p = start;
+    unsigned char* end = buffer + sizeof buffer - 1;
+    if (lws_add_http_common_headers(wsi, HTTP_STATUS_OK, asset->mime, asset->length, &p, end) ||
+        addCommonHeaders(wsi, &p, end) || lws_finalize_write_http_header(wsi, start, &p, end))
+        return -1;
+    s->asset = asset;
+    lws_callback_on_writable(wsi);
+    return 0;
+}
+
+int httpWriteBody(lws* wsi, Session* s) {
+    if (s->asset == nullptr) return 0;
+    std::vector<unsigned char> body(LWS_PRE + s->asset->length);
+    std::memcpy(body.data() + LWS_PRE, s->asset->body, s->asset->length);
+    const int length = static_cast<int>(s->asset->length);
+    s->asset = nullptr;
+    if (lws_write(wsi, body.data() + LWS_PRE, static_cast<size_t>(length), LWS_WRITE_HTTP_FINAL) <
+        length)
+        return -1;
+    return lws_http_transaction_completed(wsi) ? -1 : 0;
+}
+
+// Before a WebSocket is accepted: nonzero refuses it.
+int socketFilter(WebServer* server, lws* wsi, Session* s) {
+    notePeer(wsi, s);
+    const char* why = nullptr;
+    const std::string host = header(wsi, WSI_TOKEN_HOST);
+    const std::string cookie = cookieToken(wsi);
+    if (header(wsi, WSI_TOKEN_GET_URI) != kSocketPath) {
+        why = "a WebSocket on an unknown path";
+    } else if (!webHostAllowed(host.c_str(), server->ownNames)) {
+        why = "a Host that is not this machine's address";
+    } else if (!webOriginMatches(header(wsi, WSI_TOKEN_ORIGIN).c_str(), host.c_str())) {
+        why = "a WebSocket from a foreign page (Origin)";
+    } else if (cookie.empty()) {
+        why = "a WebSocket without the token";
+    } else if (!tokenValid(server, cookie)) {
+        why = "a WebSocket with a wrong token";
+    } else {
+        std::lock_guard<std::mutex> hold(server->lock);
+        if (server->clients.size() >= kMaxClients) why = "already four browsers connected";
+    }
+    if (why == nullptr) return 0;
+    refusalLog(s, why);
+    return 1;
+}
+
+int socketOpen(WebServer* server, lws* wsi, Session* s) {
+    const int w = server->config.width, h = server->config.height;
+    s->out = static_cast<uint8_t*>(std::malloc(LWS_PRE + webPictureBound(w, h)));
+    if (s->out == nullptr) return -1;
+    s->wsi = wsi;
+    s->lastHeardMs = s->lastSentMs = nowMs();
+    s->rate = WebRate{0, -1};
+    {
+        std::lock_guard<std::mutex> hold(server->lock);
+        if (server->clients.size() >= kMaxClients) {
+            refusalLog(s, "already four browsers connected");
+            return -1;
+        }
+        s->socket = true;
+        server->clients.push_back(s);
+        // A new browser first gets the whole panel.
+        if (server->shown != nullptr) s->dirty = WebRect{0, 0, w, h};
+    }
+    pixLog("web panel: %s connected", s->peer);
+    lws_set_timer_usecs(wsi, kTimerUs);
+    lws_callback_on_writable(wsi);
+    return 0;
+}
+
+void socketClosed(WebServer* server, Session* s) {
+    if (!s->socket) return;
+    {
+        std::lock_guard<std::mutex> hold(server->lock);
+        server->clients.erase(std::find(server->clients.begin(), server->clients.end(), s));
+    }
+    s->socket = false;
+    // A finger still down on a browser that went away is lifted.
+    const WebServerInput& in = server->config.input;
+    if (s->pressed && in.touch != nullptr) in.touch(in.user, 3, s->lastX, s->lastY);
+    std::free(s->out);
+    s->out = nullptr;
+    pixLog("web panel: %s disconnected", s->peer);
+}
+
+bool covers(WebRect outer, WebRect inner) {
+    return inner.w <= 0 ||
+           (outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.w >= inner.x + inner.w &&
+            outer.y + outer.h >= inner.y + inner.h);
+}
+
+// Codes rectangle r of the panel into the session's buffer: exactly, or as a
+// moving picture while large changes keep coming. Under the server's lock.
+size_t codePicture(WebServer* server, Session* s, WebRect r, int64_t now) {
+    const int w = server->config.width, h = server->config.height;
+    const bool large = r.w * r.h * 4 >= w * h;
+    const bool moving = large && now - s->lastLargeMs < kMovingMs;
+    if (large) s->lastLargeMs = now;
+    uint8_t* out = s->out + LWS_PRE;
+    if (moving) {
+        const size_t n =
+            webMovingEncode(server->jpeg, server->shown, r, out, webPictureBound(w, h));
+        if (n > 0) {
+            s->lossy = webRectUnion(s->lossy, r);
+            return n;
+        }
+    }
+    if (covers(r, s->lossy)) s->lossy = WebRect{0, 0, 0, 0};
+    return webPictureEncode(server->shown, r, out);
+}
+
+int socketWrite(WebServer* server, lws* wsi, Session* s) {
+    size_t length = 0;
+    const int64_t now = nowMs();
+    {
+        std::lock_guard<std::mutex> hold(server->lock);
+        const WebRect r = s->dirty;
+        s->dirty = WebRect{0, 0, 0, 0};
+        if (r.w > 0 && r.h > 0 && server->shown != nullptr) {
+            length = codePicture(server, s, r, now);
+            s->lastPictureMs = now;
+        }
+    }
+    if (length == 0) {
+        if (!s->heartbeatDue) return 0;
+        s->out[LWS_PRE] = kWebMsgHeartbeat;
+        length = 1;
+    }
+    s->heartbeatDue = false;
+    s->lastSentMs = nowMs();
+    if (lws_write(wsi, s->out + LWS_PRE, length, LWS_WRITE_BINARY) < static_cast<int>(length))
+        return -1;
+    return 0;
+}
+
+void clipTo(const WebServerConfig& c, int* x, int* y) {
+    *x = std::max(0, std::min(c.width - 1, *x));
+    *y = std::max(0, std::min(c.height - 1, *y));
+}
+
+void deliver(WebServer* server, Session* s, const WebInput& in) {
+    const WebServerInput& to = server->config.input;
+    switch (in.type) {
+        case kWebInTouch: {
+            int x = in.x, y = in.y;
+            clipTo(server->config, &x, &y);
+            // Moves and releases belong to a press of this browser.
+            if (in.kind != 0 && !s->pressed) return;
+            s->pressed = in.kind != 3;
+            s->lastX = x;
+            s->lastY = y;
+            if (to.touch != nullptr) to.touch(to.user, in.kind, x, y);
+            return;
+        }
+        case kWebInSoftKey:
+            if (to.softKey != nullptr) to.softKey(to.user, kPixSoftKey1 << in.code);
+            return;
+        case kWebInCharacter:
+            if (to.key != nullptr) to.key(to.user, kPixKeyCharacter, in.code);
+            return;
+        case kWebInKeyDown:
+            if (to.key != nullptr) to.key(to.user, kPixKeyDown, in.code);
+            return;
+        case kWebInConsole:
+            if (to.key != nullptr) to.key(to.user, kPixKeyConsole, 0);
+            return;
+        default:
+            return;
+    }
+}
+
+int socketReceive(WebServer* server, lws* wsi, Session* s, const void* data, size_t length) {
+    if (!lws_is_first_fragment(wsi) || !lws_is_final_fragment(wsi) || length > kWebInputMaxBytes) {
+        refusalLog(s, "a message longer than any input; closed");
+        return -1;
+    }
+    WebInput in{};
+    if (!lws_frame_is_binary(wsi) ||
+        !webInputDecode(static_cast<const uint8_t*>(data), length, &in)) {
+        refusalLog(s, "a malformed message; closed");
+        return -1;
+    }
+    const int64_t now = nowMs();
+    s->lastHeardMs = now;
+    if (in.type == kWebInHeartbeat) return 0;
+    // A release is never dropped, or the page would keep a finger down.
+    const bool release = in.type == kWebInTouch && in.kind == 3;
+    if (!webRateTake(&s->rate, now, kInputPerSecond, kInputBurst) && !release) {
+        ++s->dropped;
+        if (now - s->droppedLoggedMs >= 1000) {
+            pixLog("web panel: refused %s: input over %d events a second, %d dropped", s->peer,
+                   static_cast<int>(kInputPerSecond), s->dropped);
+            s->droppedLoggedMs = now;
+            s->dropped = 0;
+        }
+        return 0;
+    }
+    deliver(server, s, in);
+    return 0;
+}
+
+int socketTimer(WebServer* server, lws* wsi, Session* s) {
+    const int64_t now = nowMs();
+    if (now - s->lastHeardMs > kIdleMs) {
+        pixLog("web panel: %s silent for %d s; closed", s->peer, static_cast<int>(kIdleMs / 1000));
+        return -1;
+    }
+    if (now - s->lastSentMs >= kHeartbeatMs) {
+        s->heartbeatDue = true;
+        lws_callback_on_writable(wsi);
+    }
+    // The film stopped: what was sent lossy comes again exactly.
+    if (s->lossy.w > 0 && now - s->lastPictureMs >= kStillMs) {
+        {
+            std::lock_guard<std::mutex> hold(server->lock);
+            s->dirty = webRectUnion(s->dirty, s->lossy);
+            s->lastLargeMs = 0;
+        }
+        lws_callback_on_writable(wsi);
+    }
+    lws_set_timer_usecs(wsi, kTimerUs);
+    return 0;
+}
+
+// New pixels were published: every browser with something unsent is asked
+// to write when it can.
+void wakeWriters(WebServer* server) {
+    std::lock_guard<std::mutex> hold(server->lock);
+    for (Session* s : server->clients) {
+        if (s->dirty.w > 0) lws_callback_on_writable(s->wsi);
+    }
+}
+
+int callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t length) {
+    WebServer* server = serverOf(wsi);
+    Session* s = static_cast<Session*>(user);
+    switch (reason) {
+        case LWS_CALLBACK_HTTP:
+            return httpRequest(server, wsi, s, static_cast<const char*>(in));
+        case LWS_CALLBACK_HTTP_WRITEABLE:
+            return httpWriteBody(wsi, s);
+        case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
+            return socketFilter(server, wsi, s);
+        case LWS_CALLBACK_ESTABLISHED:
+            return socketOpen(server, wsi, s);
+        case LWS_CALLBACK_CLOSED:
+            socketClosed(server, s);
+            return 0;
+        case LWS_CALLBACK_SERVER_WRITEABLE:
+            return s->socket ? socketWrite(server, wsi, s) : 0;
+        case LWS_CALLBACK_RECEIVE:
+            return s->socket ? socketReceive(server, wsi, s, in, length) : -1;
+        case LWS_CALLBACK_TIMER:
+            return s != nullptr && s->socket ? socketTimer(server, wsi, s) : 0;
+        case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
+            if (server != nullptr) wakeWriters(server);
+            return 0;
+        default:
+            return lws_callback_http_dummy(wsi, reason, user, in, length);
+    }
+}
+
+const lws_protocols kProtocols[] = {
+    {kProtocolName, callback, sizeof(Session), 64, 0, nullptr, 0},
+    {nullptr, nullptr, 0, 0, 0, nullptr, 0},
+};
+
+void logLine(int level, const char* line) {
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    (void)level;
+    pixLog("web panel: %s", text.c_str());
+}
+
+std::string machineNames() {
+    char name[256] = "";
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == 0) return "";
+    return std::string(name) + "," + name + ".local";
+}
+
+}  // namespace
+
+WebServer* webServerStart(const WebServerConfig& config) {
+    if (config.width <= 0 || config.height <= 0 || config.width > 0xFFFF ||
+        config.height > 0xFFFF || config.port < 0 || config.port > 65535)
+        return nullptr;
+    WebServer* server = new (std::nothrow) WebServer;
+    if (server == nullptr) return nullptr;
+    server->config = config;
+    server->ownNames = machineNames();
+    server->jpeg = tjInitCompress();
+    // Our own lines say what went wrong and why; libwebsockets' would
+    // repeat each in its words.
+    lws_set_log_level(0, logLine);
+
+    lws_context_creation_info info;
+    std::memset(&info, 0, sizeof info);
+    info.port = config.port;
+    info.iface = server->config.bind.c_str();
+    info.protocols = kProtocols;
+    info.user = server;
+    info.gid = static_cast<gid_t>(-1);
+    info.uid = static_cast<uid_t>(-1);
+    info.timeout_secs = 10;
+    info.keepalive_timeout = 5;
+    info.max_http_header_data = 4096;
+    info.vhost_name = "default";
+    info.options = LWS_SERVER_OPTION_FAIL_UPON_UNABLE_TO_BIND;
+    if (config.bind.find(':') == std::string::npos) info.options |= LWS_SERVER_OPTION_DISABLE_IPV6;
+    server->context = lws_create_context(&info);
+    if (server->context == nullptr) {
+        if (server->jpeg != nullptr) tjDestroy(server->jpeg);
+        pixLog("web panel: cannot listen on %s port %d (in use, or not this machine's address)",
+               config.bind.c_str(), config.port);
+        delete server;
+        return nullptr;
+    }
+    lws_vhost* vhost = lws_get_vhost_by_name(server->context, "default");
+    server->port = vhost != nullptr ? lws_get_vhost_listen_port(vhost) : config.port;
+    server->thread = std::thread([server] {
+        pthread_setname_np(pthread_self(), "pix-web");
+        while (!server->stopping.load()) lws_service(server->context, 0);
+    });
+    return server;
+}
+
+void webServerStop(WebServer* server) {
+    if (server == nullptr) return;
+    server->stopping.store(true);
+    lws_cancel_service(server->context);
+    server->thread.join();
+    lws_context_destroy(server->context);
+    if (server->jpeg != nullptr) tjDestroy(server->jpeg);
+    lDeleteFrame(server->shown);
+    delete server;
+}
+
+bool webServerSetToken(WebServer* server, const char* token) {
+    if (server == nullptr || token == nullptr || std::strlen(token) != kWebTokenChars) return false;
+    for (const char* p = token; *p != 0; ++p)
+        if (!std::isxdigit(static_cast<unsigned char>(*p))) return false;
+    std::lock_guard<std::mutex> hold(server->lock);
+    server->token = token;
+    return true;
+}
+
+int webServerPort(const WebServer* server) {
+    return server != nullptr ? server->port : 0;
+}
+
+int webServerClients(WebServer* server) {
+    std::lock_guard<std::mutex> hold(server->lock);
+    return static_cast<int>(server->clients.size());
+}
+
+void webServerPublish(WebServer* server, const Frame* frame, int firstRow, int rowCount) {
+    if (server == nullptr || frame == nullptr) return;
+    if (frame->width != server->config.width || frame->height != server->config.height) return;
+    {
+        std::lock_guard<std::mutex> hold(server->lock);
+        WebRect changed{0, 0, frame->width, frame->height};
+        if (server->shown == nullptr) {
+            server->shown = lCloneFrame(frame);
+            if (server->shown == nullptr) return;
+        } else {
+            changed = webChangedRect(server->shown, frame, firstRow, rowCount);
+            if (changed.w == 0) return;
+            const size_t bytes = static_cast<size_t>(changed.w) * 4;
+            for (int y = changed.y; y < changed.y + changed.h; ++y)
+                std::memcpy(frameRow(server->shown, y) + changed.x, frameRow(frame, y) + changed.x,
+                            bytes);
+        }
+        for (Session* s : server->clients) s->dirty = webRectUnion(s->dirty, changed);
+    }
+    lws_cancel_service(server->context);
+}
