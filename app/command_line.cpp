@@ -139,8 +139,18 @@ void selectFile(Job* job, const std::string& folder, const std::string& name) {
     if (locked) unlockRender(job->state);
 }
 
+// The Browser's filter, changed under renderMutex like every change of its
+// model (the Browser may be drawing it: start-up runs this beside the main
+// loop).
+void filterTo(Job* job, int filter) {
+    const bool locked =
+        !job->ownBrowser && job->state->renderMutex != nullptr && lockRender(job->state);
+    setFilter(job->browser, filter);
+    if (locked) unlockRender(job->state);
+}
+
 void setKind(Job* job, bool visual) {
-    setFilter(job->browser, visual ? kFilterVideo : kFilterAudio);
+    filterTo(job, visual ? kFilterVideo : kFilterAudio);
     job->state->audioOnly = visual ? 0 : 1;
 }
 
@@ -151,12 +161,16 @@ int handlePlaylistFile(Job* job, const std::string& path) {
     const int n = playlistLoadFile(&job->load, job->manager, job->target, job->store, path.c_str());
     if (n <= 0) return 0;
     if (playlistGetCount(job->target) == 0) {
-        // Everything went into named playlists: the empty root gives way.
+        // Everything went into named playlists: the empty root gives way,
+        // under renderMutex as the pages may be drawing it (start-up runs
+        // this beside the main loop).
+        const bool locked = job->state->renderMutex != nullptr && lockRender(job->state);
         playlistManagerDelete(job->manager, job->target);
         const int first = playlistManagerFirst(job->manager);
         job->state->library.playingPlaylist = first;
         job->state->library.displayedPlaylist = first;
         if (job->manager->view != nullptr) job->manager->view->selected = first;
+        if (locked) unlockRender(job->state);
         playlistPageReset(job->state, playlistManagerGet(job->manager, first), 0);
         return n;
     }
@@ -197,7 +211,7 @@ int handleFolder(Job* job, const std::string& plain, const std::string& folder) 
     if (playlistGetCount(job->target) == before && playlistLoadGoesOn(&job->load)) {
         // Nothing of the expected kind: walk the same folders for the other one.
         const bool visual = isVisualMedia(plain.c_str());
-        setFilter(job->browser, visual ? kFilterAudio : kFilterVideo);
+        filterTo(job, visual ? kFilterAudio : kFilterVideo);
         job->load.visited.clear();
         playlistLoadFolder(&job->load, job->browser, folder.c_str(), job->target, true);
     }
@@ -285,7 +299,7 @@ int handle(Job* job, const char* item, const char* startFolder) {
             if (slash != std::string::npos) folder = plain.substr(0, slash + 1);
         }
         if (!folder.empty()) {
-            setFilter(job->browser, visual ? kFilterVideo : kFilterAudio);
+            filterTo(job, visual ? kFilterVideo : kFilterAudio);
             if (directory && locationOf(plain.c_str()) == nullptr) {
                 queued = handleFolder(job, plain, folder);
             } else {

@@ -25,7 +25,7 @@ struct CommandLineSources {
  *  An item the playlist already holds is played where it is. Returns
  *  nonzero when something was queued or played (start-up then shows the
  *  media controls), 0 when nothing was (no item, an empty or missing one).
- *  Main thread. */
+ *  Start-up's load thread, while the main loop draws (app/startup_load.h). */
 int commandLineHandle(AppState* state, int argc, char** argv,
                       const CommandLineSources* sources = nullptr);
 

@@ -12,6 +12,7 @@
 #include "app/command_options.h"
 #include "app/handlers.h"
 #include "app/page_table.h"
+#include "app/startup_load.h"
 #include "config/settings_file.h"
 #include "console/console.h"
 #include "core/actions.h"
@@ -412,27 +413,30 @@ int appMain(int argc, char** argv) {
     std::fflush(stdout);
 
     sayKeptSettings(state);
-    const LibraryRestore library = restoreLibrary(state);
-    const int restored = library.tracks;
-    CommandLineSources sources{state->library.browser, startFolder};
-    const int queued = commandLineHandle(state, argc, argv, &sources);
-    const bool resumed =
-        argc < 2 && state->resumeInTrack != 0 && resumeCue(state, appFilePath(state, kFileResume));
-    showPage(state, restored > 0 || queued != 0 || resumed ? kPagePrimaryControl : kPageAccess);
-    std::printf("quorbel: started: %d track%s restored, %d queued\n", restored,
-                textPlural(restored), queued);
-    std::fflush(stdout);
+    // The panel shows the launcher while the library and the command line's
+    // item load on a thread of their own; the media controls follow when
+    // there is something to play.
+    showPage(state, kPageAccess);
     if (state->sleepMinutes > 0)
         sleepTimerSet(state->player->sleepTimer, state->sleepMinutes, sleepTimerNowMs());
     markActivity(state);
     startFrameTimer(state, state->fps);
+    StartupLoadJob* load = startupLoadStart(state, argc, argv, startFolder, restoreLibrary);
     // The first page is drawn at once, also when no frame timer runs.
     eventSet(state->loop.tickEvent);
 
     MprisService* desktopControl = mprisStart(state, openFromDesktop);
+    // The first turn on its own, so that the panel's first picture is known
+    // to be out (scripts/startup-cost.sh times it).
+    mainLoopTurn(state, 0);
+    std::printf("quorbel: first frame drawn\n");
+    std::fflush(stdout);
     mainLoopRun(state);
     mprisStop(desktopControl);
 
+    // A quit during the load stops it at its next check; a library read
+    // only in part is not written back.
+    const LibraryRestore library = startupLoadJoin(load);
     const int saveFailures = teardown(state, reached, library);
     instanceLockRelease(instance);
     return saveFailures > 0 ? kExitSaveFailed : 0;

@@ -59,7 +59,7 @@ void consoleStop(AppState* state);
 
 /** Draws the edit line, the count badges and the library caption over the
  *  frame (the main loop's console painter). Main thread, under renderMutex. */
-void consoleDraw(AppState* state, Frame* frame);
+int consoleDraw(AppState* state, Frame* frame);
 
 /** Queues a path a second launch handed over at the end of the playing
  *  playlist (else the displayed one), selects it, points the Playlist page

@@ -1,6 +1,8 @@
 // The console over the panel while it takes the keyboard: the edit line,
 // four count badges and the library caption.
 #include "console/console_internal.h"
+#include "core/pages.h"
+#include "hook/hook.h"
 #include "pixlane/pixlane.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
@@ -45,7 +47,10 @@ void drawCaptionBox(AppState* state, Frame* frame) {
                     state->library.displayedPlaylist + 1, total, tags);
     int x = frame->width - kCaptionInset - w;
     if (x < 0) x = 0;
-    const int y = frame->height - kCaptionInset - h;
+    int y = frame->height - kCaptionInset - h;
+    // The Playlist page has a caption of its own in that corner (while the
+    // cursor is not hooked): this one goes right above it.
+    if (currentPage(state) == kPagePlaylist && !mHookGetState()) y -= h + kCaptionInset;
     setTextShade(lib, colour(state, kColourCaptionShade));
     lSetForegroundColour(lib, colour(state, kColourCaptionText));
     lPrintf(frame, x, y, kPixFontList, 0, format, name, state->library.playingPlaylist + 1,
@@ -54,9 +59,9 @@ void drawCaptionBox(AppState* state, Frame* frame) {
 }
 }  // namespace
 
-void consoleDraw(AppState* state, Frame* frame) {
+int consoleDraw(AppState* state, Frame* frame) {
     Console* console = state->console.record;
-    if (console == nullptr || frame == nullptr) return;
+    if (console == nullptr || frame == nullptr) return 0;
     PixLib* lib = frame->lib;
     const uint32_t foreground = lGetForegroundColour(lib);
 
@@ -64,7 +69,7 @@ void consoleDraw(AppState* state, Frame* frame) {
     const int viewStart = editSnapshot(box);
     lSetCharacterEncoding(lib, kPixEncodingUtf16);
     lSetForegroundColour(lib, colour(state, kColourEditText));
-    drawEditBox(box, frame, kEditX, kEditY, box->display, viewStart);
+    const int bottom = drawEditBox(box, frame, kEditX, kEditY, box->display, viewStart);
     lSetCharacterEncoding(lib, kPixEncodingUtf8);
 
     Playlist* displayed = consoleDisplayed(state);
@@ -77,4 +82,5 @@ void consoleDraw(AppState* state, Frame* frame) {
                        colour(state, kColourBadgeBox));
     drawCaptionBox(state, frame);
     lSetForegroundColour(lib, foreground);
+    return bottom;
 }

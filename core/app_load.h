@@ -7,6 +7,9 @@
 //     appLoadFinish(state, &load);
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "core/app_state.h"
 #include "playlist/playlist_load.h"
 
@@ -15,6 +18,10 @@ void appLoadBegin(AppState* state, PlaylistLoad* load);
 /** Posts "load cut short: ..." when the load left something out. Returns
  *  true when it did. */
 bool appLoadFinish(AppState* state, const PlaylistLoad* load);
+/** Loads begun on the calling thread from now on count their tracks into
+ *  `tracks` as they go (null: they no longer do), so that another thread
+ *  can show how far a long load got. */
+void appLoadReportTo(std::atomic<int32_t>* tracks);
 /** True when a quit is pending (a quit signal, the display lost, the Exit
  *  page): a long operation on the main thread then stops early. */
 bool appQuitPending(const AppState* state);

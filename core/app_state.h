@@ -205,6 +205,19 @@ struct PageImages {
     int32_t cursor;    // "cursor.png", the hooked pointer (loaded by the media controls)
 };
 
+// The library and command-line load of start-up, which runs on a thread of
+// its own while the main loop shows the panel.
+enum StartupLoadPhase : int32_t {
+    kStartupLoadNone = 0,     // no start-up load runs (before it, and once it is done)
+    kStartupLoadLibrary = 1,  // the saved library is read
+    kStartupLoadItem = 2,     // the command line's item is queued
+};
+struct StartupLoad {
+    std::atomic<int32_t> phase;   // StartupLoadPhase
+    std::atomic<int32_t> tracks;  // tracks the running phase added so far
+    std::atomic<int32_t> stop;    // 1 once the main loop ended: the load stops
+};
+
 struct HotkeyLetters {
     char cursorKey, consoleKey, snapshotKey;
 };
@@ -235,8 +248,10 @@ struct ConsoleHooks {
     /** Queues a path a second launch sent; its index, -1 when it was not
      *  queued. */
     int (*queuePath)(AppState* state, const char* path);
-    /** Draws the console over the frame (main loop, under renderMutex). */
-    void (*draw)(AppState* state, Frame* frame);
+    /** Draws the console over the frame (main loop, under renderMutex);
+     *  returns the lowest row of its line box, below which the status
+     *  lines go while it is open. */
+    int (*draw)(AppState* state, Frame* frame);
     struct HandOffTable* handOff;  // the transfers arriving; the hotkey thread's
 };
 
@@ -251,6 +266,7 @@ struct AppState {
     UiToolkit ui;
     PageImages pageImages;
     HotkeyLetters hotkeys;
+    StartupLoad startup;
 
     // Settings held here until their pages exist
     int32_t showFps;

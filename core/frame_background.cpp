@@ -107,15 +107,38 @@ void frameDrawBackground(AppState* state, Frame* frame) {
     if (state->media.drawBackground != nullptr) state->media.drawBackground(state, frame);
 }
 
-void frameDrawFigures(AppState* state, Frame* frame) {
+void frameDrawConsoleAndNotices(AppState* state, Frame* frame, bool console) {
+    // The status lines, which answer the console's commands, go below its
+    // line box while it is shown, clear of its count badges.
+    int noticesTop = 2;
+    if (console && state->console.draw != nullptr)
+        noticesTop = state->console.draw(state, frame) + 4;
     // Status notices go over every page until they expire.
     NoticeList* notices = state->ui.statusNotices;
-    if (noticePending(notices)) noticeDraw(&state->ui, frame, notices, 2, 2);
+    if (noticePending(notices)) noticeDraw(&state->ui, frame, notices, 2, noticesTop);
+}
+
+void frameDrawFigures(AppState* state, Frame* frame) {
     // The console's line while it takes the keyboard; Tetris takes the keys
     // for itself and shows no line.
-    if (state->console.draw != nullptr && kHookGetState() && currentPage(state) != kPageTetris)
-        state->console.draw(state, frame);
+    frameDrawConsoleAndNotices(state, frame, kHookGetState() && currentPage(state) != kPageTetris);
     if (state->showFps != 0) drawFrameRate(state, frame);
+    // Without a skin the pages draw next to nothing: the panel says why.
+    char missing[512];
+    if (uiMissingSkinFolder(missing, sizeof missing)) {
+        const int y = frame->height / 2 - kNoticeLineStep;
+        const int below = noticeDrawLine(&state->ui, frame, "the skin folder is missing:", 2, y);
+        noticeDrawLine(&state->ui, frame, missing, 2, below);
+    }
+    // What the start-up load has read so far, at the foot of the panel.
+    const int32_t phase = state->startup.phase.load();
+    if (phase != kStartupLoadNone) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%s: %d tracks",
+                      phase == kStartupLoadLibrary ? "loading the library" : "loading",
+                      static_cast<int>(state->startup.tracks.load()));
+        noticeDrawLine(&state->ui, frame, text, 2, frame->height - 2 - kNoticeLineStep);
+    }
     // The hooked pointer goes over everything; its tip is 6 px in, 2 px down.
     if (state->cursor.mode.load() != 0) {
         const Frame* cursor = findImage(&state->ui, state->pageImages.cursor);

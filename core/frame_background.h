@@ -7,6 +7,9 @@
 void frameDrawBackground(AppState* state, Frame* frame);
 /** Draws what goes over every page: notices, console, figures, cursor. */
 void frameDrawFigures(AppState* state, Frame* frame);
+/** The console's line (when `console`), then the status lines: at the top,
+ *  or below the console's line box while it is shown. */
+void frameDrawConsoleAndNotices(AppState* state, Frame* frame, bool console);
 /** One turn's picture: the background, the current page, its overlay, then
  *  the figures. When the background and both pages tell their picture by a
  *  key and it is the last turn's, that picture is copied instead of drawn;

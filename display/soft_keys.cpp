@@ -7,7 +7,9 @@
 #include "display/display.h"
 #include "input/hotkey_thread.h"
 #include "pages/browser_page.h"
+#include "pages/exit_page.h"
 #include "pages/image_viewer_page.h"
+#include "pages/launcher_page.h"
 #include "pages/meta_page.h"
 #include "pages/tetris_page.h"
 #include "platform/platform.h"
@@ -67,7 +69,7 @@ bool metaKey(AppState* state, PageId page, PageId overlay, int keyCode) {
 }
 
 // The image viewer's column: previous, next, rotate, and the last key
-// closes it.
+// closes it, as Back does.
 bool imageKey(AppState* state, PageId page, PageId overlay, int keyCode) {
     if (page != kPageImage && overlay != kPageImage) return false;
     switch (keyCode) {
@@ -81,12 +83,27 @@ bool imageKey(AppState* state, PageId page, PageId overlay, int keyCode) {
             pressControl(state, kPageImage, kIvRotate);
             return true;
         case 8192:
+        case 2048:  // Back closes it as its own close does
             imageViewerLeave(state);
             return true;
         default:
             return false;
     }
 }
+// With only the panel's keys (no touch, no cursor, no console) every page
+// is still reached: on the launcher two keys move a marked icon and a third
+// opens it; the exit question takes its answer from the same two keys that
+// page through a list elsewhere (4096 yes, 8192 no); 2048 goes back from
+// every page.
+bool launcherKey(AppState* state, PageId page, int keyCode) {
+    return page == kPageAccess && launcherPageSoftKey(state, keyCode);
+}
+bool exitKey(AppState* state, PageId overlay, int keyCode) {
+    if (overlay != kPageExit || (keyCode != 4096 && keyCode != 8192)) return false;
+    pressControl(state, kPageExit, keyCode == 4096 ? kExitYes : kExitNo);
+    return true;
+}
+
 // The Tetris column: the keys the game is played with, as if typed.
 bool tetrisSoftKey(AppState* state, PageId page, PageId overlay, int keyCode) {
     if (page != kPageTetris && overlay != kPageTetris) return false;
@@ -116,7 +133,8 @@ int displaySoftKey(int keyCode, PixKeyCallbackRecord* record) {
     if (!mutexLock(state->renderMutex)) return 1;
 
     const bool transport = pageHasPolicy(page, kPolicyMediaPage);
-    if (browserKey(state, page, keyCode) || metaKey(state, page, overlay, keyCode) ||
+    if (launcherKey(state, page, keyCode) || exitKey(state, overlay, keyCode) ||
+        browserKey(state, page, keyCode) || metaKey(state, page, overlay, keyCode) ||
         imageKey(state, page, overlay, keyCode) || tetrisSoftKey(state, page, overlay, keyCode) ||
         streamPageKey(state, page, keyCode))
         keyCode = 0;

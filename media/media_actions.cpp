@@ -27,8 +27,10 @@ void actionVolumeDown(AppState* state) {
 void actionQuit(AppState* state) {
     PlayerSession* player = state->player;
     PlayerLock lock(player);
-    // The place in the track is only known while it is loaded.
-    if (state->resumeInTrack != 0 && !resumeSave(state, appFilePath(state, kFileResume)))
+    // The place in the track is only known while it is loaded; before the
+    // start-up load has cued the saved place, that place is still the one.
+    if (state->resumeInTrack != 0 && state->startup.phase.load() == kStartupLoadNone &&
+        !resumeSave(state, appFilePath(state, kFileResume)))
         ++state->saveFailures;
     if (player->playState.load() != kPlayStopped) playerStop(player);
     player->playState.store(kPlayStopped);

@@ -1,5 +1,6 @@
 #include "pages/codec_info_page.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,8 @@
 namespace {
 constexpr int kAudioNoticeMs = 5000;
 constexpr uint32_t kTextGlow = 0x50400164;
+constexpr int kArrowGap = 2;   // between an arrow and the box
+constexpr int kTextInset = 4;  // between the box's outline and its text
 enum : int { kColourOutline, kColourText, kColourBack };
 
 // In the order they are made: positions refer to buttons made before.
@@ -171,27 +174,49 @@ void codecInfoPageRender(AppState* state, Frame* frame, void* data) {
     char text[4096];
     codecInfoText(&category, row, text, sizeof text);
 
-    PixTextRect box{12, 0, W - 13, H - 1, 12, 0, 0, 0, 0, 0, 0, 0};
+    // The box lies between the two arrows with a gap to each, the text a few
+    // pixels inside its outline.
+    const int arrow = std::max(controlWidth(&list->controls[kCodecPrevious]),
+                               controlWidth(&list->controls[kCodecNext]));
+    const int left = arrow + kArrowGap;           // the outline's left column
+    const int right = W - 2 - arrow - kArrowGap;  // and its right one
+    PixTextRect box{
+        left + kTextInset, 0, right - kTextInset, H - 1, left + kTextInset, 0, 0, 0, 0, 0, 0, 0};
     lPrintEx(frame, &box, kPixFontBody, kPixPrintMeasure | kPixPrintWrap, 1, "%s", text);
     int th = box.extentBottom - box.extentTop + 1;
     if (th > H - 3) th = H - 3;
     const int top = (H - th) / 2;
     const int ls = lGetFontLineSpacing(lib, kPixFontBody);
     const uint32_t outline = swatchColour(&state->ui, kPageCodecInfo, kColourOutline);
-    lDrawLine(frame, 14, top + 1, W - 15, top + 1, outline);
-    lDrawLine(frame, 14, top + ls + th, W - 15, top + ls + th, outline);
-    lDrawLine(frame, 13, top + 2, 13, top + ls + th - 1, outline);
-    lDrawLine(frame, W - 14, top + 2, W - 14, top + ls + th - 1, outline);
-    shadeRect(frame, 12, top, W - 13, top + ls + th + 1, 4);
-    PixTextRect print{12, top, W - 13, H - 1, 12, top, 0, 0, 0, 0, 0, 0};
+    lDrawLine(frame, left + 1, top + 1, right - 1, top + 1, outline);
+    lDrawLine(frame, left + 1, top + ls + th, right - 1, top + ls + th, outline);
+    lDrawLine(frame, left, top + 2, left, top + ls + th - 1, outline);
+    lDrawLine(frame, right, top + 2, right, top + ls + th - 1, outline);
+    shadeRect(frame, left - 1, top, right + 1, top + ls + th + 1, 4);
+    PixTextRect print{left + kTextInset,
+                      top,
+                      right - kTextInset,
+                      H - 1,
+                      left + kTextInset,
+                      top,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0};
     lPrintEx(frame, &print, kPixFontBody, kPixPrintWrap, 1, "%s", text);
     if (top >= 0) {
         const bool several = count >= 2;
         showListControl(list, kCodecPrevious, several);
         showListControl(list, kCodecNext, several);
-        if (several)
-            lPrintf(frame, 13, top < 20 ? 0 : top - 20, kPixFontBody, 0, "[%i of %i]", row + 1,
-                    count);
+        if (several) {
+            // Centred above the box, clear of the buttons in the corners.
+            int tw = 0, tl = 0;
+            lGetTextMetrics(lib, kPixFontBody, 0, &tw, &tl, "[%i of %i]", row + 1, count);
+            lPrintf(frame, (W - tw) / 2, top < 20 ? 0 : top - 20, kPixFontBody, 0, "[%i of %i]",
+                    row + 1, count);
+        }
     }
     lSetRenderEffect(lib, kPixEffectNone);
     noticeDraw(&state->ui, frame, d->notices, 2, 2);

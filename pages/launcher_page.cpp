@@ -181,12 +181,74 @@ int32_t launcherPageClose(AppState* state, Frame* frame, void* data) {
     return 1;
 }
 
+namespace {
+// The focused icon, while it is shown: its hover shadow marks it as the
+// cursor's does. Null otherwise (the cursor, if shown, then decides).
+const Control* focusedIcon(AppState* state, const ControlList* list) {
+    const auto* data = static_cast<LauncherData*>(pageData(state, kPageAccess));
+    if (data == nullptr || controlsCursorShown(&state->ui) || currentOverlay(state) != kPageNone)
+        return nullptr;
+    const int focus = data->focus.load();
+    if (focus <= kPageVideo || focus >= list->count || !isControlEnabled(list, focus))
+        return nullptr;
+    return &list->controls[focus];
+}
+
+// A point inside the control, where the hover rule finds it.
+int centreX(const Control* c) {
+    return controlX(c) + (c->normal != nullptr ? c->normal->width / 2 : 0);
+}
+int centreY(const Control* c) {
+    return controlY(c) + (c->normal != nullptr ? c->normal->height / 2 : 0);
+}
+
+// The shown icons' pages in grid order.
+int shownPages(const ControlList* list, PageId* pages) {
+    int n = 0;
+    for (const LauncherRow& row : kLauncherRows)
+        if (row.page != kPageVideo && isControlEnabled(list, row.page)) pages[n++] = row.page;
+    return n;
+}
+}  // namespace
+
 void launcherPageRender(AppState* state, Frame* frame, void* data) {
     (void)data;
     ControlList* list = controlListOf(&state->ui, kPageAccess);
     if (list == nullptr) return;
     placeIcons(state, list, frame->width, frame->height);
-    drawPageControls(state, list->controls, list->count, frame, kHoverWithoutOverlay);
+    if (const Control* focused = focusedIcon(state, list))
+        drawControls(list->controls, list->count, frame, centreX(focused), centreY(focused));
+    else
+        drawPageControls(state, list->controls, list->count, frame, kHoverWithoutOverlay);
+}
+
+PageId launcherFocus(AppState* state) {
+    const auto* data = static_cast<LauncherData*>(pageData(state, kPageAccess));
+    return data != nullptr ? data->focus.load() : kPageVideo;
+}
+
+bool launcherPageSoftKey(AppState* state, int keyCode) {
+    if (keyCode != 256 && keyCode != 512 && keyCode != 4096) return false;
+    auto* data = static_cast<LauncherData*>(pageData(state, kPageAccess));
+    ControlList* list = controlListOf(&state->ui, kPageAccess);
+    if (data == nullptr || list == nullptr) return true;
+    PageId pages[kPageCount];
+    const int n = shownPages(list, pages);
+    if (n == 0) return true;
+    int at = -1;
+    for (int i = 0; i < n; ++i)
+        if (pages[i] == data->focus.load()) at = i;
+    if (keyCode == 4096) {
+        if (at >= 0) launcherHandler(nullptr, &list->controls[pages[at]], pages[at], 0, state);
+        return true;
+    }
+    // Without a focus both keys start at the first icon; the ends wrap.
+    if (at < 0)
+        at = 0;
+    else
+        at = (at + (keyCode == 512 ? 1 : n - 1)) % n;
+    data->focus.store(pages[at]);
+    return true;
 }
 
 void launcherPagePictureKey(AppState* state, const Frame* frame, void* data, PictureKey* key) {
@@ -196,7 +258,11 @@ void launcherPagePictureKey(AppState* state, const Frame* frame, void* data, Pic
     // The icons are placed here as render places them, so that taps find
     // them where they are even on a turn that only copies the picture.
     placeIcons(state, list, frame->width, frame->height);
-    pageControlsKey(state, list->controls, list->count, kHoverWithoutOverlay, key);
+    if (const Control* focused = focusedIcon(state, list))
+        controlsPictureKey(list->controls, list->count, true, centreX(focused), centreY(focused),
+                           key);
+    else
+        pageControlsKey(state, list->controls, list->count, kHoverWithoutOverlay, key);
 }
 
 int32_t launcherPageInput(InputEvent* event, int32_t kind, void* context) {
@@ -204,6 +270,8 @@ int32_t launcherPageInput(InputEvent* event, int32_t kind, void* context) {
     if (kind != kEventPress || event->interval < kMinInterval) return 0;
     LauncherData* data = static_cast<LauncherData*>(pageData(state, kPageAccess));
     if (data == nullptr || !gestureFirstPress(event, &data->lastGesture)) return 0;
+    // A touch takes over from the soft keys: no icon stays marked.
+    data->focus.store(kPageVideo);
     return -dispatchToControls(controlListOf(&state->ui, kPageAccess), &state->ui, event,
                                kEventPress);
 }

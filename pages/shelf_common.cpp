@@ -213,7 +213,7 @@ void decorate(ShelfPageData* shelf, Frame* frame, const CarouselItem* item, uint
     const Frame* shadow = findImage(&shelf->state->ui, shelf->shadowId);
     const int x1 = item->x - 1, y1 = item->y - 1;
     const int x2 = item->x + item->w, y2 = item->y + item->h;
-    if (shadow != nullptr) drawArtShadowImage(shadow, frame, x1, y1, item->w + 2, item->h + 2);
+    if (shadow != nullptr) blendArtShadowImage(shadow, frame, x1, y1, item->w + 2, item->h + 2);
     double scale = std::min(1.0, std::max(0.0, item->scale));
     const int alpha = std::min(255, static_cast<int>(scale * 255.0 * alphaShare));
     const uint32_t colour = static_cast<uint32_t>(alpha) << 24 | (rgb & 0x00FFFFFFu);

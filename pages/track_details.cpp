@@ -1,5 +1,6 @@
 #include "pages/track_details.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/page_draw.h"
@@ -41,8 +42,17 @@ int drawArtwork(AppState* state, Frame* frame, uint32_t hash, const MetaData* bo
     ArtSlot* slot = tagGetArt(store, hash);
     const Frame* art = slot != nullptr ? static_cast<const Frame*>(slot->image) : nullptr;
     if (art != nullptr && art->width > 0 && art->height > 0) {
+        // A cover as big as the box would leave the text a narrow strip:
+        // it takes at most two fifths of the box's width (and its height),
+        // drawn smaller when it is bigger.
         aw = art->width;
-        const int ah = art->height;
+        int ah = art->height;
+        const int maxW = box->w * 2 / 5, maxH = box->h;
+        if (aw > maxW || ah > maxH) {
+            const double scale = std::min(double(maxW) / aw, double(maxH) / ah);
+            aw = std::max(1, static_cast<int>(aw * scale));
+            ah = std::max(1, static_cast<int>(ah * scale));
+        }
         const int ax = box->x + box->w - aw;
         const int ay = box->y + static_cast<int>(std::abs(box->h - ah) * 0.5) + 1;
         if (framed) {
@@ -53,7 +63,10 @@ int drawArtwork(AppState* state, Frame* frame, uint32_t hash, const MetaData* bo
         } else {
             drawArtShadowImage(artShadow, frame, ax, ay, aw, ah);
         }
-        lDrawImage(art, frame, ax, ay);
+        if (aw == art->width && ah == art->height)
+            lDrawImage(art, frame, ax, ay);
+        else
+            scaleArea(art, frame, 0, 0, art->width - 1, art->height - 1, ax, ay, aw, ah);
     }
     tagStoreUnlock(store);
     return aw;

@@ -30,13 +30,20 @@ struct PlaylistFile {
     // Reading: the file's bytes with line ends replaced by NULs, and the
     // non-empty lines pointing into them.
     char* bytes;
-    size_t size;
+    size_t size;  // of the bytes; read in batches, of the whole file
     char** lines;
     int lineCount;
     std::string folder;  // folder relative lines are resolved against ("" = as given)
     bool expandLocal;    // folder and nested playlist lines are followed (default true)
     int depth;
     PlaylistLoad* load;  // the top-level load this file belongs to (null: one of its own)
+    // Reading in batches (m3uOpenBatches): the open file, the buffer's size,
+    // the unfinished line kept for the next batch and the lines' room.
+    int fd = -1;
+    size_t capacity = 0;
+    size_t carryFrom = 0, carryLength = 0;
+    int lineCapacity = 0;
+    bool started = false;  // a batch was read (the byte order mark is behind)
     // Writing.
     FILE* stream;
     std::string path, tempPath;
@@ -67,6 +74,15 @@ int m3uRemoveStaleTemporaries(const char* path);
 /** Reads the file at path into file's buffer and splits it into lines.
  *  False when it is not a readable regular file or memory runs out. */
 bool m3uReadLines(PlaylistFile* file, const char* path);
+/** Opens the file at path to be read a batch of lines at a time, so that
+ *  a big library never sits in memory whole. False when it is not a
+ *  readable regular file. */
+bool m3uOpenBatches(PlaylistFile* file, const char* path);
+/** Reads the next batch: file->lines then hold the complete lines of about
+ *  a megabyte of the file (a longer line whole), split as m3uReadLines
+ *  splits them; they stay valid until the next call. False once the file is
+ *  done or a read failed (what came before stays read). */
+bool m3uReadBatch(PlaylistFile* file);
 /** As m3uReadLines with bytes from memory (copied). */
 bool m3uSetText(PlaylistFile* file, const char* bytes, size_t size);
 

@@ -22,6 +22,9 @@ namespace {
 
 const char kHeader[] = "\xEF\xBB\xBF#EXTM3U\r\n";
 
+constexpr size_t kBatchBytes = 1 << 20;
+constexpr size_t kSpareNuls = 4;  // after the bytes of a batch or a file
+
 void freeLines(PlaylistFile* f) {
     free(f->bytes);
     free(f->lines);
@@ -29,6 +32,32 @@ void freeLines(PlaylistFile* f) {
     f->lines = nullptr;
     f->size = 0;
     f->lineCount = 0;
+    f->lineCapacity = 0;
+    f->capacity = 0;
+    f->carryFrom = f->carryLength = 0;
+    f->started = false;
+    if (f->fd >= 0) close(f->fd);
+    f->fd = -1;
+}
+
+// Non-blocking open: a FIFO named like a playlist must not hang the reader.
+// -1 unless it is a regular file that can be read.
+// Every failure leaves errno saying why, for the caller's message.
+int openRegular(const char* path, struct stat* st) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
+    int error = 0;
+    if (fstat(fd, st) != 0)
+        error = errno;
+    else if (!S_ISREG(st->st_mode))
+        error = S_ISDIR(st->st_mode) ? EISDIR : EINVAL;
+    else if (st->st_size < 0 ||
+             static_cast<unsigned long long>(st->st_size) > SIZE_MAX - kSpareNuls)
+        error = EFBIG;
+    if (error == 0) return fd;
+    close(fd);
+    errno = error;
+    return -1;
 }
 
 // A buffer for a file of `size` bytes (freed with free). A big library is
@@ -59,40 +88,56 @@ char* lineEnd(char* p, char* end) {
     return p;
 }
 
-// Splits the buffer (terminated by at least one NUL after size bytes) into
-// tokens separated by runs of CR and LF. Blank lines vanish; a NUL ends the
-// text of its line.
-bool splitLines(PlaylistFile* f) {
-    char* p = f->bytes;
-    char* end = f->bytes + f->size;
-    if (f->size >= 3 && memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
-    int capacity = 512;
-    char** lines = static_cast<char**>(malloc(sizeof(char*) * (capacity + 1)));
-    if (!lines) return false;
+// Splits [begin, end) of the buffer (followed by a NUL, or ending right
+// after a CR or LF) into tokens separated by runs of CR and LF. Blank lines
+// vanish; a NUL ends the text of its line. The line array is kept for the
+// next call.
+bool splitRange(PlaylistFile* f, char* p, char* end) {
+    if (!f->lines) {
+        f->lineCapacity = 512;
+        f->lines = static_cast<char**>(malloc(sizeof(char*) * (f->lineCapacity + 1)));
+        if (!f->lines) {
+            f->lineCapacity = 0;
+            return false;
+        }
+    }
     int count = 0;
     while (p < end) {
         while (p < end && (*p == '\r' || *p == '\n')) ++p;
         if (p >= end) break;
         char* stop = lineEnd(p, end);
-        *stop = '\0';  // end is the first of the spare NULs
+        *stop = '\0';  // a line end, or the NUL after the range
         if (*p) {
-            if (count == capacity) {
-                capacity *= 2;
-                auto* grown = static_cast<char**>(realloc(lines, sizeof(char*) * (capacity + 1)));
-                if (!grown) {
-                    free(lines);
-                    return false;
-                }
-                lines = grown;
+            if (count == f->lineCapacity) {
+                const int capacity = f->lineCapacity * 2;
+                auto* grown =
+                    static_cast<char**>(realloc(f->lines, sizeof(char*) * (capacity + 1)));
+                if (!grown) return false;
+                f->lines = grown;
+                f->lineCapacity = capacity;
             }
-            lines[count++] = p;
+            f->lines[count++] = p;
         }
         p = stop + 1;
     }
-    lines[count] = nullptr;
-    f->lines = lines;
+    f->lines[count] = nullptr;
     f->lineCount = count;
     return true;
+}
+
+char* afterByteOrderMark(char* p, size_t size) {
+    return size >= 3 && memcmp(p, "\xEF\xBB\xBF", 3) == 0 ? p + 3 : p;
+}
+
+bool splitLines(PlaylistFile* f) {
+    return splitRange(f, afterByteOrderMark(f->bytes, f->size), f->bytes + f->size);
+}
+
+// The last CR or LF in [begin, end), or null.
+char* lastLineEnd(char* begin, char* end) {
+    for (char* p = end; p > begin; --p)
+        if (p[-1] == '\r' || p[-1] == '\n') return p - 1;
+    return nullptr;
 }
 
 int openForWriting(PlaylistFile* f, const char* path) {
@@ -174,6 +219,72 @@ bool m3uSetText(PlaylistFile* file, const char* bytes, size_t size) {
     }
     file->mode = kM3uRead;
     return true;
+}
+
+bool m3uOpenBatches(PlaylistFile* file, const char* path) {
+    freeLines(file);
+    if (!path || !*path) return false;
+    struct stat st;
+    file->fd = openRegular(path, &st);
+    if (file->fd < 0) return false;
+    file->bytes = static_cast<char*>(malloc(kBatchBytes + kSpareNuls));
+    if (!file->bytes) {
+        freeLines(file);
+        errno = ENOMEM;
+        return false;
+    }
+    file->capacity = kBatchBytes;
+    file->size = static_cast<size_t>(st.st_size);
+    file->mode = kM3uRead;
+    return true;
+}
+
+bool m3uReadBatch(PlaylistFile* file) {
+    if (!file || file->fd < 0 || !file->bytes) return false;
+    file->lineCount = 0;
+    // The unfinished line of the last batch moves to the front.
+    memmove(file->bytes, file->bytes + file->carryFrom, file->carryLength);
+    size_t have = file->carryLength;
+    file->carryFrom = file->carryLength = 0;
+    bool done = false;
+    for (;;) {
+        if (file->capacity - have < kBatchBytes / 2) {
+            // A line longer than what is left: room for it and a batch more.
+            const size_t capacity = file->capacity * 2;
+            auto* grown = static_cast<char*>(realloc(file->bytes, capacity + kSpareNuls));
+            if (!grown) {  // out of memory: what was read is all there is
+                done = true;
+                break;
+            }
+            file->bytes = grown;
+            file->capacity = capacity;
+        }
+        const ssize_t n = read(file->fd, file->bytes + have, file->capacity - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {  // the end, or a failed read: what is here is the last batch
+            done = true;
+            break;
+        }
+        const size_t begin = have;
+        have += static_cast<size_t>(n);
+        char* cut = lastLineEnd(file->bytes + begin, file->bytes + have);
+        if (!cut) continue;  // no line ends yet: read on
+        file->carryFrom = static_cast<size_t>(cut + 1 - file->bytes);
+        file->carryLength = have - file->carryFrom;
+        have = file->carryFrom;
+        break;
+    }
+    if (done) {
+        close(file->fd);
+        file->fd = -1;
+        if (have == 0) return false;
+        // The last line may end with the file: a NUL ends it.
+        memset(file->bytes + have, 0, kSpareNuls);
+    }
+    char* p = file->bytes;
+    if (!file->started) p = afterByteOrderMark(p, have);
+    file->started = true;
+    return splitRange(file, p, file->bytes + have);
 }
 
 bool m3uReadLines(PlaylistFile* file, const char* path) {

@@ -2,8 +2,8 @@
 // tracks, folders and nested playlist files.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
-
 #include <cstring>
 #include <string>
 
@@ -126,12 +126,23 @@ bool isLocator(const char* line) {
     return strstr(line, "://") != nullptr;
 }
 
+// The last media file extension a line ended in: a library's tracks mostly
+// share one, which is then known without a look at the table.
+struct KnownExtension {
+    char text[8] = "";
+};
+
 // A name ending in a media file extension (".mp3", ".mkv", ...). Only the
 // short extension is looked at, so the test costs no copy of the line.
-bool namesMediaFile(const char* line) {
+bool namesMediaFile(const char* line, KnownExtension* known) {
     const char* dot = strrchr(line, '.');
-    if (!dot || strchr(dot, '/') || strlen(dot) > 7) return false;
-    return matchesExtensions(dot, fsFilterTable(kFilterMedia)) == 1;
+    if (!dot || strchr(dot, '/')) return false;
+    const size_t n = strlen(dot);
+    if (n > 7) return false;
+    if (memcmp(dot, known->text, n + 1) == 0) return true;
+    if (matchesExtensions(dot, fsFilterTable(kFilterMedia)) != 1) return false;
+    memcpy(known->text, dot, n + 1);
+    return true;
 }
 
 bool needsFolder(const std::string& folder, const char* line) {
@@ -209,50 +220,41 @@ void applyInfo(Playlist* p, int index, TrackTagStore* store, Info* info) {
     _tagSetMany(store, r, values, 1u << kTagLength);
 }
 
-int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, const char* path,
-             int depth, PlaylistLoad* load) {
-    if (!path || !*path || depth > kM3uMaxDepth) return 0;
-    // A file read before in this load, its own ancestors included, is left
-    // out: that ends loops and stops a file named many times from
-    // multiplying its tracks.
-    if (!playlistLoadEnter(load, path, kLoadCutFiles)) return 0;
-    PlaylistFile* file = playlistFileNew();
-    if (!file) return 0;
+// One pass over a file's lines, which may come in batches: what the lines
+// so far have said (the #EXTINF waiting for its track, the playlist being
+// filled) carries over from one batch to the next.
+struct ParseRun {
+    PlaylistFile* file;
+    PlaylistManager* manager;
+    Playlist* current;
+    TrackTagStore* store;
+    PlaylistLoad* load;
+    Info info;
+    Hold hold;
+    KnownExtension extension;
     int added = 0;
-    errno = 0;
-    const int opened = playlistFileOpen(file, path, kM3uRead);
-    if (opened != 1 && depth == 0 && load->readError == 0) load->readError = errno ? errno : EIO;
-    if (opened == 1) {
-        const char* slash = strrchr(path, '/');
-        file->folder = slash ? std::string(path, slash == path ? 1 : slash - path) : std::string();
-        file->depth = depth;
-        file->load = load;
-        added = m3uParse(file, manager, current, store);
-    }
-    playlistFileFree(file);
-    return added;
-}
+    int index = 0;  // of the line, counted from the file's first
+    bool stopped = false;
 
-}  // namespace
+    ParseRun(PlaylistFile* f, PlaylistManager* m, Playlist* c, TrackTagStore* s, PlaylistLoad* l)
+        : file(f), manager(m), current(c), store(s), load(l), hold{s} {}
+};
 
-int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
-             TrackTagStore* store) {
-    if (!file || file->mode != kM3uRead || !file->lines) return 0;
-    // A file read on its own gets a load of its own; the file record keeps
-    // pointing at the caller's load only, never at this frame.
-    PlaylistLoad ownLoad;
-    PlaylistLoad* load = file->load;
-    if (!load) {
-        playlistLoadInit(&ownLoad);
-        load = &ownLoad;
-    }
-    Info infoState;
-    Info* info = &infoState;
-    Hold hold{store};
-    int added = 0;
-    for (int i = 0; i < file->lineCount; ++i) {
-        if (i % kCancelLines == kCancelLines - 1 && !playlistLoadGoesOn(load)) break;
-        char* line = file->lines[i];
+// The file's lines now in file->lines. False once the load stops.
+bool parseLines(ParseRun* run) {
+    PlaylistFile* file = run->file;
+    PlaylistManager* manager = run->manager;
+    TrackTagStore* store = run->store;
+    PlaylistLoad* load = run->load;
+    Info* info = &run->info;
+    Hold& hold = run->hold;
+    for (int k = 0; k < file->lineCount; ++k) {
+        const int i = run->index++;
+        if (i % kCancelLines == kCancelLines - 1 && !playlistLoadGoesOn(load)) {
+            run->stopped = true;
+            break;
+        }
+        char* line = file->lines[k];
         if (line[0] == '#') {
             if (strncmp(line + 1, "EXTINF:", 7) == 0) {
                 readInfo(line, info);
@@ -263,7 +265,7 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
             } else if (strncmp(line + 1, "EXTPYL:", 7) == 0) {
                 if (line[8] && manager) {
                     hold.release();
-                    current = playlistManagerCreate(manager, line + 8);
+                    run->current = playlistManagerCreate(manager, line + 8);
                 }
             }
             continue;
@@ -285,32 +287,38 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
             // after an #EXTINF. A described line named like a media file is
             // taken as the track it almost always is without asking the
             // file system, which keeps big libraries fast to load.
-            if (!(described && namesMediaFile(line)) && fsIsDirectory(path)) {
+            if (!(described && namesMediaFile(line, &run->extension)) && fsIsDirectory(path)) {
                 hold.release();
-                added += addFolder(manager, load, *info, line, path);
+                run->added += addFolder(manager, load, *info, line, path);
                 info->art[0] = info->album[0] = '\0';
                 continue;
             }
             if (endsWith(line, ".m3u8")) {
                 hold.release();
-                added += addNested(manager, store, file, load, *info, line, path);
+                run->added += addNested(manager, store, file, load, *info, line, path);
                 info->art[0] = info->album[0] = '\0';
                 continue;
             }
         }
-        if (current) {
+        if (Playlist* current = run->current) {
             if (strlen(path) >= kPathMax) {
                 playlistLoadRefused(load, path);
                 info->title[0] = info->artist[0] = info->length[0] = '\0';
                 info->art[0] = info->album[0] = '\0';
                 continue;
             }
-            if (!playlistLoadTakeTrack(load)) break;
+            if (!playlistLoadTakeTrack(load)) {
+                run->stopped = true;
+                break;
+            }
             hold.take(current);
             int index = playlistAdd(current, path);
-            if (index < 0 && playlistLoadFull(load, current)) break;
+            if (index < 0 && playlistLoadFull(load, current)) {
+                run->stopped = true;
+                break;
+            }
             if (index >= 0) {
-                ++added;
+                ++run->added;
                 if (described || info->album[0] || info->art[0])
                     applyInfo(current, index, store, info);
                 info->title[0] = info->artist[0] = info->length[0] = '\0';
@@ -318,8 +326,65 @@ int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
         }
         info->art[0] = info->album[0] = '\0';
     }
-    hold.release();
+    return !run->stopped;
+}
+
+int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, const char* path,
+             int depth, PlaylistLoad* load) {
+    if (!path || !*path || depth > kM3uMaxDepth) return 0;
+    // A file read before in this load, its own ancestors included, is left
+    // out: that ends loops and stops a file named many times from
+    // multiplying its tracks.
+    if (!playlistLoadEnter(load, path, kLoadCutFiles)) return 0;
+    PlaylistFile* file = playlistFileNew();
+    if (!file) return 0;
+    int added = 0;
+    errno = 0;
+    // A batch at a time: a library of a million tracks needs a megabyte of
+    // the file in memory, not the whole file.
+    const bool opened = m3uOpenBatches(file, path);
+    if (!opened && depth == 0 && load->readError == 0) load->readError = errno ? errno : EIO;
+    if (opened) {
+        const char* slash = strrchr(path, '/');
+        file->folder = slash ? std::string(path, slash == path ? 1 : slash - path) : std::string();
+        file->depth = depth;
+        file->load = load;
+        // A saved library spends about this many bytes on a track: the
+        // store makes room for them at once.
+        constexpr size_t kBytesPerTrack = 256;
+        if (store && file->size / kBytesPerTrack > 4096)
+            tagStoreReserve(store, static_cast<uint32_t>(std::min<size_t>(
+                                       file->size / kBytesPerTrack, uint32_t{1} << 30)));
+        ParseRun run(file, manager, current, store, load);
+        while (m3uReadBatch(file)) {
+            if (!parseLines(&run)) break;
+            // Nobody waits for these locks while the next batch is read.
+            run.hold.release();
+        }
+        run.hold.release();
+        added = run.added;
+    }
+    playlistFileFree(file);
     return added;
+}
+
+}  // namespace
+
+int m3uParse(PlaylistFile* file, PlaylistManager* manager, Playlist* current,
+             TrackTagStore* store) {
+    if (!file || file->mode != kM3uRead || !file->lines) return 0;
+    // A file read on its own gets a load of its own; the file record keeps
+    // pointing at the caller's load only, never at this frame.
+    PlaylistLoad ownLoad;
+    PlaylistLoad* load = file->load;
+    if (!load) {
+        playlistLoadInit(&ownLoad);
+        load = &ownLoad;
+    }
+    ParseRun run(file, manager, current, store, load);
+    parseLines(&run);
+    run.hold.release();
+    return run.added;
 }
 
 int playlistLoadFile(PlaylistLoad* load, PlaylistManager* manager, Playlist* current,

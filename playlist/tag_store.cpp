@@ -24,8 +24,13 @@ uint32_t bucketOf(uint32_t hash, uint32_t mask) {
     return (hash * 2654435769u) & mask;
 }
 
+bool tableResize(TrackTagStore* s, uint32_t size);
+
 bool tableGrow(TrackTagStore* s) {
-    uint32_t size = s->table ? (s->tableMask + 1) * 2 : kFirstTableSize;
+    return tableResize(s, s->table ? (s->tableMask + 1) * 2 : kFirstTableSize);
+}
+
+bool tableResize(TrackTagStore* s, uint32_t size) {
     auto* table = static_cast<TrackTagStore::Bucket*>(calloc(size, sizeof(TrackTagStore::Bucket)));
     if (!table) return false;
     uint32_t mask = size - 1;
@@ -181,6 +186,17 @@ bool tagStoreLock(TrackTagStore* store) {
 
 void tagStoreUnlock(TrackTagStore* store) {
     if (store) store->lock.unlock();
+}
+
+bool tagStoreReserve(TrackTagStore* store, uint32_t more) {
+    if (!store) return false;
+    std::lock_guard<std::recursive_mutex> g(store->lock);
+    const uint64_t records = uint64_t{store->recordCount} + more;
+    // As createRecord keeps it: at most half full.
+    uint32_t size = kFirstTableSize;
+    while (size < (1u << 31) && records * 2 > size) size *= 2;
+    if (store->table && size <= store->tableMask + 1) return true;
+    return tableResize(store, size);
 }
 
 namespace {

@@ -108,6 +108,10 @@ struct TrackTagStore {
 TrackTagStore* tagStoreNew();
 /** Frees the art slots (as artFlush), every record and the store. */
 void tagStoreFree(TrackTagStore* store);
+/** Makes room for `more` tracks beside those it holds, so that a big library's load
+ *  does not rebuild the lookup table at every doubling. False when out of
+ *  memory (the store is then as it was). */
+bool tagStoreReserve(TrackTagStore* store, uint32_t more);
 /** Sets how artwork images are freed (artFlush, tagStoreFree). */
 void tagStoreSetArtFree(TrackTagStore* store, ArtImageFreeFn fn);
 /** Takes / releases the store lock. Lock returns false for a null store. */

@@ -9,7 +9,8 @@
 set -euo pipefail
 
 build=${1:?build folder}
-found=${2:?corpus folder}
+# Absolute: the console target works in a folder of its own.
+found=$(realpath -m "${2:?corpus folder}")
 jobs=${3:-4}
 here=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$build"

@@ -76,6 +76,9 @@ void smearFrame(Frame* frame, int passes);
  *  the 16-pixel corners and edges of `shadowImage` (the skin's
  *  artshadow.png) with plain area copies. A null image draws nothing. */
 void drawArtShadowImage(const Frame* shadowImage, Frame* dst, int x, int y, int w, int h);
+/** As drawArtShadowImage, each piece blended by its alpha: over pictures
+ *  already drawn (the shelves' covers) the shadow's clear parts stay clear. */
+void blendArtShadowImage(const Frame* shadowImage, Frame* dst, int x, int y, int w, int h);
 /** Fills the rectangle with a translucent dark shade, clipped: fill mode 1
  *  blends black at 25 %, 2 at 50 %, 3 at 62.5 %, 4 at 75 %; other modes do
  *  nothing. Colours keep their alpha byte. */

@@ -75,11 +75,14 @@ void drawCaption(Frame* frame, int font, int y, uint32_t colour, uint32_t effect
 
 void drawCountBadge(Frame* frame, int x, int y, int number, uint32_t boxColour) {
     if (!frame) return;
-    const int k = number < 10      ? 8
-                  : number < 100   ? 15
-                  : number < 1000  ? 22
-                  : number < 10000 ? 29
-                                   : 36;
+    int k = number < 10 ? 8 : number < 100 ? 15 : number < 1000 ? 22 : number < 10000 ? 29 : 36;
+    // Six digits and more (a big library's count) stay inside their box.
+    int w = 0, h = 0;
+    if (number >= 100000 &&
+        lGetTextMetrics(frame->lib, kPixFontList, 1, &w, &h, formatFor(frame->lib, "%i", u"%i"),
+                        number) &&
+        w + 1 > k)
+        k = w + 1;
     lDrawRectangleFilled(frame, x - 3, y + 2, x + k, y + 14, boxColour);
     lPrintf(frame, x, y, kPixFontList, 1, formatFor(frame->lib, "%i", u"%i"), number);
 }

@@ -8,6 +8,7 @@
 
 #include "pixlane/draw_pixel.h"
 #include "ui/draw.h"
+#include "ui/draw_kernels.h"
 
 void rotateFrame90(Frame* frame) {
     if (!pixFrameUsable(frame)) return;
@@ -198,19 +199,49 @@ void smearFrame(Frame* frame, int passes) {
     smearRect(frame, 0, 0, frame->width - 1, frame->height - 1, passes);
 }
 
-void drawArtShadowImage(const Frame* img, Frame* dst, int x, int y, int w, int h) {
+namespace {
+// One piece of the shadow: source area (x1, y1)-(x2, y2) of img to (dx, dy).
+using ShadowPiece = void (*)(const Frame* img, Frame* dst, int dx, int dy, int x1, int y1, int x2,
+                             int y2);
+
+void copyPiece(const Frame* img, Frame* dst, int dx, int dy, int x1, int y1, int x2, int y2) {
+    lCopyArea(img, dst, dx, dy, x1, y1, x2, y2);
+}
+
+// By each source pixel's alpha, clipped to both frames.
+void blendPiece(const Frame* img, Frame* dst, int dx, int dy, int x1, int y1, int x2, int y2) {
+    x2 = std::min(x2, img->width - 1);
+    y2 = std::min(y2, img->height - 1);
+    if (dx < 0) x1 -= dx, dx = 0;
+    if (dy < 0) y1 -= dy, dy = 0;
+    const int cols = std::min(x2 - x1 + 1, dst->width - dx);
+    if (x1 < 0 || y1 < 0 || cols <= 0) return;
+    for (int r = 0; r <= y2 - y1 && dy + r < dst->height; ++r)
+        kernelBlendRow(frameRow(dst, dy + r) + dx, frameRow(img, y1 + r) + x1, cols);
+}
+
+void tileArtShadow(const Frame* img, Frame* dst, int x, int y, int w, int h, ShadowPiece piece) {
     if (!pixFrameUsable(img) || !pixFrameUsable(dst)) return;
     const int iw = img->width, ih = img->height;
     const int bottom = y + h - 16, right = x + w - 16;
     // Bottom: right corner, the edge tiles, a partial tile, the left corner.
-    lCopyArea(img, dst, right, bottom, 32, 32, iw - 1, ih - 1);
+    piece(img, dst, right, bottom, 32, 32, iw - 1, ih - 1);
     const int n = int(w * 0.0625 - 2.0);
-    for (int k = 0; k < n; ++k) lCopyArea(img, dst, x + 16 + 16 * k, bottom, 23, 32, 38, ih - 1);
-    if (w % 16 != 0) lCopyArea(img, dst, x + 16 + 16 * n, bottom, 23, 32, 22 + w % 16, ih - 1);
-    lCopyArea(img, dst, x - 16, bottom, 0, 32, 31, ih - 1);
+    for (int k = 0; k < n; ++k) piece(img, dst, x + 16 + 16 * k, bottom, 23, 32, 38, ih - 1);
+    if (w % 16 != 0) piece(img, dst, x + 16 + 16 * n, bottom, 23, 32, 22 + w % 16, ih - 1);
+    piece(img, dst, x - 16, bottom, 0, 32, 31, ih - 1);
     // Right: top corner, the edge tiles, a partial tile.
-    lCopyArea(img, dst, right, y - 16, 32, 0, iw - 1, 31);
+    piece(img, dst, right, y - 16, 32, 0, iw - 1, 31);
     const int m = int(h * 0.0625 - 2.0);
-    for (int k = 0; k < m; ++k) lCopyArea(img, dst, right, y + 16 + 16 * k, 32, 23, iw - 1, 38);
-    if (h % 16 != 0) lCopyArea(img, dst, right, y + 16 + 16 * m, 32, 23, iw - 1, 22 + h % 16);
+    for (int k = 0; k < m; ++k) piece(img, dst, right, y + 16 + 16 * k, 32, 23, iw - 1, 38);
+    if (h % 16 != 0) piece(img, dst, right, y + 16 + 16 * m, 32, 23, iw - 1, 22 + h % 16);
+}
+}  // namespace
+
+void drawArtShadowImage(const Frame* img, Frame* dst, int x, int y, int w, int h) {
+    tileArtShadow(img, dst, x, y, w, h, copyPiece);
+}
+
+void blendArtShadowImage(const Frame* img, Frame* dst, int x, int y, int w, int h) {
+    tileArtShadow(img, dst, x, y, w, h, blendPiece);
 }

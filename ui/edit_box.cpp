@@ -270,10 +270,10 @@ int editSnapshot(EditBox* box) {
     return box->viewStart;
 }
 
-void drawEditBox(EditBox* box, Frame* frame, int x, int y, const char16_t* displayText,
-                 int viewStart) {
+int drawEditBox(EditBox* box, Frame* frame, int x, int y, const char16_t* displayText,
+                int viewStart) {
     (void)box;
-    if (frame == nullptr || displayText == nullptr) return;
+    if (frame == nullptr || displayText == nullptr) return y;
     const int n = static_cast<int>(text16Length(displayText));
     if (viewStart < 0 || viewStart > n) viewStart = 0;
     const char16_t* shown = displayText + viewStart;
@@ -298,4 +298,5 @@ void drawEditBox(EditBox* box, Frame* frame, int x, int y, const char16_t* displ
     draw.y = y + 2;
     lPrintEx(frame, &draw, kPixFontList, kPrintDrawFlags, 1, u"%s", shown);
     lDrawRectangle(frame, x, y, right, bottom + 1, kBoxOutline);
+    return bottom + 1;
 }

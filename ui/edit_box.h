@@ -90,6 +90,7 @@ int editSnapshot(EditBox* box);
 
 /** Draws the line box at (x, y), wrapping inside the frame, from character
  *  viewStart of `displayText`, in font 2012 and the current foreground
- *  colour, on translucent black with a white outline. */
-void drawEditBox(EditBox* box, Frame* frame, int x, int y, const char16_t* displayText,
-                 int viewStart);
+ *  colour, on translucent black with a white outline. Returns the row of
+ *  the box's lower outline. */
+int drawEditBox(EditBox* box, Frame* frame, int x, int y, const char16_t* displayText,
+                int viewStart);

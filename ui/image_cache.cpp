@@ -80,16 +80,82 @@ struct SkinFolder {
     const char* name;
 };
 
+// What the last look for the skin found missing ("" when it was there),
+// and what was said about it, so that it is said once.
+std::mutex missingLock;
+std::string missingFolder;
+std::string missingSaid;
+
+// A folder as the messages name it: under the one root, or with the roots
+// it was looked for in.
+std::string folderText(const UiToolkit* ui, const char* name) {
+    std::string roots;
+    int count = 0;
+    const char* only = nullptr;
+    for (int i = 0; i < kRootCount; ++i) {
+        const char* root = skinRoot(ui, i);
+        if (root == nullptr || root[0] == '\0') continue;
+        roots += roots.empty() ? "" : " or ";
+        roots += std::string(root) + "/";
+        only = root;
+        ++count;
+    }
+    if (count == 1) return std::string(only) + "/" + name;
+    return std::string(name) + " (in " + roots + ")";
+}
+
+// No root holds even the default skin: said once, on standard error and,
+// through uiMissingSkinFolder, on the panel; `chosen` is the skin the
+// settings name when that is missing too.
+void noteNoSkin(const UiToolkit* ui, const char* chosen) {
+    const std::string folder = folderText(ui, kDefaultSkinName);
+    const std::string message =
+        (chosen != nullptr
+             ? "the skin folders " + folderText(ui, chosen) + " and " + folder + " are missing"
+             : "the skin folder " + folder + " is missing") +
+        ": the panel has no images (reinstall the skin, or set general:skin)";
+    std::lock_guard<std::mutex> hold(missingLock);
+    missingFolder = folder;
+    if (missingSaid == message) return;
+    missingSaid = message;
+    std::fprintf(stderr, "quorbel: %s\n", message.c_str());
+}
+
+void noteSkinFound() {
+    std::lock_guard<std::mutex> hold(missingLock);
+    missingFolder.clear();
+}
+
 SkinFolder skinFolder(const UiToolkit* ui) {
     const char* name = ui->skinName;
+    const char* missing = nullptr;
     if (name != nullptr && name[0] != '\0' && std::strcmp(name, kDefaultSkinName) != 0) {
         const char* root = plainFolderName(name) ? rootHoldingSkin(ui, name) : nullptr;
-        if (root != nullptr) return {root, name};
-        warnMissingSkin(ui, name);
+        if (root != nullptr) {
+            noteSkinFound();
+            return {root, name};
+        }
+        missing = name;
     }
     const char* root = rootHoldingSkin(ui, kDefaultSkinName);
-    return {root != nullptr ? root : skinRoot(ui, 0), kDefaultSkinName};
+    if (root == nullptr) {
+        // Nothing to draw with: said once, never once per image.
+        noteNoSkin(ui, missing != nullptr && plainFolderName(missing) ? missing : nullptr);
+        return {nullptr, kDefaultSkinName};
+    }
+    if (missing != nullptr) warnMissingSkin(ui, missing);
+    noteSkinFound();
+    return {root, kDefaultSkinName};
 }
+}  // namespace
+
+bool uiMissingSkinFolder(char* buffer, size_t size) {
+    std::lock_guard<std::mutex> hold(missingLock);
+    if (buffer != nullptr && size > 0) std::snprintf(buffer, size, "%s", missingFolder.c_str());
+    return !missingFolder.empty();
+}
+
+namespace {
 
 ImageCacheEntry* freeEntry(ImageCache* cache) {
     for (int i = 0; i < cache->capacity; ++i) {
@@ -203,7 +269,8 @@ int reloadAllImages(UiToolkit* ui) {
 
 Frame* loadSkinImage(UiToolkit* ui, const char* fileName, ImageId* outId) {
     Frame* frame = addImage(ui, fileName, kPixFormatArgb, outId);
-    if (frame == nullptr) {
+    // Without a skin folder that was said once, not once per image.
+    if (frame == nullptr && !uiMissingSkinFolder(nullptr, 0)) {
         std::printf("unable to load image '%s'\n", fileName);
         std::fflush(stdout);
     }

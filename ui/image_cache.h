@@ -4,6 +4,7 @@
 // lock of its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ui/toolkit.h"
@@ -53,6 +54,12 @@ Frame* loadSkinImage(UiToolkit* ui, const char* fileName, ImageId* outId);
  *  or in no root (said once per name on standard error). Returns false when
  *  the path does not fit in kImagePathLimit characters. */
 bool imagePath(const UiToolkit* ui, const char* fileName, char* buf, int size);
+
+/** True when the last image path found no skin folder at all (false is
+ *  returned for the path then, said once on standard error); buffer (may be
+ *  null) gets the folder that is missing, "qrbskin/GlassLite320". Any
+ *  thread. */
+bool uiMissingSkinFolder(char* buffer, size_t size);
 
 /** Start-up: creates the image cache (capacity 16) before any page opens.
  *  Returns 1, or 0 when it cannot be made (start-up then ends). */

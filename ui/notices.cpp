@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "ui/draw.h"
@@ -19,6 +21,17 @@ constexpr int kNoticeFont = kPixFontList;
 
 bool unexpired(const NoticeLine& line, float lastFrameTime) {
     return static_cast<double>(line.expiry) > static_cast<double>(lastFrameTime);
+}
+
+// The skin's notice colours; white on black when there is no swatch (no
+// skin), so that the notices still read.
+void noticeColours(const UiToolkit* ui, uint32_t* text, uint32_t* back) {
+    *text = swatchColour(ui, kPagePrimaryControl, kTextColour);
+    *back = swatchColour(ui, kPagePrimaryControl, kBackColour);
+    if ((*text & 0xFFFFFFu) == 0 && (*back & 0xFFFFFFu) == 0) {
+        *text = 0xFFFFFFFFu;
+        *back = 0xFF000000u;
+    }
 }
 
 // One line left-aligned on a shaded box: the text image carries the notice
@@ -93,6 +106,70 @@ void postStatus(UiToolkit* ui, const char* format, ...) {
     std::free(text);
 }
 
+namespace {
+// How wide a line is drawn on its box.
+int boxedWidth(PixLib* lib, const std::string& text) {
+    int w = 0, h = 0;
+    if (!lGetTextMetrics(lib, kNoticeFont, 2, &w, &h, " %s", text.c_str())) return 0;
+    return w;
+}
+
+// The rows a line takes in `room` pixels: as many words to a row as fit, a
+// word wider than a row cut between two characters.
+std::vector<std::string> boxedRows(PixLib* lib, const char* text, int room) {
+    std::vector<std::string> rows;
+    std::string row;
+    const std::string all = text;
+    if (boxedWidth(lib, all) <= room) return {all};
+    size_t at = 0;
+    while (at < all.size()) {
+        size_t end = all.find(' ', at);
+        if (end == std::string::npos) end = all.size();
+        std::string word = all.substr(at, end - at);
+        at = end + 1;
+        std::string longer = row.empty() ? word : row + " " + word;
+        if (boxedWidth(lib, longer) <= room) {
+            row = longer;
+            continue;
+        }
+        if (!row.empty()) rows.push_back(row);
+        row.clear();
+        // A word wider than the row on its own: as much as fits, then on.
+        while (boxedWidth(lib, word) > room) {
+            size_t cut = 1;
+            for (size_t next = 1; next <= word.size(); ++next) {
+                if (next < word.size() && (word[next] & 0xC0) == 0x80) continue;
+                if (boxedWidth(lib, word.substr(0, next)) > room) break;
+                cut = next;
+            }
+            rows.push_back(word.substr(0, cut));
+            word = word.substr(cut);
+        }
+        row = word;
+    }
+    if (!row.empty()) rows.push_back(row);
+    return rows;
+}
+}  // namespace
+
+int noticeDrawLine(UiToolkit* ui, Frame* frame, const char* text, int x, int y) {
+    if (frame == nullptr || text == nullptr) return y;
+    PixLib* lib = frame->lib;
+    uint32_t colour, back;
+    noticeColours(ui, &colour, &back);
+    lSetCharacterEncoding(lib, kPixEncodingUtf8);
+    lSetForegroundColour(lib, colour);
+    lSetBackgroundColour(lib, back);
+    lSetFilterAttribute(lib, kPixEffectHalo, 0, kHaloColour);
+    lSetRenderEffect(lib, kPixEffectHalo);
+    for (const std::string& row : boxedRows(lib, text, frame->width - 2 * x - 1)) {
+        drawBoxedLine(lib, frame, row.c_str(), x, y);
+        y += kNoticeLineStep;
+    }
+    lSetRenderEffect(lib, kPixEffectNone);
+    return y;
+}
+
 bool noticePending(const NoticeList* list) {
     return list != nullptr && __atomic_load_n(&list->pending, __ATOMIC_ACQUIRE) != 0;
 }
@@ -118,8 +195,8 @@ bool noticeDraw(UiToolkit* ui, Frame* frame, NoticeList* list, int x, int y) {
     mutexUnlock(list->lock);
 
     PixLib* lib = frame->lib;
-    const uint32_t text = swatchColour(ui, kPagePrimaryControl, kTextColour);
-    const uint32_t back = swatchColour(ui, kPagePrimaryControl, kBackColour);
+    uint32_t text, back;
+    noticeColours(ui, &text, &back);
     lSetCharacterEncoding(lib, kPixEncodingUtf8);
     lSetForegroundColour(lib, text);
     lSetBackgroundColour(lib, back);
@@ -132,10 +209,15 @@ bool noticeDraw(UiToolkit* ui, Frame* frame, NoticeList* list, int x, int y) {
         if (!unexpired(line, now)) continue;
         if (copy->style & 1) {
             drawCaption(frame, kNoticeFont, y, text, back, line.text);
-        } else {
-            drawBoxedLine(lib, frame, line.text, x, y);
+            y += kNoticeLineStep;
+            continue;
         }
-        y += kNoticeLineStep;
+        // A line wider than the panel goes on in the rows below, its box as
+        // far from the right edge as from the left.
+        for (const std::string& row : boxedRows(lib, line.text, frame->width - 2 * x - 1)) {
+            drawBoxedLine(lib, frame, row.c_str(), x, y);
+            y += kNoticeLineStep;
+        }
     }
 
     lSetRenderEffect(lib, kPixEffectNone);

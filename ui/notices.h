@@ -47,6 +47,11 @@ void noticePost(NoticeList* list, const char* text, uint64_t expiry);
  *  Any thread. */
 void postStatus(UiToolkit* ui, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+/** Draws one line as the status list draws its lines, at (x, y), going on
+ *  in the rows below when it is wider than the frame. Returns the y below
+ *  it. Main thread, under renderMutex. */
+int noticeDrawLine(UiToolkit* ui, Frame* frame, const char* text, int x, int y);
+
 /** True when the list exists and may hold an unexpired line. Read without
  *  the lock, so drawing is skipped cheaply while nothing is posted. */
 bool noticePending(const NoticeList* list);

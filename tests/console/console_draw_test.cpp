@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console_fixture.h"
+#include "core/frame_background.h"
+#include "core/pages.h"
 
 namespace {
 
@@ -34,6 +36,36 @@ TEST_F(ConsoleDraw, LineBadgesAndCaption) {
     lDeleteFrame(first);
     EXPECT_GT(changed, 5);
     EXPECT_LT(changed, 20) << "only the caret bar";
+}
+
+// A big library's counts stay in their badges, the status lines (the
+// console's answers) go below its line box, and on the Playlist page its
+// caption sits above the page's own.
+TEST_F(ConsoleDraw, BigCountsStatusLinesAndThePlaylistPagesCaption) {
+    for (int i = 0; i < 123456; ++i) playlistAdd(root(), ("/m/" + std::to_string(i)).c_str());
+    root()->view->selected = 99999;
+    root()->view->playing = 654320;
+    state->library.playingPlaylist = 0;
+    editTypeText(&console->edit, u"#pl count");
+    state->loop.lastFrameTime = static_cast<float>(nowMs(state));
+    for (int i = 1; i <= 6; ++i) postStatus(&state->ui, "status line %d", i);
+    struct Case {
+        PageId page;
+        const char* reference;
+    };
+    for (const Case& c :
+         {Case{kPageAccess, "console-counts"}, Case{kPagePlaylist, "console-playlist"}}) {
+        showPage(state, c.page);
+        clearFrame();
+        // The Playlist page with its caption; the launcher's icons are left
+        // out, so that the console's figures show alone.
+        for (PageRecord& rec : state->pages)
+            if (c.page == kPagePlaylist && rec.inUse && rec.id == c.page &&
+                (rec.renderFlags.load() & kCbCallable))
+                rec.render(state, state->display.mainFrame, rec.renderData);
+        frameDrawConsoleAndNotices(state, state->display.mainFrame, true);
+        EXPECT_TRUE(matchesPageReference(state->display.mainFrame, c.reference));
+    }
 }
 
 TEST_F(ConsoleDraw, AnEmptyLibraryHasNoCaption) {

@@ -225,6 +225,38 @@ TEST_F(ProgramStart, ASkinThatIsNotThereGivesWayToTheDefaultWithOneMessage) {
     }
 }
 
+TEST_F(ProgramStart, AMissingSkinFolderIsNamedOnceAndOnThePanel) {
+    ASSERT_EQ(unlink(home.file("qrbskin/GlassLite320").c_str()), 0);
+    struct Case {
+        const char* settings;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"", "the skin folder qrbskin/GlassLite320 is missing"},
+        {"[general]\nskin = GlassLite320\n", "the skin folder qrbskin/GlassLite320 is missing"},
+        {"[general]\nskin = Nope\n",
+         "the skin folders qrbskin/Nope and qrbskin/GlassLite320 are missing"},
+    };
+    for (const Case& c : cases) {
+        writeTextFile(home.file("qrbskin/data/config.cfg"), c.settings);
+        TestProcess proc;
+        ASSERT_TRUE(start(&proc, panelEnv(), "noskin.log"));
+        ASSERT_TRUE(testWaitFor(20000, started, &proc)) << testProcessOutput(proc);
+        // Its two lines of text are on the otherwise black panel.
+        const std::string fb = home.file("fb0");
+        EXPECT_TRUE(testWaitFor(
+            10000, [](void* a) { return litPixels(*static_cast<const std::string*>(a)) > 300; },
+            const_cast<std::string*>(&fb)))
+            << c.says;
+        EXPECT_EQ(testProcessStop(&proc, SIGTERM, 10000), 0) << testProcessOutput(proc);
+        const std::string out = testProcessOutput(proc);
+        EXPECT_EQ(count(out, c.says), 1) << out;
+        for (const char* never :
+             {"unable to load image", "cannot open image", "using GlassLite320"})
+            EXPECT_EQ(out.find(never), std::string::npos) << never << "\n" << out;
+    }
+}
+
 TEST_F(ProgramStart, WithoutAFrameRateTheFirstPageIsStillDrawn) {
     for (const char* fps : {"0", "-3"}) {
         writeTextFile(home.file("qrbskin/data/config.cfg"),
@@ -235,6 +267,38 @@ TEST_F(ProgramStart, WithoutAFrameRateTheFirstPageIsStillDrawn) {
         EXPECT_TRUE(panelShowsAPage()) << "fps " << fps;
         EXPECT_EQ(testProcessStop(&proc, SIGTERM, 10000), 0) << testProcessOutput(proc);
     }
+}
+
+TEST_F(ProgramStart, ThePanelIsDrawnAndAQuitTakenWhileABigLibraryLoads) {
+    // Big enough to take a good while in a sanitizer build.
+    std::string text = std::string(kBom) + "#EXTPYL:qrbplaylist\r\n";
+    for (int i = 0; i < 300000; ++i)
+        text += "#EXTINF:200,Artist " + std::to_string(i / 100) + " - Title " + std::to_string(i) +
+                "\r\n/music/artist " + std::to_string(i / 100) + "/track " + std::to_string(i) +
+                ".mp3\r\n";
+    writeTextFile(home.file("qrbplaylist.m3u8"), text);
+    TestProcess proc;
+    ASSERT_TRUE(start(&proc, panelEnv(), "big.log"));
+    ASSERT_TRUE(testWaitFor(
+        20000,
+        [](void* arg) {
+            return testProcessOutput(*static_cast<TestProcess*>(arg)).find("first frame drawn") !=
+                   std::string::npos;
+        },
+        &proc))
+        << testProcessOutput(proc);
+    // The first frame is out before the load is done, and the load goes on
+    // behind a live panel.
+    EXPECT_EQ(testProcessOutput(proc).find("quorbel: started:"), std::string::npos)
+        << testProcessOutput(proc);
+    EXPECT_TRUE(panelShowsAPage());
+    // A quit during the load ends the program at once; the library file,
+    // only partly read, keeps all it held.
+    EXPECT_EQ(testProcessStop(&proc, SIGTERM, 5000), 0) << testProcessOutput(proc);
+    EXPECT_NE(testProcessOutput(proc).find("the library was not read to its end"),
+              std::string::npos)
+        << testProcessOutput(proc);
+    EXPECT_TRUE(library() == text) << "the library file changed";
 }
 
 TEST_F(ProgramStart, TheXServerGoingAwaySavesTheLibraryAndTheSettings) {

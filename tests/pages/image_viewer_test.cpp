@@ -125,6 +125,12 @@ TEST_F(ImageViewer, ThePanelSoftKeysPressTheButtonsAndClose) {
     displaySoftKey(8192, &record);
     EXPECT_EQ(currentOverlay(state), kPageNone);
     EXPECT_EQ(currentPage(state), kPageBrowser);
+    // Back leaves it as its own close does: to the page it was opened from.
+    ASSERT_TRUE(imageViewerShowFile(state, dir.file("a.png").c_str()));
+    displaySoftKey(2048, &record);
+    EXPECT_EQ(currentOverlay(state), kPageNone);
+    EXPECT_EQ(currentPage(state), kPageBrowser);
+    EXPECT_EQ(viewer()->images, nullptr);
 }
 
 }  // namespace

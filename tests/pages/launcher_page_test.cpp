@@ -1,4 +1,5 @@
 #include "pages/launcher_page.h"
+#include "display/display.h"
 #include "page_fixture.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
@@ -214,3 +215,69 @@ TEST_F(FullLauncher, TheIconUnderTheCursorGetsItsShadowOnlyWithoutAnOverlay) {
 }
 
 }  // namespace
+
+namespace {
+void softKey(AppState* state, int code) {
+    PixKeyCallbackRecord record{nullptr, state};
+    displaySoftKey(code, &record);
+}
+}  // namespace
+
+// A panel with only its keys: every icon is reached with the two keys that
+// move the mark, opened with the third, and left with Back.
+TEST_F(FullLauncher, EveryIconIsReachedOpenedAndLeftWithTheSoftKeysAlone) {
+    showPage(state, kPageAccess);
+    renderTurn();
+    const std::vector<Spot> shown = shownIcons(state);
+    ASSERT_FALSE(shown.empty());
+    softKey(state, 512);
+    EXPECT_EQ(launcherFocus(state), shown.front().page) << "the first press marks the first";
+    softKey(state, 256);
+    EXPECT_EQ(launcherFocus(state), shown.back().page) << "the ends wrap";
+    for (const Spot& icon : shown) {
+        SCOPED_TRACE(icon.page);
+        for (size_t n = 0; n < shown.size() && launcherFocus(state) != icon.page; ++n)
+            softKey(state, 512);
+        ASSERT_EQ(launcherFocus(state), icon.page);
+        softKey(state, 4096);
+        const bool overlay = icon.page == kPageExit || icon.page == kPageSecondaryControl;
+        EXPECT_EQ(overlay ? currentOverlay(state) : currentPage(state), icon.page);
+        softKey(state, 2048);
+        EXPECT_EQ(currentPage(state), kPageAccess);
+        EXPECT_EQ(currentOverlay(state), kPageNone);
+        renderTurn();
+    }
+}
+
+TEST_F(FullLauncher, TheMarkedIconHasTheHoverShadowUntilATouch) {
+    showPage(state, kPageAccess);
+    renderTurn();
+    softKey(state, 512);
+    softKey(state, 512);  // the Browser, second in the grid
+    ASSERT_EQ(launcherFocus(state), kPageBrowser);
+    renderTurn();
+    // Its hover shadow, as the cursor over it would draw it (without the cursor).
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "launcher-focus"));
+    tap(200, 200);  // no icon there, but the touch takes over
+    EXPECT_EQ(launcherFocus(state), kPageVideo);
+    renderTurn();
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "launcher"));
+}
+
+TEST_F(LauncherPage, TheExitQuestionIsAnsweredWithTheSoftKeys) {
+    showPage(state, kPageAccess);
+    renderTurn();
+    softKey(state, 512);
+    softKey(state, 512);
+    ASSERT_EQ(launcherFocus(state), kPageExit);
+    softKey(state, 4096);
+    ASSERT_EQ(currentOverlay(state), kPageExit);
+    softKey(state, 8192);  // no
+    EXPECT_EQ(currentOverlay(state), kPageNone);
+    EXPECT_EQ(state->actions[kActionQuit].pendingCount.load(), 0);
+    softKey(state, 4096);
+    ASSERT_EQ(currentOverlay(state), kPageExit);
+    softKey(state, 4096);  // yes
+    EXPECT_EQ(currentOverlay(state), kPageNone);
+    EXPECT_GT(state->actions[kActionQuit].pendingCount.load(), 0);
+}

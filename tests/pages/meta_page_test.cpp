@@ -16,8 +16,8 @@ namespace {
 class MetaPage : public PlayingFixture {
 protected:
     // Three tracks in a playlist named party; the second has tags, options
-    // and a 64 x 64 artwork of four coloured squares.
-    void fill() {
+    // and an artwork of four coloured squares, 64 x 64 unless said.
+    void fill(int artSide = 64) {
         queue({"album/01 first.wav", "album/02 second.ogg", "album/03 third.flac"});
         playlistSetName(root(), "party");
         const std::string path = file("album/02 second.ogg");
@@ -33,12 +33,12 @@ protected:
                     {kTagPosition, "2"}};
         for (const auto& t : tags) ASSERT_TRUE(tagAdd(store, path.c_str(), t.id, t.value, true));
         tagStoreSetArtFree(store, [](void* image) { lDeleteFrame(static_cast<Frame*>(image)); });
-        Frame* art = lNewFrame(state->display.handle, 64, 64, kPixFormatArgb);
+        Frame* art = lNewFrame(state->display.handle, artSide, artSide, kPixFormatArgb);
         ASSERT_NE(art, nullptr);
         const uint32_t colours[4] = {0xFFD04040, 0xFF40D040, 0xFF4040D0, 0xFFE0E0E0};
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x)
-                art->ops->setPixel(art, x, y, colours[(y / 32) * 2 + x / 32]);
+        for (int y = 0; y < artSide; ++y)
+            for (int x = 0; x < artSide; ++x)
+                art->ops->setPixel(art, x, y, colours[(y * 2 / artSide) * 2 + x * 2 / artSide]);
         ASSERT_TRUE(tagStoreLock(store));
         ArtSlot* slot = artSlotAcquire(store, pathHash(path.c_str()));
         ASSERT_NE(slot, nullptr);
@@ -59,6 +59,16 @@ TEST_F(MetaPage, DrawsTheLabelsValuesAndArtworkOfTheShownEntryInAFrame) {
     showPage(state, kPageMeta);
     renderTurn();
     EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "meta_page"));
+}
+
+// A cover as big as the fetcher makes them (219 x 219) leaves the text
+// most of the box: whole words, every line inside it.
+TEST_F(MetaPage, ABigCoverLeavesTheTextItsColumn) {
+    fill(219);
+    metaPageSetEntry(state, 1);
+    showPage(state, kPageMeta);
+    renderTurn();
+    EXPECT_TRUE(matchesPageReference(state->display.mainFrame, "meta_page_big_art"));
 }
 
 // The audio display, drawn directly and as the player asks for it through

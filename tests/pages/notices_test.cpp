@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "core/frame_background.h"
 #include "page_fixture.h"
 #include "ui/notices.h"
 
@@ -46,6 +47,48 @@ TEST_F(Notices, StatusMessagesShowOverEveryPageForTenSeconds) {
     state->ui.statusNotices = saved;
     EXPECT_EQ(withOld, without);
     postStatus(&state->ui, "no list, no crash");
+}
+
+TEST_F(Notices, ALineWiderThanThePanelGoesOnInTheRowsBelow) {
+    state->loop.lastFrameTime = static_cast<float>(nowMs(state));
+    postStatus(&state->ui,
+               "load cut short: quit after 120 tracks, 20000 folders (the limit), 3 repeated "
+               "files or folders left out");
+    postStatus(&state->ui,
+               "a-name-without-any-space-that-is-far-too-long-for-one-row-of-the-panel");
+    postStatus(&state->ui, "volume 55%%");
+    clearFrame();
+    Frame* f = state->display.mainFrame;
+    ASSERT_TRUE(noticeDraw(&state->ui, f, state->ui.statusNotices, 2, 2));
+    // Three lines in five rows: the two long ones take two rows each.
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ((f->ops->getPixel(f, 3, 2 + kNoticeLineStep * row + 8) & 0xFFFFFFu) == 0,
+                  row == 5)
+            << "row " << row;
+    EXPECT_TRUE(matchesPageReference(f, "notices-wrapped"));
+}
+
+TEST_F(Notices, TheStartUpLoadShowsHowFarItGotAtThePanelsFoot) {
+    struct Case {
+        int32_t phase;
+        const char* reference;  // null: nothing drawn
+    };
+    const Case cases[] = {{kStartupLoadLibrary, "loading-library"},
+                          {kStartupLoadItem, "loading-item"},
+                          {kStartupLoadNone, nullptr}};
+    for (const Case& c : cases) {
+        state->startup.phase.store(c.phase);
+        state->startup.tracks.store(123456);
+        clearFrame();
+        frameDrawFigures(state, state->display.mainFrame);
+        if (c.reference != nullptr) {
+            EXPECT_TRUE(matchesPageReference(state->display.mainFrame, c.reference));
+        } else {
+            const Frame* f = state->display.mainFrame;
+            for (size_t i = 0; i < f->bufferLength; ++i) ASSERT_EQ(f->pixels[i], 0) << i;
+        }
+    }
+    state->startup.phase.store(kStartupLoadNone);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -444,4 +445,71 @@ TEST(M3uLines, EveryLineEndAtEveryLength) {
         for (int i = 0; i < f->lineCount; ++i) EXPECT_EQ(f->lines[i], expected[size_t(i)]) << i;
         playlistFileFree(f);
     }
+}
+
+// A file read in batches gives the lines the whole file gives: lines and
+// line ends across the batches' borders, a line longer than a batch, a byte
+// order mark, a NUL inside a line and a last line without an end.
+TEST(M3uLines, BatchesSplitAsTheWholeFile) {
+    TempDir tmp;
+    struct Case {
+        const char* name;
+        size_t lineLength;  // of the ordinary lines; 0: a mix of lengths
+        const char* end;
+        bool longLine;  // one line of 3 MB in the middle
+    };
+    const Case cases[] = {
+        {"short CRLF", 100, "\r\n", false},
+        {"mixed LF", 0, "\n", false},
+        {"mixed CR LF runs", 0, "\r\n\n", true},
+        {"odd lengths CR", 77, "\r", true},
+    };
+    for (const Case& c : cases) {
+        std::string text = "\xEF\xBB\xBF#EXTM3U\r\n";
+        std::mt19937 random(7);
+        for (int i = 0; text.size() < (5u << 20); ++i) {
+            size_t n = c.lineLength ? c.lineLength : 1 + random() % 600;
+            if (c.longLine && i == 20000) n = 3u << 20;
+            std::string line(n, static_cast<char>('a' + i % 26));
+            if (i % 1000 == 5) line[n / 2] = '\0';
+            text += line + c.end;
+        }
+        text += "last line without an end";
+        const std::string path = tmp.file(std::string(c.name) + ".m3u8");
+        writeFile(path, text);
+
+        PlaylistFile* whole = playlistFileNew();
+        ASSERT_TRUE(m3uSetText(whole, text.data(), text.size())) << c.name;
+        PlaylistFile* batches = playlistFileNew();
+        ASSERT_TRUE(m3uOpenBatches(batches, path.c_str())) << c.name;
+        int at = 0, read = 0;
+        bool same = true;
+        while (m3uReadBatch(batches)) {
+            ++read;
+            for (int i = 0; i < batches->lineCount && same; ++i, ++at)
+                same =
+                    at < whole->lineCount && std::strcmp(batches->lines[i], whole->lines[at]) == 0;
+        }
+        EXPECT_TRUE(same) << c.name << ": line " << at;
+        EXPECT_EQ(at, whole->lineCount) << c.name;
+        EXPECT_GT(read, 3) << c.name;
+        playlistFileFree(batches);
+        playlistFileFree(whole);
+    }
+}
+
+// What a reader refuses in a batch as in a whole read.
+TEST(M3uLines, BatchesRefuseWhatIsNoFile) {
+    TempDir tmp;
+    PlaylistFile* f = playlistFileNew();
+    EXPECT_FALSE(m3uOpenBatches(f, tmp.path().c_str()));
+    EXPECT_FALSE(m3uOpenBatches(f, tmp.file("missing.m3u8").c_str()));
+    const std::string fifo = tmp.file("fifo.m3u8");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(m3uOpenBatches(f, fifo.c_str()));
+    const std::string empty = tmp.file("empty.m3u8");
+    writeFile(empty, "");
+    EXPECT_TRUE(m3uOpenBatches(f, empty.c_str()));
+    EXPECT_FALSE(m3uReadBatch(f));
+    playlistFileFree(f);
 }

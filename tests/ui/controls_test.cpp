@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -347,6 +348,11 @@ TEST_F(ControlsTest, FlagsKeepTheirNeighbours) {
 }
 
 TEST_F(ControlsTest, MissingImagesAreReportedAndLeaveTheControlWithoutThem) {
+    // Beside the real skin, so that the images are what is missing (a missing
+    // skin folder is said once, not per image).
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(QUORBEL_SOURCE_DIR), 0);
     host->ui.imageCache = createImageCache(2);
     Control* c = controlAt(&host->ui, kPage, 0);
     testing::internal::CaptureStdout();
@@ -358,6 +364,7 @@ TEST_F(ControlsTest, MissingImagesAreReportedAndLeaveTheControlWithoutThem) {
     EXPECT_EQ(c->normalId, 0);
     EXPECT_EQ(controlWidth(c), 0);
     destroyImageCache(host->ui.imageCache);
+    ASSERT_EQ(chdir(saved), 0);
 }
 
 TEST_F(ControlsTest, PartOfAnImageIsBlendedWithoutItsTransparentPixels) {
