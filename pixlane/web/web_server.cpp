@@ -33,9 +33,6 @@ constexpr int kMaxClients = 4;
 constexpr int64_t kHeartbeatMs = 2000;  // a browser hears something at least this often
 constexpr int64_t kIdleMs = 40000;  // a browser silent this long is gone (it says 'H' every 10 s)
 constexpr double kInputPerSecond = 120, kInputBurst = 60;
-// Large changes closer together than this are a moving picture, coded lossy;
-// once nothing has changed for kStillMs the lossy part is sent again exactly.
-constexpr int64_t kMovingMs = 150, kStillMs = 200;
 constexpr int64_t kTimerUs = 250 * 1000;
 constexpr const char* kProtocolName = "quorbel-panel";
 constexpr const char* kSocketPath = "/panel";
@@ -292,7 +289,7 @@ bool covers(WebRect outer, WebRect inner) {
 size_t codePicture(WebServer* server, Session* s, WebRect r, int64_t now) {
     const int w = server->config.width, h = server->config.height;
     const bool large = r.w * r.h * 4 >= w * h;
-    const bool moving = large && now - s->lastLargeMs < kMovingMs;
+    const bool moving = large && now - s->lastLargeMs < server->config.movingMs;
     if (large) s->lastLargeMs = now;
     uint8_t* out = s->out + LWS_PRE;
     if (moving) {
@@ -408,7 +405,7 @@ int socketTimer(WebServer* server, lws* wsi, Session* s) {
         lws_callback_on_writable(wsi);
     }
     // The film stopped: what was sent lossy comes again exactly.
-    if (s->lossy.w > 0 && now - s->lastPictureMs >= kStillMs) {
+    if (s->lossy.w > 0 && now - s->lastPictureMs >= server->config.stillMs) {
         {
             std::lock_guard<std::mutex> hold(server->lock);
             s->dirty = webRectUnion(s->dirty, s->lossy);

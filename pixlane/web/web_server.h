@@ -27,6 +27,11 @@ struct WebServerConfig {
     int port;           // 0: any free port (see webServerPort)
     int width, height;  // the panel
     WebServerInput input;
+    // Large changes closer together than movingMs are a moving picture, coded
+    // lossy; once nothing has changed for stillMs the lossy part is sent again
+    // exactly.
+    int movingMs = 150;
+    int stillMs = 200;
 };
 
 /** Listens and starts the server's thread. Null (after one log line) when

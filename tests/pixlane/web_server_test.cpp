@@ -184,6 +184,7 @@ struct WebServerTest : ::testing::Test {
             self->softKeys.push_back(code);
         };
         config.input.user = this;
+        config.movingMs = movingMs;
         server = webServerStart(config);
         ASSERT_NE(server, nullptr);
         ASSERT_TRUE(webServerSetToken(server, kToken));
@@ -196,6 +197,7 @@ struct WebServerTest : ::testing::Test {
         lClose(lib);
     }
     std::string own() { return "http://127.0.0.1:" + std::to_string(port); }
+    int movingMs = 150;  // the server's, unless a test needs another
     void fill(uint32_t colour) {
         for (int y = 0; y < 240; ++y)
             for (int x = 0; x < 320; ++x) frameRow(frame, y)[x] = colour;
@@ -274,7 +276,13 @@ TEST_F(WebServerTest, ABrowserGetsThePanelThenOnlyTheNewestOfWhatChanged) {
     EXPECT_EQ(c.messages.back(), std::vector<uint8_t>{kWebMsgHeartbeat});
 }
 
-TEST_F(WebServerTest, AFilmGoesLossyAndComesAgainExactlyWhenItStops) {
+// Every large change after the first counts as moving, however slowly a busy
+// machine delivers them; the film still stops when nothing changes for 200 ms.
+struct WebServerFilmTest : WebServerTest {
+    WebServerFilmTest() { movingMs = 60000; }
+};
+
+TEST_F(WebServerFilmTest, AFilmGoesLossyAndComesAgainExactlyWhenItStops) {
     fill(0xFF000000u);
     webServerPublish(server, frame, 0, 240);
     Client c;
