@@ -20,6 +20,7 @@
 #include "console/console.h"
 #include "core/actions.h"
 #include "core/pages.h"
+#include "fuzz/fuzz_folder.h"
 #include "media/player_session.h"
 #include "platform/platform.h"
 #include "playlist/playlist.h"
@@ -31,38 +32,10 @@ namespace {
 
 void ignore(const char16_t*, int, AppState*, int32_t, int32_t) {}
 
-std::string gFolder;
-
-// Removes what lies in the folder, subfolders and all.
-void emptyTree(const std::string& path) {
-    DIR* d = opendir(path.c_str());
-    if (d == nullptr) return;
-    while (dirent* e = readdir(d)) {
-        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-        const std::string entry = path + "/" + e->d_name;
-        struct stat st;
-        if (lstat(entry.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            emptyTree(entry);
-            rmdir(entry.c_str());
-        } else {
-            unlink(entry.c_str());
-        }
-    }
-    closedir(d);
-}
-
-void removeOwnFolder() {
-    emptyTree(gFolder);
-    if (chdir("/") == 0) rmdir(gFolder.c_str());
-}
-
 bool enterOwnFolder() {
-    if (!gFolder.empty()) return true;
-    char folder[] = "/tmp/qrb-console-fuzz-XXXXXX";
-    if (mkdtemp(folder) == nullptr || chdir(folder) != 0) return false;
-    gFolder = folder;
-    atexit(removeOwnFolder);
-    return true;
+    static bool entered = false;
+    if (!entered) entered = chdir(fuzzfolder::make("qrb-console-fuzz").c_str()) == 0;
+    return entered;
 }
 
 void addTracks(AppState* state, Playlist* playlist, int count, const char* prefix) {
@@ -122,6 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mutexFree(state->mediaMutex);
     playerSessionFree(state->player);
     appStateFree(state);
-    emptyTree(gFolder);
+    fuzzfolder::empty();
     return 0;
 }

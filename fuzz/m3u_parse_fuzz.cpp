@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/fuzz_folder.h"
 #include "playlist/m3u.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
@@ -25,20 +26,6 @@
 namespace {
 
 std::string gFolder;
-
-void emptyFolder() {
-    if (DIR* d = opendir(gFolder.c_str())) {
-        while (dirent* e = readdir(d))
-            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-                unlink((gFolder + "/" + e->d_name).c_str());
-        closedir(d);
-    }
-}
-
-void removeFolder() {
-    emptyFolder();
-    rmdir(gFolder.c_str());
-}
 
 // The tracks a file on disk holds, read as the program reads a playlist.
 int tracksOnDisk(const std::string& path) {
@@ -73,7 +60,7 @@ void checkSavers(PlaylistManager* manager, TrackTagStore* store, int total) {
     }
     if (m3uSaveTimestamped(manager, store, gFolder.c_str(), ignoreStatus, nullptr) != total)
         abort();
-    emptyFolder();
+    fuzzfolder::empty();
 }
 
 int countTracks(PlaylistManager* m) {
@@ -96,14 +83,7 @@ int parse(const char* bytes, size_t size, PlaylistManager* m, Playlist* current,
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Memory-backed when there is such a folder: the files change every run.
-    const char* tmp = getenv("TMPDIR");
-    struct stat st;
-    const std::string base = tmp && *tmp ? tmp : stat("/dev/shm", &st) == 0 ? "/dev/shm" : "/tmp";
-    std::string name = base + "/quorbel-fuzz-m3u-XXXXXX";
-    if (!mkdtemp(&name[0])) abort();
-    gFolder = name;
-    atexit(removeFolder);
+    gFolder = fuzzfolder::make("quorbel-fuzz-m3u");
     return 0;
 }
 

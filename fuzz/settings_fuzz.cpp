@@ -24,6 +24,7 @@
 #include "config/settings_file.h"
 #include "core/app_state.h"
 #include "core/settings_apply.h"
+#include "fuzz/fuzz_folder.h"
 
 namespace {
 
@@ -34,22 +35,6 @@ std::string readAll(const std::string& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-// Everything in the folder: the two files and any temporary file a write
-// left behind.
-void emptyFolder() {
-    if (DIR* d = opendir(gFolder.c_str())) {
-        while (dirent* e = readdir(d))
-            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-                unlink((gFolder + "/" + e->d_name).c_str());
-        closedir(d);
-    }
-}
-
-void removeFolder() {
-    emptyFolder();
-    rmdir(gFolder.c_str());
 }
 
 bool sameBrowser(const BrowserSettings& a, const BrowserSettings& b) {
@@ -81,14 +66,7 @@ void freeState(AppState* state) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Memory-backed when there is such a folder: the files change every run.
-    const char* tmp = getenv("TMPDIR");
-    struct stat st;
-    const std::string base = tmp && *tmp ? tmp : stat("/dev/shm", &st) == 0 ? "/dev/shm" : "/tmp";
-    std::string name = base + "/quorbel-fuzz-cfg-XXXXXX";
-    if (!mkdtemp(&name[0])) abort();
-    gFolder = name;
-    atexit(removeFolder);
+    gFolder = fuzzfolder::make("quorbel-fuzz-cfg");
     return 0;
 }
 
@@ -123,6 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     freeState(second);
     settingsFree(loaded);
     freeState(first);
-    emptyFolder();
+    fuzzfolder::empty();
     return 0;
 }
