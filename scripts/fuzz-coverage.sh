@@ -29,6 +29,7 @@ targets=(
   "settings:settings:config/settings_file.cpp config/settings_read.cpp config/settings_write.cpp"
   "console-line:console:console/console_args.cpp console/playlist_commands.cpp console/playlist_manager_commands.cpp"
   "hand-off:hand_off:input/hand_off_receive.cpp"
+  "web-message:web_message:pixlane/web/web_wire.cpp"
 )
 names=()
 for t in "${targets[@]}"; do names+=("fuzz-${t%%:*}"); done
