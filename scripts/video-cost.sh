@@ -37,11 +37,8 @@ ffmpeg -loglevel error -f lavfi -i "testsrc2=size=720x576:rate=25" \
   -f lavfi -i "sine=frequency=440:sample_rate=48000" -t "$length" \
   -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 128k "$clip"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+. "$here/scripts/private-xvfb.sh"
+start_private_xvfb "$work"
 cp -r "$here/qrbskin" "$work/"
 export QUORBEL_HOME="$work" QUORBEL_RUNTIME_DIR="$work/runtime" QUORBEL_VLC_ARGS="--aout=adummy"
 
