@@ -13,3 +13,13 @@ uint32_t pathHash(const char* path);
  *  to 32 bits, never 0): two paths with the same pathHash are told apart by
  *  it. */
 uint32_t pathCheck(const char* path);
+
+/** Both hashes of a path. */
+struct PathHashes {
+    uint32_t hash;   // pathHash
+    uint32_t check;  // pathCheck
+};
+
+/** pathHash and pathCheck in one pass over the bytes: the two chains of
+ *  multiplications overlap, so both cost about what one does. */
+PathHashes pathHashes(const char* path);

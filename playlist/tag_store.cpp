@@ -209,7 +209,8 @@ uint32_t nextKey(uint32_t key, uint32_t check) {
 // The key of path: the first on its probe line whose record is its own (or
 // no one's yet), or, with `make`, the first free one, given a record.
 uint32_t keyOf(TrackTagStore* s, const char* path, bool make) {
-    const uint32_t hash = pathHash(path), check = pathCheck(path);
+    const PathHashes hashes = pathHashes(path);
+    const uint32_t hash = hashes.hash, check = hashes.check;
     uint32_t key = hash;
     for (;;) {
         TrackTags* r = findRecord(s, key);
