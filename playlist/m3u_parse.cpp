@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/fs.h"
 #include "playlist/fs_model.h"
@@ -235,13 +236,31 @@ struct ParseRun {
     int added = 0;
     int index = 0;  // of the line, counted from the file's first
     bool stopped = false;
+    std::vector<PathHashes> hashes;  // of the lines of the batch that name tracks (hashAhead)
 
     ParseRun(PlaylistFile* f, PlaylistManager* m, Playlist* c, TrackTagStore* s, PlaylistLoad* l)
         : file(f), manager(m), current(c), store(s), load(l), hold{s} {}
 };
 
+// Hashes the batch's lines that may name tracks as they stand, before any
+// of them is added, and has the store fetch their places in its lookup
+// table: a table of a big library is larger than the cache, and its misses
+// then overlap instead of stalling each add in turn.
+void hashAhead(ParseRun* run) {
+    PlaylistFile* file = run->file;
+    if (!run->store || file->lineCount == 0) return;
+    run->hashes.resize(static_cast<size_t>(file->lineCount));
+    for (int k = 0; k < file->lineCount; ++k)
+        if (file->lines[k][0] != '#') run->hashes[k] = pathHashes(file->lines[k]);
+    tagStoreLock(run->store);
+    for (int k = 0; k < file->lineCount; ++k)
+        if (file->lines[k][0] != '#') _tagStorePrefetch(run->store, run->hashes[k].hash);
+    tagStoreUnlock(run->store);
+}
+
 // The file's lines now in file->lines. False once the load stops.
 bool parseLines(ParseRun* run) {
+    hashAhead(run);
     PlaylistFile* file = run->file;
     PlaylistManager* manager = run->manager;
     TrackTagStore* store = run->store;
@@ -312,7 +331,10 @@ bool parseLines(ParseRun* run) {
                 break;
             }
             hold.take(current);
-            int index = playlistAdd(current, path);
+            // A line taken as it stands was hashed ahead.
+            const bool hashed = path == line && static_cast<size_t>(k) < run->hashes.size();
+            int index = hashed ? playlistAddHashed(current, path, run->hashes[k])
+                               : playlistAdd(current, path);
             if (index < 0 && playlistLoadFull(load, current)) {
                 run->stopped = true;
                 break;
