@@ -237,25 +237,33 @@ struct ParseRun {
     int index = 0;  // of the line, counted from the file's first
     bool stopped = false;
     std::vector<PathHashes> hashes;  // of the lines of the batch that name tracks (hashAhead)
+    int prefetched = 0;              // lines up to here were prefetched (prefetchAhead)
 
     ParseRun(PlaylistFile* f, PlaylistManager* m, Playlist* c, TrackTagStore* s, PlaylistLoad* l)
         : file(f), manager(m), current(c), store(s), load(l), hold{s} {}
 };
 
 // Hashes the batch's lines that may name tracks as they stand, before any
-// of them is added, and has the store fetch their places in its lookup
-// table: a table of a big library is larger than the cache, and its misses
-// then overlap instead of stalling each add in turn.
+// of them is added (prefetchAhead uses them).
 void hashAhead(ParseRun* run) {
     PlaylistFile* file = run->file;
+    run->prefetched = 0;
     if (!run->store || file->lineCount == 0) return;
     run->hashes.resize(static_cast<size_t>(file->lineCount));
     for (int k = 0; k < file->lineCount; ++k)
         if (file->lines[k][0] != '#') run->hashes[k] = pathHashes(file->lines[k]);
-    tagStoreLock(run->store);
-    for (int k = 0; k < file->lineCount; ++k)
-        if (file->lines[k][0] != '#') _tagStorePrefetch(run->store, run->hashes[k].hash);
-    tagStoreUnlock(run->store);
+}
+
+// Under the store's lock, before the add of line k: has the store fetch the
+// places in its lookup table of the tracks a few lines further on. A big
+// library's table is larger than the cache; fetched this far ahead, its
+// misses overlap instead of stalling every add in turn.
+void prefetchAhead(ParseRun* run, int k) {
+    constexpr int kPrefetchLines = 64;
+    const int until = std::min(k + kPrefetchLines, static_cast<int>(run->hashes.size()));
+    for (int at = std::max(run->prefetched, k); at < until; ++at)
+        if (run->file->lines[at][0] != '#') _tagStorePrefetch(run->store, run->hashes[at].hash);
+    run->prefetched = std::max(run->prefetched, until);
 }
 
 // The file's lines now in file->lines. False once the load stops.
@@ -333,6 +341,7 @@ bool parseLines(ParseRun* run) {
             hold.take(current);
             // A line taken as it stands was hashed ahead.
             const bool hashed = path == line && static_cast<size_t>(k) < run->hashes.size();
+            if (hashed) prefetchAhead(run, k);
             int index = hashed ? playlistAddHashed(current, path, run->hashes[k])
                                : playlistAdd(current, path);
             if (index < 0 && playlistLoadFull(load, current)) {
