@@ -237,6 +237,7 @@ struct ParseRun {
     int index = 0;  // of the line, counted from the file's first
     bool stopped = false;
     std::vector<PathHashes> hashes;  // of the lines of the batch that name tracks (hashAhead)
+    PathHashRun hashRun;             // what the hashes of one line leave for the next
     int prefetched = 0;              // lines up to here were prefetched (prefetchAhead)
 
     ParseRun(PlaylistFile* f, PlaylistManager* m, Playlist* c, TrackTagStore* s, PlaylistLoad* l)
@@ -251,7 +252,8 @@ void hashAhead(ParseRun* run) {
     if (!run->store || file->lineCount == 0) return;
     run->hashes.resize(static_cast<size_t>(file->lineCount));
     for (int k = 0; k < file->lineCount; ++k)
-        if (file->lines[k][0] != '#') run->hashes[k] = pathHashes(file->lines[k]);
+        if (file->lines[k][0] != '#')
+            run->hashes[k] = pathHashesNext(&run->hashRun, file->lines[k]);
 }
 
 // Under the store's lock, before the add of line k: has the store fetch the

@@ -1,5 +1,8 @@
 #include "playlist/path_hash.h"
 
+#include <cstring>
+#include <new>
+
 namespace {
 
 constexpr uint32_t kHashSeed = 0x01000193u;
@@ -38,5 +41,39 @@ PathHashes pathHashes(const char* path) {
         h = (h ^ *p) * kHashPrime;
         c = (c ^ *p) * kCheckPrime;
     }
+    return {h, foldCheck(c)};
+}
+
+PathHashes pathHashesNext(PathHashRun* run, const char* path) {
+    if (!path) return {0, 1};
+    const size_t n = strlen(path);
+    if (run->checks.size() < n + 1) {  // resized last of the three
+        try {
+            run->last.resize(n + 1);
+            run->hashes.resize(n + 1);
+            run->checks.resize(n + 1);
+        } catch (const std::bad_alloc&) {
+            run->length = 0;
+            return pathHashes(path);
+        }
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(path);
+    unsigned char* last = run->last.data();
+    // The bytes shared with the last path; its states up to there hold.
+    const size_t most = n < run->length ? n : run->length;
+    size_t same = 0;
+    while (same < most && bytes[same] == last[same]) ++same;
+    uint32_t h = same ? run->hashes[same] : kHashSeed;
+    uint64_t c = same ? run->checks[same] : kCheckSeed;
+    uint32_t* hashes = run->hashes.data();
+    uint64_t* checks = run->checks.data();
+    for (size_t i = same; i < n; ++i) {
+        h = (h ^ bytes[i]) * kHashPrime;
+        c = (c ^ bytes[i]) * kCheckPrime;
+        last[i] = bytes[i];
+        hashes[i + 1] = h;
+        checks[i + 1] = c;
+    }
+    run->length = n;
     return {h, foldCheck(c)};
 }

@@ -1,7 +1,9 @@
 // The 32-bit hash that names a track path everywhere in the program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 /** FNV-1a steps over the bytes of a NUL-terminated string, seeded with the
  *  FNV prime 0x01000193 (not the usual offset basis: stored hashes depend on
@@ -23,3 +25,18 @@ struct PathHashes {
 /** pathHash and pathCheck in one pass over the bytes: the two chains of
  *  multiplications overlap, so both cost about what one does. */
 PathHashes pathHashes(const char* path);
+
+/** Hashes paths one after another, as a playlist's lines come: the bytes a
+ *  path shares with the start of the one before it are not hashed again
+ *  (tracks of one folder follow each other). Keeps its own copy of the
+ *  last path's bytes, so the caller's buffer may change between calls. */
+struct PathHashRun {
+    size_t length = 0;                // of the last path
+    std::vector<unsigned char> last;  // its bytes
+    std::vector<uint32_t> hashes;     // [i]: pathHash's state after its first i bytes
+    std::vector<uint64_t> checks;     // [i]: pathCheck's state after its first i bytes
+};
+
+/** pathHashes(path), reusing what run holds of the path before. Out of
+ *  memory, the path is hashed whole and the run starts afresh. */
+PathHashes pathHashesNext(PathHashRun* run, const char* path);

@@ -46,6 +46,40 @@ TEST(PathHash, FixedSeedValues) {
     EXPECT_EQ(pathHash(nullptr), 0u);
 }
 
+// The one-pass and the run hashers give what the two hashes give one by
+// one, whatever the path shares with the one before it.
+TEST(PathHash, OnePassAndRunMatchTheHashesOneByOne) {
+    const std::string longPath = "/music/" + std::string(300, 'x') + ".flac";
+    const char* paths[] = {"/music/Artist/Album/01 One.mp3",
+                           "/music/Artist/Album/02 Two.mp3",  // shares its folder
+                           "/music/Artist/Album",             // the start of the one before
+                           "/music/Artist/Album",             // the same again
+                           "/music/Artist/Album/03 Three.mp3",
+                           "",
+                           "relative.ogg",
+                           longPath.c_str(),  // longer than any before
+                           "/music/n032789.mp3",
+                           "/music/n629192.mp3"};  // same pathHash as the one before
+    PathHashRun run;
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        const PathHashes one = pathHashes(path), next = pathHashesNext(&run, path);
+        EXPECT_EQ(one.hash, pathHash(path));
+        EXPECT_EQ(one.check, pathCheck(path));
+        EXPECT_EQ(next.hash, one.hash);
+        EXPECT_EQ(next.check, one.check);
+    }
+    EXPECT_NE(pathCheck(paths[8]), pathCheck(paths[9]));
+    // A buffer whose bytes changed (the next batch of a file) is hashed
+    // from its new bytes.
+    char line[] = "/music/a.mp3";
+    pathHashesNext(&run, line);
+    line[7] = 'b';
+    EXPECT_EQ(pathHashesNext(&run, line).hash, pathHash("/music/b.mp3"));
+    EXPECT_EQ(pathHashes(nullptr).hash, 0u);
+    EXPECT_EQ(pathHashesNext(&run, nullptr).hash, 0u);
+}
+
 TEST(Playlist, AddGetAndTitleRules) {
     Playlist* p = playlistNew("mix");
     ASSERT_NE(p, nullptr);
