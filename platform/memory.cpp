@@ -1,6 +1,10 @@
 // The heap's shape: few malloc arenas, and free memory handed back after large
 // transient work, so that resident memory follows what is in use.
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 #include <cstdlib>
 
@@ -22,5 +26,18 @@ void platMemoryLimitArenas() {
 void platMemoryTrim() {
 #ifdef __GLIBC__
     malloc_trim(0);
+#endif
+}
+
+void platMemoryPrefault(void* p, size_t n) {
+#ifdef MADV_POPULATE_WRITE
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    // madvise takes whole pages: the partial ones at either end fault as usual.
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + n) & ~(page - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)n;
 #endif
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -198,3 +199,8 @@ void platMemoryLimitArenas();
 /** Hands the heap's free memory back to the system; for the end of large,
  *  short-lived work (a 3D scene, a big load). Takes a few milliseconds. */
 void platMemoryTrim();
+/** Has the system map the pages inside [p, p + n) at once, as they are about
+ *  to be written: one call instead of a page fault for each 4 KB, which a
+ *  big load would otherwise pay tens of thousands of times. Pages already
+ *  there stay as they are; a hint, nothing happens where it is refused. */
+void platMemoryPrefault(void* p, size_t n);

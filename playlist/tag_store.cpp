@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/platform.h"
 #include "playlist/path_hash.h"
 
 // The per-track memory goal counts on this.
@@ -33,6 +34,10 @@ bool tableGrow(TrackTagStore* s) {
 bool tableResize(TrackTagStore* s, uint32_t size) {
     auto* table = static_cast<TrackTagStore::Bucket*>(calloc(size, sizeof(TrackTagStore::Bucket)));
     if (!table) return false;
+    // Its pages are mapped at once: else the adds that fill it fault on them
+    // one by one, and the places fetched ahead of them (_tagStorePrefetch)
+    // on pages not mapped yet are not fetched at all.
+    platMemoryPrefault(table, size_t{size} * sizeof(TrackTagStore::Bucket));
     uint32_t mask = size - 1;
     if (s->table) {
         for (uint32_t i = 0; i <= s->tableMask; ++i) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/platform.h"
+
 namespace {
 constexpr size_t kChunk = 256 * 1024;
 }
@@ -15,6 +17,9 @@ char* arenaTake(TextArena* a, size_t n, size_t align) {
         const size_t size = big ? n : kChunk;
         char* chunk = static_cast<char*>(malloc(size));
         if (!chunk) return nullptr;
+        // A chunk is filled soon after it is taken: its pages are mapped in
+        // one go.
+        platMemoryPrefault(chunk, size);
         try {
             a->chunks.push_back(chunk);
         } catch (const std::bad_alloc&) {
