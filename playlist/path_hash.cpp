@@ -34,18 +34,19 @@ uint32_t pathCheck(const char* path) {
 }
 
 PathHashes pathHashes(const char* path) {
-    if (!path) return {0, 1};
+    if (!path) return {0, 1, 0};
     uint32_t h = kHashSeed;
     uint64_t c = kCheckSeed;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(path); *p; ++p) {
+    const auto* p = reinterpret_cast<const unsigned char*>(path);
+    for (; *p; ++p) {
         h = (h ^ *p) * kHashPrime;
         c = (c ^ *p) * kCheckPrime;
     }
-    return {h, foldCheck(c)};
+    return {h, foldCheck(c), static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(path))};
 }
 
 PathHashes pathHashesNext(PathHashRun* run, const char* path) {
-    if (!path) return {0, 1};
+    if (!path) return {0, 1, 0};
     const size_t n = strlen(path);
     if (run->checks.size() < n + 1) {  // resized last of the three
         try {
@@ -75,5 +76,5 @@ PathHashes pathHashesNext(PathHashRun* run, const char* path) {
         checks[i + 1] = c;
     }
     run->length = n;
-    return {h, foldCheck(c)};
+    return {h, foldCheck(c), n};
 }

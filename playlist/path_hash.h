@@ -16,10 +16,11 @@ uint32_t pathHash(const char* path);
  *  it. */
 uint32_t pathCheck(const char* path);
 
-/** Both hashes of a path. */
+/** Both hashes of a path, and its length, which they measure on the way. */
 struct PathHashes {
     uint32_t hash;   // pathHash
     uint32_t check;  // pathCheck
+    size_t length;   // strlen
 };
 
 /** pathHash and pathCheck in one pass over the bytes: the two chains of

@@ -127,7 +127,7 @@ namespace {
 
 int add(Playlist* playlist, const char* path, const PathHashes* hashes) {
     if (!playlist || !path || !*path) return -1;
-    size_t n = strlen(path);
+    const size_t n = hashes ? hashes->length : strlen(path);
     if (n >= kPathMax) return -1;
     Guard g(playlist->lock);
     if (!countUp(playlist)) return -1;

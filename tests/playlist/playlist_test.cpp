@@ -1,6 +1,7 @@
 // Playlists and the playlist manager.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -66,8 +67,10 @@ TEST(PathHash, OnePassAndRunMatchTheHashesOneByOne) {
         const PathHashes one = pathHashes(path), next = pathHashesNext(&run, path);
         EXPECT_EQ(one.hash, pathHash(path));
         EXPECT_EQ(one.check, pathCheck(path));
+        EXPECT_EQ(one.length, strlen(path));
         EXPECT_EQ(next.hash, one.hash);
         EXPECT_EQ(next.check, one.check);
+        EXPECT_EQ(next.length, one.length);
     }
     EXPECT_NE(pathCheck(paths[8]), pathCheck(paths[9]));
     // A buffer whose bytes changed (the next batch of a file) is hashed
