@@ -41,3 +41,25 @@ void platMemoryPrefault(void* p, size_t n) {
     (void)n;
 #endif
 }
+
+void* platMemoryHugeBlock() {
+    // Twice the size, then the aligned block in it is kept and the rest
+    // given back: the system only backs aligned 2 MB with a huge page.
+    void* raw = mmap(nullptr, 2 * kPlatHugeBlock, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t block = (start + kPlatHugeBlock - 1) & ~(kPlatHugeBlock - 1);
+    const uintptr_t end = start + 2 * kPlatHugeBlock;
+    if (block > start) munmap(raw, block - start);
+    if (end > block + kPlatHugeBlock)
+        munmap(reinterpret_cast<void*>(block + kPlatHugeBlock), end - block - kPlatHugeBlock);
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void*>(block), kPlatHugeBlock, MADV_HUGEPAGE);  // a hint
+#endif
+    return reinterpret_cast<void*>(block);
+}
+
+void platMemoryHugeFree(void* block) {
+    if (block) munmap(block, kPlatHugeBlock);
+}

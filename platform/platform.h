@@ -204,3 +204,12 @@ void platMemoryTrim();
  *  big load would otherwise pay tens of thousands of times. Pages already
  *  there stay as they are; a hint, nothing happens where it is refused. */
 void platMemoryPrefault(void* p, size_t n);
+/** Size and alignment of the blocks below: one huge page of the system. */
+constexpr size_t kPlatHugeBlock = 2 * 1024 * 1024;
+/** A zeroed block of kPlatHugeBlock bytes at a multiple of its size, mapped
+ *  from the system and asked to be backed by one huge page: one page fault
+ *  and one page for 2 MB instead of 512 of each. Null when the system has no
+ *  memory; without huge pages it is an ordinary block. */
+void* platMemoryHugeBlock();
+/** Gives a block of platMemoryHugeBlock back to the system. */
+void platMemoryHugeFree(void* block);

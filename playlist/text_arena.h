@@ -2,6 +2,12 @@
 // of 100,000 tracks costs a few allocations instead of one (and one
 // allocation header) per text. Blocks are never freed alone; the arena frees
 // them all at once. Not locked: its owner's lock covers it.
+//
+// The chunks of every arena come from one pool of huge pages (2 MB, eight
+// chunks each), so that a big library's tens of megabytes cost a page fault
+// per 2 MB, not per 4 KB. The pool has a lock of its own, taken last and
+// only inside arenaTake and arenaRelease; a huge page all of whose chunks
+// are given back goes back to the system.
 #pragma once
 
 #include <cstddef>
@@ -18,3 +24,6 @@ struct TextArena {
 char* arenaTake(TextArena* arena, size_t n, size_t align = 1);
 /** Frees every block; the arena is empty again. */
 void arenaRelease(TextArena* arena);
+/** Bytes the pool holds from the system (whole huge pages, used or not):
+ *  memory the allocator's own counts do not show. */
+size_t arenaPoolBytes();
