@@ -42,7 +42,7 @@ void platMemoryPrefault(void* p, size_t n) {
 #endif
 }
 
-void* platMemoryHugeBlock() {
+void* platMemoryHugeBlock(bool hugePage) {
     // Twice the size, then the aligned block in it is kept and the rest
     // given back: the system only backs aligned 2 MB with a huge page.
     void* raw = mmap(nullptr, 2 * kPlatHugeBlock, PROT_READ | PROT_WRITE,
@@ -55,7 +55,7 @@ void* platMemoryHugeBlock() {
     if (end > block + kPlatHugeBlock)
         munmap(reinterpret_cast<void*>(block + kPlatHugeBlock), end - block - kPlatHugeBlock);
 #ifdef MADV_HUGEPAGE
-    madvise(reinterpret_cast<void*>(block), kPlatHugeBlock, MADV_HUGEPAGE);  // a hint
+    if (hugePage) madvise(reinterpret_cast<void*>(block), kPlatHugeBlock, MADV_HUGEPAGE);  // a hint
 #endif
     return reinterpret_cast<void*>(block);
 }

@@ -207,9 +207,10 @@ void platMemoryPrefault(void* p, size_t n);
 /** Size and alignment of the blocks below: one huge page of the system. */
 constexpr size_t kPlatHugeBlock = 2 * 1024 * 1024;
 /** A zeroed block of kPlatHugeBlock bytes at a multiple of its size, mapped
- *  from the system and asked to be backed by one huge page: one page fault
- *  and one page for 2 MB instead of 512 of each. Null when the system has no
- *  memory; without huge pages it is an ordinary block. */
-void* platMemoryHugeBlock();
+ *  from the system. With hugePage it is asked to be backed by one huge page:
+ *  one page fault and one page for 2 MB instead of 512 of each; without, or
+ *  where the system has none, it has ordinary pages. Null when the system
+ *  has no memory. */
+void* platMemoryHugeBlock(bool hugePage);
 /** Gives a block of platMemoryHugeBlock back to the system. */
 void platMemoryHugeFree(void* block);

@@ -11,6 +11,12 @@ namespace {
 
 constexpr size_t kChunk = 256 * 1024;
 constexpr int kChunksPerPage = static_cast<int>(kPlatHugeBlock / kChunk);
+// Huge pages for the pool's first 64 MB only. On the virtual machines we
+// measure on, a fresh huge page beyond the first few tens of MB costs more
+// than the 512 faults it saves: a library of 1,000,000 tracks (340 MB) was
+// loaded in 1.05 to 1.35 s with huge pages throughout, in 0.65 to 0.85 s
+// without, while 100,000 tracks load a quarter faster with them.
+constexpr size_t kHugePagesMax = 64u << 20;
 static_assert(kChunksPerPage == 8, "a page's chunks fit the bits of `used`");
 
 struct HugePage {
@@ -40,7 +46,8 @@ char* chunkTake() {
         page.used = static_cast<uint8_t>(page.used | (1u << i));
         return page.base + static_cast<size_t>(i) * kChunk;
     }
-    auto* base = static_cast<char*>(platMemoryHugeBlock());
+    const bool huge = p.pages.size() * kPlatHugeBlock < kHugePagesMax;
+    auto* base = static_cast<char*>(platMemoryHugeBlock(huge));
     if (!base) return nullptr;
     try {
         p.pages.push_back({base, 1});

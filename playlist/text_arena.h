@@ -3,11 +3,12 @@
 // allocation header) per text. Blocks are never freed alone; the arena frees
 // them all at once. Not locked: its owner's lock covers it.
 //
-// The chunks of every arena come from one pool of huge pages (2 MB, eight
-// chunks each), so that a big library's tens of megabytes cost a page fault
-// per 2 MB, not per 4 KB. The pool has a lock of its own, taken last and
-// only inside arenaTake and arenaRelease; a huge page all of whose chunks
-// are given back goes back to the system.
+// The chunks of every arena come from one pool of 2 MB blocks of eight
+// chunks each, the first 64 MB of them huge pages (text_arena.cpp says why
+// no more), so that a big library's memory costs a page fault per 2 MB, not
+// per 4 KB. The pool has a lock of its own, taken last and only inside
+// arenaTake and arenaRelease; a block all of whose chunks are given back
+// goes back to the system.
 #pragma once
 
 #include <cstddef>
