@@ -268,9 +268,21 @@ void hashAhead(ParseRun* run) {
     run->prefetched = 0;
     if (!run->store || file->lineCount == 0) return;
     run->hashes.resize(static_cast<size_t>(file->lineCount));
-    for (int k = 0; k < file->lineCount; ++k)
-        if (file->lines[k][0] != '#')
-            run->hashes[k] = pathHashesNext(&run->hashRun, file->lines[k]);
+    // Two track lines at a time (pathHashesNextTwo).
+    int waiting = -1;  // a track line waiting for the next one
+    for (int k = 0; k < file->lineCount; ++k) {
+        if (file->lines[k][0] == '#') continue;
+        if (waiting < 0) {
+            waiting = k;
+            continue;
+        }
+        PathHashes two[2];
+        pathHashesNextTwo(&run->hashRun, file->lines[waiting], file->lines[k], two);
+        run->hashes[waiting] = two[0];
+        run->hashes[k] = two[1];
+        waiting = -1;
+    }
+    if (waiting >= 0) run->hashes[waiting] = pathHashesNext(&run->hashRun, file->lines[waiting]);
 }
 
 // Under the store's lock, before the add of line k: has the store fetch the

@@ -41,3 +41,8 @@ struct PathHashRun {
 /** pathHashes(path), reusing what run holds of the path before. Out of
  *  memory, the path is hashed whole and the run starts afresh. */
 PathHashes pathHashesNext(PathHashRun* run, const char* path);
+/** pathHashesNext of first, then of second, in one pass over both: the
+ *  hashing of a path waits on each byte for the step before it, and two
+ *  paths hashed side by side take about the time of one. Both reuse what
+ *  run holds of the path before first. */
+void pathHashesNextTwo(PathHashRun* run, const char* first, const char* second, PathHashes out[2]);

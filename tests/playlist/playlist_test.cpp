@@ -73,6 +73,26 @@ TEST(PathHash, OnePassAndRunMatchTheHashesOneByOne) {
         EXPECT_EQ(next.length, one.length);
     }
     EXPECT_NE(pathCheck(paths[8]), pathCheck(paths[9]));
+    // Two at a time, in every pairing of the list, after one path or two.
+    const size_t count = sizeof paths / sizeof paths[0];
+    for (size_t start = 0; start < 2; ++start) {
+        PathHashRun pairs;
+        if (start) pathHashesNext(&pairs, paths[0]);
+        for (size_t i = start; i + 1 < count; i += 2) {
+            PathHashes two[2];
+            pathHashesNextTwo(&pairs, paths[i], paths[i + 1], two);
+            for (size_t k = 0; k < 2; ++k) {
+                SCOPED_TRACE(paths[i + k]);
+                const PathHashes one = pathHashes(paths[i + k]);
+                EXPECT_EQ(two[k].hash, one.hash);
+                EXPECT_EQ(two[k].check, one.check);
+                EXPECT_EQ(two[k].length, one.length);
+            }
+        }
+        // The run goes on from the second of the last two.
+        EXPECT_EQ(pathHashesNext(&pairs, "/music/Artist/Album/04 Four.mp3").hash,
+                  pathHash("/music/Artist/Album/04 Four.mp3"));
+    }
     // A buffer whose bytes changed (the next batch of a file) is hashed
     // from its new bytes.
     char line[] = "/music/a.mp3";
