@@ -1,11 +1,11 @@
 // The heap's shape: few malloc arenas, and free memory handed back after large
-// transient work, so that resident memory follows what is in use.
+// transient work, so that resident memory follows what is in use; and memory
+// a big load fills mapped in few steps (pages at once, huge pages).
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
-
 #include <cstdlib>
 
 #include "platform/platform.h"

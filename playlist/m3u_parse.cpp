@@ -334,11 +334,11 @@ bool parseLines(ParseRun* run) {
         const bool described = info->pending;
         info->pending = false;
         if (!described) info->title[0] = info->artist[0] = info->length[0] = '\0';
-        // Relative lines name files beside this playlist file.
         // A line hashed ahead knows its length.
         const bool hashedAhead = static_cast<size_t>(k) < run->hashes.size();
         const size_t lineLength = hashedAhead ? run->hashes[k].length : strlen(line);
         const bool locator = isLocator(line);
+        // Relative lines name files beside this playlist file.
         std::string resolved;
         const char* path = line;
         size_t pathLength = lineLength;
