@@ -175,11 +175,27 @@ void saveLibrary(AppState* state, const LibraryRestore& restored) {
         }
         case kLibraryReadOnly:
             break;  // said at start
-        case kLibraryUnfinished:
-            std::fprintf(stderr,
-                         "quorbel: the library was not read to its end; %s keeps its content\n",
-                         file);
+        case kLibraryUnfinished: {
+            // What the user added while it was read goes at the file's end.
+            const int added = librarySaveNoted(manager, store, file, &error);
+            if (added > 0) {
+                std::fprintf(stderr,
+                             "quorbel: the library was not read to its end; %s keeps its "
+                             "content, and the %d track%s added meanwhile %s added at its end\n",
+                             file, added, textPlural(added), added == 1 ? "was" : "were");
+            } else if (added == 0) {
+                std::fprintf(stderr,
+                             "quorbel: the library was not read to its end; %s keeps its content\n",
+                             file);
+            } else {
+                std::fprintf(stderr,
+                             "quorbel: the library was not read to its end, and the tracks added "
+                             "meanwhile could not be added to %s (%s): it keeps its content\n",
+                             file, std::strerror(error));
+                if (added == kLibrarySaveFailed) ++state->saveFailures;
+            }
             break;
+        }
     }
 }
 
