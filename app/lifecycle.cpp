@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "core/actions.h"
 #include "core/app_load.h"
+#include "core/background_job.h"
 #include "core/blanking.h"
 #include "core/main_loop.h"
 #include "core/pages.h"
@@ -229,6 +230,10 @@ void stopRunning(AppState* state, const LibraryRestore& library) {
     webPanelStop(state);
     killFrameTimer(state);
     if (kHookGetState()) kHookUninstall();
+    // A job still running (a quit is pending: it stops at its next check)
+    // ends before the library it fills is saved and the player it drives
+    // stops.
+    backgroundJobsStop(state);
     saveLibrary(state, library);
     playerStopForExit(state);
     inputThreadsStop(state);
