@@ -98,30 +98,35 @@ int appendToFile(const char* path, const std::string& text, int* error) {
                                                             : kLibrarySaveFailed;
     }
     bool ok = true;
+    // The first step that fails gives the error; the later ones are skipped.
+    auto step = [&](bool done, int why) {
+        if (ok && !done) {
+            *error = why;
+            ok = false;
+        }
+        return ok;
+    };
     const int in = open(path, O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        *error = errno;
-        ok = false;
-    }
+    step(in >= 0, errno);
     std::string chunk(1 << 20, '\0');
     char last = '\n';
     while (ok) {
         const ssize_t n = read(in, &chunk[0], chunk.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            if (n < 0) *error = errno, ok = false;
+            step(n == 0, errno);
             break;
         }
         last = chunk[static_cast<size_t>(n) - 1];
-        if (!fsWriteAll(save.fd, chunk.substr(0, static_cast<size_t>(n))))
-            *error = errno, ok = false;
+        step(fsWriteAll(save.fd, chunk.substr(0, static_cast<size_t>(n))), errno);
     }
     if (in >= 0) close(in);
     // The file's last line may lack its line end.
-    if (ok && !fsWriteAll(save.fd, (last == '\n' ? "" : "\r\n") + text)) *error = errno, ok = false;
-    if (ok && fsync(save.fd) != 0) *error = errno, ok = false;
-    if (close(save.fd) != 0 && ok) *error = errno, ok = false;
-    if (!fsReplaceFinish(&save, ok) && ok) *error = save.error, ok = false;
+    if (ok) step(fsWriteAll(save.fd, (last == '\n' ? "" : "\r\n") + text), errno);
+    if (ok) step(fsync(save.fd) == 0, errno);
+    step(close(save.fd) == 0, errno);
+    const bool placed = fsReplaceFinish(&save, ok);
+    step(placed, save.error);
     return ok ? 0 : kLibrarySaveFailed;
 }
 
