@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <libwebsockets.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -310,7 +311,11 @@ TEST_F(WebServerFilmTest, AFilmGoesLossyAndComesAgainExactlyWhenItStops) {
     int moving = 0;
     for (const auto& m : c.messages) moving += !m.empty() && m[0] == kWebMsgMoving ? 1 : 0;
     EXPECT_GE(moving, 1) << "changes that keep coming are coded lossy";
-    EXPECT_EQ(c.messages.back()[0], kWebMsgPicture);
+    // A heartbeat may follow on a slow machine; the last picture is exact.
+    auto last = std::find_if(c.messages.rbegin(), c.messages.rend(),
+                             [](const auto& m) { return !m.empty() && m[0] != kWebMsgHeartbeat; });
+    ASSERT_NE(last, c.messages.rend());
+    EXPECT_EQ((*last)[0], kWebMsgPicture);
 }
 
 TEST_F(WebServerTest, ABrowserThatReadsNothingHoldsUpNeitherThePresenterNorTheOthers) {
