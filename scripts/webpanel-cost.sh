@@ -8,12 +8,14 @@
 #
 #   scripts/webpanel-cost.sh [program] [seconds]
 #
-# program defaults to build/quorbel, seconds (each measuring window) to 20.
+# program defaults to build/quorbel, seconds (each measuring window) to 10:
+# the three windows must end before the player stops decoding the generated
+# film, about 45 s after it starts.
 # The player runs without a display in a temporary folder, on a free port.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 prog=$(realpath "${1:-$here/build/quorbel}")
-secs=${2:-20}
+secs=${2:-10}
 [ -x "$prog" ] || { echo "no program at $prog (make build first)" >&2; exit 1; }
 for tool in ffmpeg node npm /usr/bin/chromium; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
@@ -35,7 +37,7 @@ mkdir -p "$work/qrbskin/data" "$work/runtime"
 chmod 700 "$work/runtime"
 ln -s "$here/qrbskin/GlassLite320" "$work/qrbskin/GlassLite320"
 # A film that changes every pixel of every frame, longer than the measuring.
-ffmpeg -loglevel error -f lavfi -i "mandelbrot=size=320x240:rate=25" -t $((secs * 3 + 20)) \
+ffmpeg -loglevel error -f lavfi -i "mandelbrot=size=320x240:rate=25" -t $((secs * 4 + 40)) \
   -pix_fmt yuv420p "$work/film.mp4"
 
 env -u DISPLAY QUORBEL_HOME="$work" QUORBEL_RUNTIME_DIR="$work/runtime" \
