@@ -39,7 +39,6 @@ uint32_t getU32(const uint8_t* p) {
 constexpr int kChunk = 64;
 
 struct ChunkCodes {
-    uint32_t line[kChunk + 9];  // [0] the pixel before the chunk, then its pixels
     uint32_t code[kChunk + 8];  // little endian, the first `length` bytes count
     uint32_t length[kChunk + 8];
     uint32_t slot[kChunk + 8];
@@ -56,15 +55,24 @@ constexpr int kLanes = 8;
 // Fills codes for the n pixels (1..kChunk) at row, coming after `before`.
 __attribute__((target_clones("avx2", "default"))) void chunkCodes(const uint32_t* row, int n,
                                                                   uint32_t before, ChunkCodes* c) {
-    c->line[0] = before;
-    std::memcpy(c->line + 1, row, static_cast<size_t>(n) * 4);
     uint64_t repeats = 0;
     for (int i = 0; i < n; i += kLanes) {
+        // The pixels and the ones before them straight from the row; the
+        // first lanes of the chunk and its last pixels (short of eight)
+        // through a copy, never reading past the row.
         Lanes px, prev;
-        std::memcpy(&px, c->line + 1 + i, sizeof px);
+        if (i > 0 && i + kLanes <= n) {
+            std::memcpy(&px, row + i, sizeof px);
+            std::memcpy(&prev, row + i - 1, sizeof prev);
+        } else {
+            uint32_t part[kLanes + 1] = {};
+            part[0] = i > 0 ? row[i - 1] : before;
+            std::memcpy(part + 1, row + i, static_cast<size_t>(std::min(kLanes, n - i)) * 4);
+            std::memcpy(&px, part + 1, sizeof px);
+            std::memcpy(&prev, part, sizeof prev);
+        }
         px &= 0xFFFFFF;
-        std::memcpy(c->line + 1 + i, &px, sizeof px);
-        std::memcpy(&prev, c->line + i, sizeof prev);
+        prev &= 0xFFFFFF;
         const LaneMasks same = px == prev;
         unsigned bits = 0;
         for (int k = 0; k < kLanes; ++k) bits |= static_cast<unsigned>(same[k] & 1) << k;
@@ -177,7 +185,7 @@ size_t webPictureEncode(const Frame* frame, WebRect r, uint8_t* out) {
         for (int x0 = 0; x0 < r.w; x0 += kChunk) {
             const int n = std::min(kChunk, r.w - x0);
             chunkCodes(row + x0, n, prev, &c);
-            prev = c.line[n];
+            prev = row[x0 + n - 1] & 0xFFFFFFu;
             const uint64_t all = n == kChunk ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
             uint64_t coded = ~c.repeats & all;
             int next = 0;  // the first pixel not yet in the stream
@@ -193,7 +201,7 @@ size_t webPictureEncode(const Frame* frame, WebRect r, uint8_t* out) {
                 // A colour in the table goes as its slot; every coded colour
                 // goes into the table. Stored whole, counted by length (the
                 // buffer holds four bytes a pixel).
-                const uint32_t px = c.line[i + 1], slot = c.slot[i];
+                const uint32_t px = row[x0 + i] & 0xFFFFFFu, slot = c.slot[i];
                 const bool seen = table[slot] == px;
                 table[slot] = px;
                 putU32(p, seen ? kOpIndex | slot : c.code[i]);
