@@ -15,7 +15,11 @@ struct RideScene {
     RideMesh mesh;  // the rails, ties and supports; made with the first start, freed with the track
     uint32_t groundTexture;
     uint8_t groundTexels[32 * 32 * 3];
-    uint32_t context;  // offscreenContextId the texture belongs to
+    // The track's vertices and quads in buffer objects of the context, made
+    // at the start: the renderer then takes them from there, instead of
+    // copying the arrays over at every draw. 0: drawn from the arrays.
+    uint32_t trackBuffers[2];
+    uint32_t context;  // offscreenContextId the texture and buffers belong to
     RideTrain train;
 };
 
@@ -29,5 +33,5 @@ void rideGlDraw(RideScene* scene);
 /** Whether a sphere at `centre`, taken through the modelview matrix `m`
  *  (column-major, turning and moving only), reaches into the ride's view. */
 bool rideSphereInView(const float m[16], const float centre[3], float radius);
-/** Deletes the texture. */
+/** Deletes the texture and the track's buffers. */
 void rideGlStop(RideScene* scene);

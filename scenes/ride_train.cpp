@@ -164,9 +164,15 @@ void addQuads(Indices* out, int first, int quads) {
         addQuad(out, first + 4 * q, first + 4 * q + 1, first + 4 * q + 2, first + 4 * q + 3);
 }
 
-// Closes the draw that began at `first`, over the vertices low..high.
-TrainDraw drawSince(const Indices& list, int first, int low, int high) {
-    return {first, list.count - first, static_cast<uint16_t>(low), static_cast<uint16_t>(high)};
+// Closes the draw that began at `first`, over the vertices it takes.
+TrainDraw drawSince(const Indices& list, int first) {
+    TrainDraw draw = {first, list.count - first, 0xFFFF, 0};
+    for (int i = first; i < list.count; ++i) {
+        draw.low = list.at[i] < draw.low ? list.at[i] : draw.low;
+        draw.high = list.at[i] > draw.high ? list.at[i] : draw.high;
+    }
+    if (draw.count == 0) draw.low = 0;
+    return draw;
 }
 
 void transform(const Matrix& m, const RideVertex* in, RideVertex* out, int count) {
@@ -192,18 +198,9 @@ void rideTrainBuild(RideTrain* train) {
         body(&train->local[trainBodyFirst(car)]);
         platform(&train->local[trainPlatformFirst(car)]);
     }
-
-    Indices lines = {train->lines, 0};
-    addSpokes(&lines, 0);
-    train->lineDraws[kTrainBlue] = drawSince(lines, 0, 0, trainRunningFirst(1) - 1);
-    for (int car = 1; car < kTrainCars; ++car) addSpokes(&lines, car);
-    train->lineDraws[kTrainRed] =
-        drawSince(lines, train->lineDraws[kTrainBlue].count, trainRunningFirst(1),
-                  trainRunningFirst(kTrainCars) - 1);
-    train->lineDraws[kTrainWhite] = {lines.count, 0, 0, 0};
     const int slices[kTrainCars] = {kTrainWheelSlices, kTrainWheelSlices, kTrainWheelSlices,
                                     kTrainWheelSlices};
-    for (int& laid : train->slices) laid = 0;
+    for (int& laid : train->slices) laid = -1;
     rideTrainSetSlices(train, slices);
 }
 
@@ -212,24 +209,34 @@ void rideTrainSetSlices(RideTrain* train, const int slices[kTrainCars]) {
     for (int car = 0; car < kTrainCars; ++car) same = same && train->slices[car] == slices[car];
     if (same) return;
     for (int car = 0; car < kTrainCars; ++car) train->slices[car] = slices[car];
+    Indices lines = {train->lines, 0};
+    if (slices[0] > 0) addSpokes(&lines, 0);
+    train->lineDraws[kTrainBlue] = drawSince(lines, 0);
+    const int redLines = lines.count;
+    for (int car = 1; car < kTrainCars; ++car)
+        if (slices[car] > 0) addSpokes(&lines, car);
+    train->lineDraws[kTrainRed] = drawSince(lines, redLines);
+    train->lineDraws[kTrainWhite] = {lines.count, 0, 0, 0};
+
     Indices tris = {train->triangles, 0};
-    addRunningTriangles(&tris, 0, slices[0]);
-    train->triangleDraws[kTrainBlue] = drawSince(tris, 0, 0, trainRunningFirst(1) - 1);
+    if (slices[0] > 0) addRunningTriangles(&tris, 0, slices[0]);
+    train->triangleDraws[kTrainBlue] = drawSince(tris, 0);
     // The last car has no body.
     const int red = tris.count;
-    for (int car = 1; car < kTrainCars; ++car) addRunningTriangles(&tris, car, slices[car]);
-    for (int car = 0; car + 1 < kTrainCars; ++car) addQuads(&tris, trainBodyFirst(car), 4);
-    train->triangleDraws[kTrainRed] =
-        drawSince(tris, red, trainRunningFirst(1), trainBodyFirst(kTrainCars - 1) - 1);
+    for (int car = 1; car < kTrainCars; ++car)
+        if (slices[car] > 0) addRunningTriangles(&tris, car, slices[car]);
+    for (int car = 0; car + 1 < kTrainCars; ++car)
+        if (slices[car] > 0) addQuads(&tris, trainBodyFirst(car), 4);
+    train->triangleDraws[kTrainRed] = drawSince(tris, red);
     const int white = tris.count;
-    for (int car = 0; car < kTrainCars; ++car) addQuads(&tris, trainPlatformFirst(car), 1);
-    train->triangleDraws[kTrainWhite] =
-        drawSince(tris, white, trainPlatformFirst(0), kTrainVertices - 1);
+    for (int car = 0; car < kTrainCars; ++car)
+        if (slices[car] > 0) addQuads(&tris, trainPlatformFirst(car), 1);
+    train->triangleDraws[kTrainWhite] = drawSince(tris, white);
 }
 
 int rideTrainWheelSlices(float radiusPixels) {
     // A rim of n slices strays r (1 - cos(pi / n)) inside the circle.
-    for (int slices = kTrainWheelSlices / 4; slices < kTrainWheelSlices; slices *= 2) {
+    for (int slices = kTrainFewestSlices; slices < kTrainWheelSlices; slices *= 2) {
         if (radiusPixels * (1 - std::cos(kPi / slices)) <= kTrainRimStray) return slices;
     }
     return kTrainWheelSlices;
@@ -245,7 +252,7 @@ void rideTrainCars(const Ride* ride, const Track* track, float cars[kTrainCars])
     cars[3] = behind < 0 ? behind + c : behind;
 }
 
-void rideTrainPlace(RideTrain* train, const Track* track, const float cars[kTrainCars]) {
+void rideTrainLocate(RideTrain* train, const Track* track, const float cars[kTrainCars]) {
     const float toDegrees = static_cast<float>(180.0 / kPi);
     for (int car = 0; car < kTrainCars; ++car) {
         const float q = cars[car];
@@ -258,12 +265,40 @@ void rideTrainPlace(RideTrain* train, const Track* track, const float cars[kTrai
         m = turned(m, p.carAngles[0] * toDegrees, 0);
         m = translated(m, static_cast<float>(-kTrackStep * (q - static_cast<int>(q))), 0.8f, 0);
         // The wheels turn a degree for every point travelled.
-        transform(turned(m, -q, 2), &train->local[trainRunningFirst(car)],
+        const Matrix running = turned(m, -q, 2), chassis = translated(m, 0, -0.8f, 0);
+        for (int k = 0; k < 16; ++k) {
+            train->running[car][k] = running.m[k];
+            train->chassis[car][k] = chassis.m[k];
+        }
+    }
+}
+
+void rideTrainCarMiddle(const RideTrain* train, int car, float out[3]) {
+    const float* a = train->chassis[car];
+    const float* p = kTrainCarMiddle;
+    for (int row = 0; row < 3; ++row)
+        out[row] = a[row] * p[0] + a[4 + row] * p[1] + a[8 + row] * p[2] + a[12 + row];
+}
+
+void rideTrainMove(RideTrain* train, const bool moved[kTrainCars]) {
+    for (int car = 0; car < kTrainCars; ++car) {
+        if (!moved[car]) continue;
+        Matrix running, chassis;
+        for (int k = 0; k < 16; ++k) {
+            running.m[k] = train->running[car][k];
+            chassis.m[k] = train->chassis[car][k];
+        }
+        transform(running, &train->local[trainRunningFirst(car)],
                   &train->world[trainRunningFirst(car)], kTrainRunningVertices);
-        const Matrix chassis = translated(m, 0, -0.8f, 0);
         transform(chassis, &train->local[trainBodyFirst(car)], &train->world[trainBodyFirst(car)],
                   kTrainBodyVertices);
         transform(chassis, &train->local[trainPlatformFirst(car)],
                   &train->world[trainPlatformFirst(car)], kTrainPlatformVertices);
     }
+}
+
+void rideTrainPlace(RideTrain* train, const Track* track, const float cars[kTrainCars]) {
+    rideTrainLocate(train, track, cars);
+    const bool all[kTrainCars] = {true, true, true, true};
+    rideTrainMove(train, all);
 }

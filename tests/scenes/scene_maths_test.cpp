@@ -421,7 +421,9 @@ TEST(TrackRide, ACarSitsOnItsPointTurnedAsTheTrackThere) {
 TEST(TrackRide, EveryTrainDrawStaysInsideItsVertices) {
     static RideTrain train;
     rideTrainBuild(&train);
-    const int layouts[][kTrainCars] = {{128, 128, 128, 128}, {32, 64, 128, 32}, {64, 32, 32, 64}};
+    // 0: the car is out of view and left out.
+    const int layouts[][kTrainCars] = {
+        {128, 128, 128, 128}, {32, 64, 128, 32}, {64, 8, 16, 64}, {0, 32, 0, 64}, {32, 0, 0, 0}};
     for (const auto& slices : layouts) {
         rideTrainSetSlices(&train, slices);
         int triangles = 0;
@@ -436,25 +438,31 @@ TEST(TrackRide, EveryTrainDrawStaysInsideItsVertices) {
             }
             triangles += train.triangleDraws[m].count / 3;
         }
-        // Per car two wheels of a ring and a tread and the axle; three
-        // bodies and four platforms.
-        int expected = 3 * 8 + 4 * 2;
-        for (int n : slices) expected += 8 * n + 2 * kTrainAxleSlices;
+        // Per car in view two wheels of a ring and a tread, the axle, the
+        // platform and but for the last car the body.
+        int expected = 0, shown = 0;
+        for (int car = 0; car < kTrainCars; ++car) {
+            if (slices[car] == 0) continue;
+            ++shown;
+            expected += 8 * slices[car] + 2 * kTrainAxleSlices + 2 + (car + 1 < kTrainCars ? 8 : 0);
+        }
         EXPECT_EQ(triangles, expected) << slices[0] << " " << slices[1];
         EXPECT_EQ(train.triangleDraws[kTrainBlue].count,
-                  3 * (8 * slices[0] + 2 * kTrainAxleSlices));
+                  slices[0] == 0 ? 0 : 3 * (8 * slices[0] + 2 * kTrainAxleSlices));
         EXPECT_EQ(train.lineDraws[kTrainBlue].count + train.lineDraws[kTrainRed].count,
-                  kTrainLineIndices);
+                  shown * kTrainLineIndices / kTrainCars);
     }
 }
 
 TEST(TrackRide, AWheelSmallOnThePanelTakesFewerSlices) {
-    // A rim of 32 slices strays 0.0048 of the radius inside the circle, of
-    // 64 slices 0.0012: a tenth of a pixel at a radius of 20.8 and 83.
+    // A rim of 8 slices strays 0.076 of the radius inside the circle, of 16
+    // slices 0.0192, of 32 0.0048, of 64 0.0012: a quarter of a pixel at a
+    // radius of 3.28, 13.0, 51.9 and 207.5.
     const struct {
         float radius;
         int slices;
-    } cases[] = {{0.5f, 32}, {20.0f, 32}, {21.0f, 64}, {80.0f, 64}, {84.0f, 128}, {1e9f, 128}};
+    } cases[] = {{0.5f, 8},   {3.2f, 8},   {3.3f, 16},   {13.0f, 16},   {13.1f, 32},
+                 {51.9f, 32}, {52.0f, 64}, {207.0f, 64}, {208.0f, 128}, {1e9f, 128}};
     for (const auto& c : cases) EXPECT_EQ(rideTrainWheelSlices(c.radius), c.slices) << c.radius;
 }
 
