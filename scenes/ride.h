@@ -7,6 +7,10 @@
 #include "scenes/ride_track.h"
 #include "scenes/ride_train.h"
 
+// Where the linear fog reaches its full white (in depth before the camera);
+// it begins right at the camera. The sky is cleared to the same white.
+constexpr float kRideFogEnd = 90.0f;
+
 struct RideScene {
     Track track;  // built once, on the first start that finds the file
     bool trackRead;
@@ -31,7 +35,8 @@ void rideGlStart(RideScene* scene, int width, int height, uint32_t seed);
  *  present that hands the picture over flushes it. */
 void rideGlDraw(RideScene* scene);
 /** Whether a sphere at `centre`, taken through the modelview matrix `m`
- *  (column-major, turning and moving only), reaches into the ride's view. */
+ *  (column-major, turning and moving only), reaches into the ride's view
+ *  short of the fog's end, beyond which nothing shows. */
 bool rideSphereInView(const float m[16], const float centre[3], float radius);
 /** Deletes the texture and the track's buffers. */
 void rideGlStop(RideScene* scene);

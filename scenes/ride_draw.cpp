@@ -252,7 +252,7 @@ void rideGlStart(RideScene* scene, int width, int height, uint32_t seed) {
     const GLfloat fogColour[4] = {1, 1, 1, 1};
     glFogi(GL_FOG_MODE, GL_LINEAR);
     glFogf(GL_FOG_START, 0.01f);
-    glFogf(GL_FOG_END, 90.0f);
+    glFogf(GL_FOG_END, kRideFogEnd);
     glFogfv(GL_FOG_COLOR, fogColour);
     glEnable(GL_FOG);
     makeGround(scene, seed);
@@ -292,13 +292,15 @@ void rideGlStop(RideScene* scene) {
 }
 
 // The frustum's side planes lie at 45 degrees: x and y within -z either way;
-// near and far at z = -0.1 and -550. The modelview only turns and moves, so
-// the radius stays as it is.
+// near at z = -0.1. From kRideFogEnd on everything is the fog's white, as is
+// the sky behind it, so nothing beyond shows: the view ends there, short of
+// the far plane at -550. The modelview only turns and moves, so the radius
+// stays as it is.
 bool rideSphereInView(const GLfloat m[16], const float centre[3], float radius) {
     const float x = m[0] * centre[0] + m[4] * centre[1] + m[8] * centre[2] + m[12];
     const float y = m[1] * centre[0] + m[5] * centre[1] + m[9] * centre[2] + m[13];
     const float z = m[2] * centre[0] + m[6] * centre[1] + m[10] * centre[2] + m[14];
     const float side = radius * 1.41421357f;  // the side planes are at 45 degrees
     return x + z <= side && z - x <= side && y + z <= side && z - y <= side && z + 0.1f <= radius &&
-           -z - 550.0f <= radius;
+           -z - kRideFogEnd <= radius;
 }

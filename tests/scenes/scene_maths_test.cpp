@@ -576,7 +576,8 @@ TEST(TrackRide, ChunksOutOfViewAreLeftOutAndOnesReachingInAreKept) {
         {{10.5f, 0, -10}, 1, true},  // just past the right edge, reaching in
         {{0, -12, -10}, 1, false},   // below
         {{0, 0, -600}, 10, false},   // beyond the far plane
-        {{0, 0, -555}, 10, true},    // reaching back over it
+        {{0, 0, -101}, 10, false},   // wholly in the fog's white, which hides it
+        {{0, 0, -99}, 10, true},     // reaching back out of it
     };
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (const Case& c : cases)
