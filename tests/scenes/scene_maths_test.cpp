@@ -122,7 +122,7 @@ TEST(ParticleMaths, BirthsFollowTheClockAndStopWhenEverySlotIsTaken) {
     EXPECT_EQ(particlesActive(&scene), kParticleSlots);
 }
 
-// The fountain moves its slots four at a time; every slot must come out as
+// The fountain moves its slots four or eight at a time; every slot must come out as
 // moving it alone, sub-step by sub-step in slot order with the births
 // between, would leave it, to the bit.
 TEST(ParticleMaths, AdvancingMovesEverySlotAsMovingItAloneWould) {
