@@ -71,7 +71,7 @@ void drawTrain(RideScene* scene) {
             inView[car] ? rideTrainWheelSlices(depth > 0.1f ? 0.8f * scale / depth : 1e9f) : 0;
     }
     rideTrainSetSlices(train, slices);
-    rideTrainMove(train, inView);
+    rideTrainMove(train);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(RideVertex), train->world[0].position);

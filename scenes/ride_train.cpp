@@ -51,6 +51,19 @@ Matrix turned(const Matrix& m, float degrees, int axis) {
     return multiply(m, r);
 }
 
+// Where a wheel keeps the vertex pair at step `i` of its rim: the pairs
+// every kTrainWheelSlices / kTrainFewestSlices steps first, then those
+// halfway between them, and so on, so that a wheel of n slices takes its
+// first n + 1 pairs alone and only those need moving.
+int wheelSlot(int i) {
+    constexpr int coarsest = kTrainWheelSlices / kTrainFewestSlices;
+    if (i % coarsest == 0) return i / coarsest;
+    int step = coarsest / 2;
+    while (i % step != 0) step /= 2;
+    // After the kTrainWheelSlices / step / 2 + 1 pairs of the coarser levels.
+    return kTrainWheelSlices / (2 * step) + 1 + (i / step) / 2;
+}
+
 void put(RideVertex* v, float x, float y, float z, float nx, float ny, float nz) {
     *v = {{x, y, z}, {nx, ny, nz}};
 }
@@ -66,10 +79,11 @@ void wheel(RideVertex* v, float outer) {
         const float s = static_cast<float>(std::sin(a)), c = static_cast<float>(std::cos(a));
         // Turning a wheel half round about y mirrors x and z.
         const float x = outer * s, z = outer * 0.7f, zTread = outer * 0.8f;
-        put(&v[2 * i], 0.8f * x, 0.8f * c, z, 0, 0, outer);
-        put(&v[2 * i + 1], 0.6f * x, 0.6f * c, z, 0, 0, outer);
-        put(&v[2 * pairs + 2 * i], 0.8f * x, 0.8f * c, z, outer * s, c, 0);
-        put(&v[2 * pairs + 2 * i + 1], 0.8f * x, 0.8f * c, zTread, outer * s, c, 0);
+        const int at = 2 * wheelSlot(i);
+        put(&v[at], 0.8f * x, 0.8f * c, z, 0, 0, outer);
+        put(&v[at + 1], 0.6f * x, 0.6f * c, z, 0, 0, outer);
+        put(&v[2 * pairs + at], 0.8f * x, 0.8f * c, z, outer * s, c, 0);
+        put(&v[2 * pairs + at + 1], 0.8f * x, 0.8f * c, zTread, outer * s, c, 0);
     }
     // The spokes take the normal the tread ended with.
     RideVertex* hub = &v[kTrainHub];
@@ -129,10 +143,11 @@ void addQuad(Indices* out, int a, int b, int c, int d) {
 }
 
 // The quads between every `step`-th pair of a strip of `pairs` vertex
-// pairs, the last pair meeting the first's place.
-void addStrip(Indices* out, int first, int pairs, int step) {
+// pairs, the last pair meeting the first's place; `slot` says where a pair
+// is kept.
+void addStrip(Indices* out, int first, int pairs, int step, int (*slot)(int)) {
     for (int i = 0; i + step < pairs; i += step) {
-        const int a = first + 2 * i, b = first + 2 * (i + step);
+        const int a = first + 2 * slot(i), b = first + 2 * slot(i + step);
         addQuad(out, a, a + 1, b + 1, b);
     }
 }
@@ -143,10 +158,11 @@ void addRunningTriangles(Indices* out, int car, int slices) {
     const int pairs = kTrainWheelSlices + 1, step = kTrainWheelSlices / slices;
     for (int w = 0; w < 2; ++w) {
         const int base = trainRunningFirst(car) + w * kTrainWheelVertices;
-        addStrip(out, base, pairs, step);
-        addStrip(out, base + 2 * pairs, pairs, step);
+        addStrip(out, base, pairs, step, wheelSlot);
+        addStrip(out, base + 2 * pairs, pairs, step, wheelSlot);
     }
-    addStrip(out, trainRunningFirst(car) + 2 * kTrainWheelVertices, kTrainAxleSlices + 1, 1);
+    addStrip(out, trainRunningFirst(car) + 2 * kTrainWheelVertices, kTrainAxleSlices + 1, 1,
+             [](int i) { return i; });
 }
 
 void addSpokes(Indices* out, int car) {
@@ -280,16 +296,29 @@ void rideTrainCarMiddle(const RideTrain* train, int car, float out[3]) {
         out[row] = a[row] * p[0] + a[4 + row] * p[1] + a[8 + row] * p[2] + a[12 + row];
 }
 
-void rideTrainMove(RideTrain* train, const bool moved[kTrainCars]) {
+void rideTrainMove(RideTrain* train) {
     for (int car = 0; car < kTrainCars; ++car) {
-        if (!moved[car]) continue;
+        const int slices = train->slices[car];
+        if (slices <= 0) continue;
         Matrix running, chassis;
         for (int k = 0; k < 16; ++k) {
             running.m[k] = train->running[car][k];
             chassis.m[k] = train->chassis[car][k];
         }
-        transform(running, &train->local[trainRunningFirst(car)],
-                  &train->world[trainRunningFirst(car)], kTrainRunningVertices);
+        // Of each wheel's ring and tread the first slices + 1 pairs
+        // (wheelSlot), its hub and spokes; the axle.
+        const RideVertex* local = &train->local[trainRunningFirst(car)];
+        RideVertex* world = &train->world[trainRunningFirst(car)];
+        const int pairs = kTrainWheelSlices + 1;
+        for (int w = 0; w < 2; ++w) {
+            const int wheel = w * kTrainWheelVertices;
+            for (int strip = wheel; strip < wheel + 4 * pairs; strip += 2 * pairs)
+                transform(running, local + strip, world + strip, 2 * (slices + 1));
+            transform(running, local + wheel + kTrainHub, world + wheel + kTrainHub,
+                      1 + kTrainSpokes);
+        }
+        transform(running, local + 2 * kTrainWheelVertices, world + 2 * kTrainWheelVertices,
+                  kTrainAxleVertices);
         transform(chassis, &train->local[trainBodyFirst(car)], &train->world[trainBodyFirst(car)],
                   kTrainBodyVertices);
         transform(chassis, &train->local[trainPlatformFirst(car)],
@@ -299,6 +328,5 @@ void rideTrainMove(RideTrain* train, const bool moved[kTrainCars]) {
 
 void rideTrainPlace(RideTrain* train, const Track* track, const float cars[kTrainCars]) {
     rideTrainLocate(train, track, cars);
-    const bool all[kTrainCars] = {true, true, true, true};
-    rideTrainMove(train, all);
+    rideTrainMove(train);
 }

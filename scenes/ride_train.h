@@ -107,9 +107,9 @@ void rideTrainLocate(RideTrain* train, const Track* track, const float cars[kTra
 /** Where a car's sphere of kTrainCarRadius lies, from its located frame. */
 void rideTrainCarMiddle(const RideTrain* train, int car, float out[3]);
 
-/** Moves the vertices of the cars whose `moved[car]` is set into their
- *  located frames. */
-void rideTrainMove(RideTrain* train, const bool moved[kTrainCars]);
+/** Moves the vertices the draws take (rideTrainSetSlices) into the cars'
+ *  located frames; a car left out is not moved. */
+void rideTrainMove(RideTrain* train);
 
-/** Locates every car and moves all their vertices. */
+/** Locates every car and moves the vertices its draws take. */
 void rideTrainPlace(RideTrain* train, const Track* track, const float cars[kTrainCars]);

@@ -418,14 +418,21 @@ TEST(TrackRide, ACarSitsOnItsPointTurnedAsTheTrackThere) {
     EXPECT_NEAR(spoke.position[1] - hub.position[1], 0.6 * std::sin(turn), 1e-5);
 }
 
-TEST(TrackRide, EveryTrainDrawStaysInsideItsVertices) {
+// Every draw stays inside its vertex range, and every vertex a draw takes
+// was moved onto the track (a car moves only the vertices its draws take).
+TEST(TrackRide, EveryTrainDrawStaysInsideItsVerticesAndTakesMovedOnes) {
+    BuiltTrack t;
+    t.lines({"wait 99"});
     static RideTrain train;
     rideTrainBuild(&train);
+    const float cars[kTrainCars] = {3.5f, 40, 20, 80};
     // 0: the car is out of view and left out.
     const int layouts[][kTrainCars] = {
         {128, 128, 128, 128}, {32, 64, 128, 32}, {64, 8, 16, 64}, {0, 32, 0, 64}, {32, 0, 0, 0}};
     for (const auto& slices : layouts) {
         rideTrainSetSlices(&train, slices);
+        for (RideVertex& v : train.world) v.position[0] = NAN;
+        rideTrainPlace(&train, &t.track, cars);
         int triangles = 0;
         for (int m = 0; m < kTrainMaterials; ++m) {
             for (const auto& [draw, indices] :
@@ -434,6 +441,7 @@ TEST(TrackRide, EveryTrainDrawStaysInsideItsVertices) {
                 for (int i = draw.first; i < draw.first + draw.count; ++i) {
                     ASSERT_GE(indices[i], draw.low) << "material " << m << ", index " << i;
                     ASSERT_LE(indices[i], draw.high) << "material " << m << ", index " << i;
+                    ASSERT_FALSE(std::isnan(train.world[indices[i]].position[0])) << indices[i];
                 }
             }
             triangles += train.triangleDraws[m].count / 3;
