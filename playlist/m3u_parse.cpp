@@ -1,6 +1,7 @@
 // Reading extended M3U8: #EXTINF / #EXTART / #EXTALB / #EXTPYL lines,
 // tracks, folders and nested playlist files.
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -332,6 +333,12 @@ bool parseLines(ParseRun* run) {
 int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, const char* path,
              int depth, PlaylistLoad* load) {
     if (!path || !*path || depth > kM3uMaxDepth) return 0;
+    // The file the user named is missing: that is why nothing was read.
+    struct stat st;
+    if (depth == 0 && stat(path, &st) != 0) {
+        if (load && load->readError == 0) load->readError = errno;
+        return 0;
+    }
     // A file read before in this load, its own ancestors included, is left
     // out: that ends loops and stops a file named many times from
     // multiplying its tracks.

@@ -68,6 +68,21 @@ bool countUp(Playlist* p) {
     return false;
 }
 
+// An add by another thread than the one reading the library file. The
+// entry is already in place: a note that cannot be made is not worth
+// undoing the add for.
+void noteAdd(Playlist* p, TrackEntry* e) {
+    LibraryCount* library = p->library;
+    if (library == nullptr || !library->notes.on.load(std::memory_order_acquire)) return;
+    LibraryAddNotes& notes = library->notes;
+    std::lock_guard<std::mutex> g(notes.lock);
+    if (!notes.on.load() || std::this_thread::get_id() == notes.reader) return;
+    try {
+        notes.added.emplace_back(p, e);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 // The key of a new entry; its library's store makes it unique. Lock order:
 // the playlist's lock (held), then the store's.
 uint32_t keyFor(Playlist* p, const char* path) {
@@ -147,6 +162,7 @@ int playlistAdd(Playlist* playlist, const char* path) {
         countDown(playlist, 1);
         return -1;  // the block stays in the arena until the playlist is freed
     }
+    noteAdd(playlist, e);
     return static_cast<int>(playlist->tracks.size() - 1);
 }
 

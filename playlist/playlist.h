@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "playlist/text.h"
@@ -47,8 +49,21 @@ constexpr int kLibraryMaxTracks = 1000000;
  *  playlist that refused. */
 using LibraryFullFn = void (*)(void* user, int limit);
 
+struct Playlist;
+
+/** The tracks other threads add to a library while one thread reads its
+ *  file into it: what a save must add to the file when that read stops
+ *  short. */
+struct LibraryAddNotes {
+    std::atomic<bool> on{false};
+    std::mutex lock;         // a leaf: taken under a playlist's lock
+    std::thread::id reader;  // adds of this thread are the read itself
+    std::vector<std::pair<Playlist*, TrackEntry*>> added;
+};
+
 /** What the playlists of one library share: their track count and its
- *  limit, and the tag store that gives their entries their keys. */
+ *  limit, the tag store that gives their entries their keys, and the notes
+ *  of adds made during a read of its file. */
 struct LibraryCount {
     TrackTagStore* store = nullptr;  // null: entries are keyed by pathHash alone
     std::atomic<int> tracks{0};
@@ -56,6 +71,7 @@ struct LibraryCount {
     LibraryFullFn full = nullptr;
     void* user = nullptr;
     std::atomic<bool> said{false};
+    LibraryAddNotes notes;
 };
 
 struct Playlist {
