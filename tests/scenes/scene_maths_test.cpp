@@ -462,6 +462,39 @@ TEST(TrackRide, EveryTrainDrawStaysInsideItsVerticesAndTakesMovedOnes) {
     }
 }
 
+// A car left out of view must be out of view whole: every vertex of it lies
+// within kTrainCarRadius of its middle, however the track turns it.
+TEST(TrackRide, EveryPartOfACarLiesInsideItsSphere) {
+    BuiltTrack t;
+    t.lines({"wait 99"});
+    const float angles[][3] = {
+        {0.4f, -0.7f, 1.1f}, {0, 1.5f, 0}, {-2.0f, 0.3f, 0.9f}, {3.0f, 0, -1.2f}};
+    const float cars[kTrainCars] = {10.5f, 30, 50.25f, 70};
+    for (int car = 0; car < kTrainCars; ++car)
+        std::memcpy(t.track.points[static_cast<int>(cars[car])].carAngles, angles[car],
+                    sizeof angles[car]);
+    static RideTrain train;
+    rideTrainBuild(&train);
+    rideTrainPlace(&train, &t.track, cars);
+    for (int car = 0; car < kTrainCars; ++car) {
+        float middle[3];
+        rideTrainCarMiddle(&train, car, middle);
+        const int parts[][2] = {{trainRunningFirst(car), kTrainRunningVertices},
+                                {trainBodyFirst(car), kTrainBodyVertices},
+                                {trainPlatformFirst(car), kTrainPlatformVertices}};
+        for (const auto& part : parts) {
+            for (int v = part[0]; v < part[0] + part[1]; ++v) {
+                float d2 = 0;
+                for (int a = 0; a < 3; ++a) {
+                    const float d = train.world[v].position[a] - middle[a];
+                    d2 += d * d;
+                }
+                ASSERT_LE(std::sqrt(d2), kTrainCarRadius) << "car " << car << ", vertex " << v;
+            }
+        }
+    }
+}
+
 TEST(TrackRide, AWheelSmallOnThePanelTakesFewerSlices) {
     // A rim of 8 slices strays 0.076 of the radius inside the circle, of 16
     // slices 0.0192, of 32 0.0048, of 64 0.0012: a quarter of a pixel at a
