@@ -537,24 +537,26 @@ TEST(OffscreenCopy, TheConvertedCopyTurnsThePictureUpright) {
 }
 
 TEST(OffscreenCopy, AnRgbaReadBackBecomesOpaqueFramePixelsUprightOrAsRead) {
-    const int w = 3;
-    for (int h : {1, 4, 5}) {
-        for (bool upright : {false, true}) {
-            std::vector<uint32_t> pixels;
-            Frame frame = frameOver(&pixels, w, h);
-            // The bytes R, G, B, A of row y, column x: y, x, 0x80, no alpha.
-            for (int i = 0; i < w * h; ++i)
-                pixels[i] = static_cast<uint32_t>(0x800000 | (i % w) << 8 | i / w);
-            offscreenFinishRgba(&frame, upright);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const int row = upright ? h - 1 - y : y;
-                    EXPECT_EQ(pixels[y * w + x],
-                              0xFF000080u | static_cast<uint32_t>(row << 16 | x << 8))
-                        << x << "," << y << " of " << h << (upright ? " upright" : "");
-                }
+    // Rows of four pixels at a time and of the pixels left over.
+    for (int w : {3, 9})
+        for (int h : {1, 4, 5}) {
+            for (bool upright : {false, true}) {
+                std::vector<uint32_t> pixels;
+                Frame frame = frameOver(&pixels, w, h);
+                // The bytes R, G, B, A of row y, column x: y, x, 0x80, no alpha.
+                for (int i = 0; i < w * h; ++i)
+                    pixels[i] = static_cast<uint32_t>(0x800000 | (i % w) << 8 | i / w);
+                offscreenFinishRgba(&frame, upright);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const int row = upright ? h - 1 - y : y;
+                        EXPECT_EQ(pixels[y * w + x],
+                                  0xFF000080u | static_cast<uint32_t>(row << 16 | x << 8))
+                            << x << "," << y << " of " << w << "x" << h
+                            << (upright ? " upright" : "");
+                    }
+            }
         }
-    }
 }
 
 // The Particles scene draws its squares without the outer sixteenth of each
