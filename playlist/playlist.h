@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "playlist/path_hash.h"
 #include "playlist/text.h"
 #include "playlist/text_arena.h"
 
@@ -101,6 +102,9 @@ void playlistUnlock(Playlist* playlist);
  *  null, empty or longer than kPathMax - 1 bytes (the system would refuse it
  *  too). */
 int playlistAdd(Playlist* playlist, const char* path);
+/** As playlistAdd with the path's hashes taken already (pathHashes(path)),
+ *  as a big load takes them ahead of its adds. */
+int playlistAddHashed(Playlist* playlist, const char* path, PathHashes hashes);
 /** The key entries of this path get in this playlist (as playlistAdd gives
  *  it): for a playlist of a library the key its tag store knows for the path
  *  (0 when the path is in none of its playlists), else pathHash(path). */
