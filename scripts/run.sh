@@ -16,6 +16,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     [ "$QUORBEL_WEBPANEL" = 0 ] && QUORBEL_WEBPANEL=auto
   fi
   echo "no X display: the panel is served to web browsers on this machine; open the address" \
-       "the player prints below (the console needs an X display; touches and soft keys work)"
+       "the player prints below (touches, the soft keys and the console all work from the page)"
 fi
 exec "$bin" "$@"
