@@ -236,8 +236,9 @@ struct HotkeyLetters {
 // What the main loop asks of the media engine. Without a hook it behaves as
 // if nothing played.
 struct MediaHooks {
-    /** Takes over the newest decoded picture for the main loop's frame. */
-    void (*takePicture)(AppState* state);
+    /** Takes over the newest decoded picture for the main loop's frame;
+     *  true when a new one was taken. */
+    bool (*takePicture)(AppState* state);
     /** The player's PlayState. */
     int32_t (*playState)(const AppState* state);
     /** Paints what lies under the pages (the video picture). */

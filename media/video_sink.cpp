@@ -493,18 +493,19 @@ void videoBackgroundKey(AppState* state, const Frame* panel, PictureKey* key) {
     noteAudioDrawnFor(state, page, currentOverlay(state));
 }
 
-void videoTakePicture(AppState* state) {
+bool videoTakePicture(AppState* state) {
     PlayerSession* player = state->player;
-    if (player == nullptr || !player->mediaReady || !state->loop.running.load()) return;
-    if (player->playState <= kPlayStopped || player->playState == kPlayPaused) return;
-    if (!eventWait(state->video.frameReadyEvent, 1) || !state->loop.running.load()) return;
-    videoCopyPicture(state);
+    if (player == nullptr || !player->mediaReady || !state->loop.running.load()) return false;
+    if (player->playState <= kPlayStopped || player->playState == kPlayPaused) return false;
+    if (!eventWait(state->video.frameReadyEvent, 1) || !state->loop.running.load()) return false;
+    return videoCopyPicture(state);
 }
 
-void videoCopyPicture(AppState* state) {
+bool videoCopyPicture(AppState* state) {
     VideoHandOver& video = state->video;
-    if (video.decodePixels == nullptr || video.displayPixels == nullptr) return;
-    if (!mutexLock(video.mutex)) return;
+    if (video.decodePixels == nullptr || video.displayPixels == nullptr) return false;
+    if (!mutexLock(video.mutex)) return false;
+    const bool taken = video.fresh;
     // A finished picture changes sides instead of being copied: the decoder
     // writes its next one over the picture shown before.
     Frame* decode = video.decodeFrame;
@@ -523,4 +524,5 @@ void videoCopyPicture(AppState* state) {
         video.fresh = false;
     }
     mutexUnlock(video.mutex);
+    return taken;
 }
