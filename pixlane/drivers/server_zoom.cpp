@@ -117,9 +117,11 @@ ServerZoom* serverZoomOpen(Display* display, Window window, int width, int heigh
                    static_cast<unsigned>(height));
     z->source = XRenderCreatePicture(display, z->pixmap, format, 0, nullptr);
     z->target = XRenderCreatePicture(display, window, format, 0, nullptr);
-    // Window pixel (x, y) shows panel pixel (x / zoom, y / zoom).
-    XTransform scale = {
-        {{XDoubleToFixed(1), 0, 0}, {0, XDoubleToFixed(1), 0}, {0, 0, XDoubleToFixed(zoom)}}};
+    // Window pixel (x, y) shows panel pixel (x / zoom, y / zoom). An affine
+    // matrix (last row 0 0 1) takes the server's fast scaling paths; the
+    // same scale written projectively would not.
+    const XFixed step = XDoubleToFixed(1.0 / zoom);
+    XTransform scale = {{{step, 0, 0}, {0, step, 0}, {0, 0, XDoubleToFixed(1)}}};
     XRenderSetPictureTransform(display, z->source, &scale);
     XRenderSetPictureFilter(display, z->source, FilterNearest, nullptr, 0);
     XSync(display, False);
