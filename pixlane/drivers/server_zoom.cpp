@@ -22,6 +22,7 @@ struct ServerZoom {
     XImage* image = nullptr;
     Pixmap pixmap = 0;
     GC gc = nullptr;
+    bool ownGc = false;  // made here; else the screen's default one
     Picture source = 0;  // the pixmap, seen through the zoom transform
     Picture target = 0;  // the window
 };
@@ -111,8 +112,12 @@ ServerZoom* serverZoomOpen(Display* display, Window window, int width, int heigh
     z->pixmap =
         XCreatePixmap(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height),
                       static_cast<unsigned>(attributes.depth));
-    z->gc = XCreateGC(display, z->pixmap, 0, nullptr);
-    XSetForeground(display, z->gc, 0);
+    // The screen's own GC draws black and copies; one of ours only where
+    // the root window has another depth than the panel's window.
+    const int screen = XScreenNumberOfScreen(attributes.screen);
+    z->ownGc = DefaultDepth(display, screen) != attributes.depth;
+    z->gc = z->ownGc ? XCreateGC(display, z->pixmap, 0, nullptr) : DefaultGC(display, screen);
+    if (z->ownGc) XSetForeground(display, z->gc, 0);
     XFillRectangle(display, z->pixmap, z->gc, 0, 0, static_cast<unsigned>(width),
                    static_cast<unsigned>(height));
     z->source = XRenderCreatePicture(display, z->pixmap, format, 0, nullptr);
@@ -151,11 +156,21 @@ void serverZoomRedraw(ServerZoom* z) {
     XFlush(z->display);
 }
 
+void serverZoomForget(ServerZoom* z) {
+    if (z == nullptr) return;
+    if (z->image != nullptr) {
+        z->image->data = nullptr;
+        XDestroyImage(z->image);  // Xlib's own memory: no request
+    }
+    if (z->shm.shmaddr != nullptr) shmdt(z->shm.shmaddr);
+    delete z;
+}
+
 void serverZoomClose(ServerZoom* z) {
     if (z == nullptr) return;
     if (z->target) XRenderFreePicture(z->display, z->target);
     if (z->source) XRenderFreePicture(z->display, z->source);
-    if (z->gc) XFreeGC(z->display, z->gc);
+    if (z->gc && z->ownGc) XFreeGC(z->display, z->gc);
     if (z->pixmap) XFreePixmap(z->display, z->pixmap);
     if (z->attached) {
         XShmDetach(z->display, &z->shm);

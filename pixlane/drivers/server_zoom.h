@@ -25,5 +25,9 @@ void serverZoomPresent(ServerZoom* zoom, const Frame* frame, int top, int bottom
 /** Draws the whole pixmap into the window again (after an expose). */
 void serverZoomRedraw(ServerZoom* zoom);
 
+/** Frees what this process holds for a connection that broke, without a
+ *  word to the server; nullptr is ignored. */
+void serverZoomForget(ServerZoom* zoom);
+
 /** Frees what serverZoomOpen made; nullptr is ignored. */
 void serverZoomClose(ServerZoom* zoom);

@@ -384,7 +384,11 @@ void sdlStop(void* state) {
     // A dead connection is not closed: SDL would talk to it on the way out.
     // What SDL holds for it stays until the process ends, and no second
     // window opens (SDL stays counted as in use).
-    if (dev->lost.load()) return;
+    if (dev->lost.load()) {
+        serverZoomForget(dev->serverZoom);
+        dev->serverZoom = nullptr;
+        return;
+    }
     sdlCloseWindow(dev);
     sdlRelease();
 }
