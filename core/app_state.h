@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "core/notify.h"
@@ -229,6 +230,16 @@ struct StartupLoad {
     std::atomic<int32_t> stop;    // 1 once the main loop ended: the load stops
 };
 
+// The jobs a user started that run on threads of their own
+// (core/background_job.h), by BackgroundJobKind.
+constexpr int kBackgroundJobSlots = 2;
+struct BackgroundJobSlots {
+    std::mutex lock;  // a leaf: held only to read or change the slots
+    PlatThread* threads[kBackgroundJobSlots];
+    bool running[kBackgroundJobSlots];
+    bool closed;  // shutdown began: no job starts
+};
+
 struct HotkeyLetters {
     char cursorKey, consoleKey, snapshotKey;
 };
@@ -264,7 +275,8 @@ struct ConsoleHooks {
      *  returns the lowest row of its line box, below which the status
      *  lines go while it is open. */
     int (*draw)(AppState* state, Frame* frame);
-    struct HandOffTable* handOff;  // the transfers arriving; the hotkey thread's
+    struct HandOffTable* handOff;   // the transfers arriving; the hotkey thread's
+    std::atomic<bool> open{false};  // see core/console_state.h
 };
 
 struct AppState {
@@ -279,6 +291,7 @@ struct AppState {
     PageImages pageImages;
     HotkeyLetters hotkeys;
     StartupLoad startup;
+    BackgroundJobSlots jobs;
 
     // Settings held here until their pages exist
     int32_t showFps;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "config/aspect.h"
+#include "core/console_state.h"
 #include "core/notify.h"
 #include "core/pages.h"
 #include "hook/hook.h"
@@ -220,7 +221,7 @@ void drawNoVideo(AppState* state, Frame* panel) {
     // taps.
     const bool changed = noteAudioDrawnFor(state, page, overlay);
     const bool copy = noticePending(state->ui.statusNotices) || mediaNotices ||
-                      page != kPageVideo || overlayHidesDetails(overlay) || kHookGetState() ||
+                      page != kPageVideo || overlayHidesDetails(overlay) || consoleIsOpen(state) ||
                       mHookGetState() || state->loop.frameCounter < 2 || changed;
     if (!copy) return;
     copyPicture(background, panel);
