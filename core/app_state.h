@@ -112,6 +112,13 @@ struct ActionSlot {
 // ---------------------------------------------------------------------------
 // The application state
 
+// Where a video frame holds its picture: the rectangle the panel shows it in
+// (a planar picture is scaled straight to that size), or with w == 0 the
+// whole frame.
+struct VideoArea {
+    int32_t x, y, w, h;
+};
+
 // The decoded video picture, handed from libvlc's video thread to the main loop.
 struct VideoHandOver {
     uint8_t* decodePixels;
@@ -125,6 +132,10 @@ struct VideoHandOver {
     // owns it); the take-over then scales and converts it into displayFrame.
     PlanarSink* planar;
     HistoryPair audioDrawnFor;  // page and overlay the audio background was last drawn under
+    VideoArea decodeArea;       // where decodeFrame holds its picture (under mutex)
+    VideoArea displayArea;      // where displayFrame holds its picture (main thread)
+    VideoArea wantedArea;       // where drawVideo places the picture; written under mutex
+    bool fresh;                 // decodeFrame holds a picture not taken over yet (under mutex)
 };
 
 // Input timing, the gesture rule of dispatchInput and the idle timer.
@@ -236,8 +247,9 @@ struct HotkeyLetters {
 // What the main loop asks of the media engine. Without a hook it behaves as
 // if nothing played.
 struct MediaHooks {
-    /** Takes over the newest decoded picture for the main loop's frame. */
-    void (*takePicture)(AppState* state);
+    /** Takes over the newest decoded picture for the main loop's frame;
+     *  true when a new one was taken. */
+    bool (*takePicture)(AppState* state);
     /** The player's PlayState. */
     int32_t (*playState)(const AppState* state);
     /** Paints what lies under the pages (the video picture). */

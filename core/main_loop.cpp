@@ -25,8 +25,8 @@ void unlockRender(AppState* state) {
     mutexUnlock(state->renderMutex);
 }
 
-static void takeVideoPicture(AppState* state) {
-    if (state->media.takePicture != nullptr) state->media.takePicture(state);
+static bool takeVideoPicture(AppState* state) {
+    return state->media.takePicture != nullptr && state->media.takePicture(state);
 }
 
 static bool idleAllowed(AppState* state) {
@@ -86,7 +86,9 @@ static bool turnDue(AppState* state) {
 
 int mainLoopTurn(AppState* state, int waitMs) {
     if (!eventWait(state->loop.tickEvent, turnWaitMs(state, waitMs)) && !turnDue(state)) return 0;
-    takeVideoPicture(state);
+    // A new picture on the Video page changes the frame: the devices need
+    // not compare it with the last one.
+    const bool newPicture = takeVideoPicture(state) && currentPage(state) == kPageVideo;
     uint32_t now = nowMs(state);
     runDueActions(state, now);
 
@@ -110,7 +112,9 @@ int mainLoopTurn(AppState* state, int waitMs) {
         unlockRender(state);
     }
     // A turn that left the frame as it was need not even be compared.
-    lRefreshAsync(frame, drawn ? 1 : 1 | kPixRefreshUnchanged);
+    lRefreshAsync(frame, !drawn       ? 1 | kPixRefreshUnchanged
+                         : newPicture ? 1 | kPixRefreshChanged
+                                      : 1);
     if (state->display.virtualDevice.load() == 1 && (state->loop.frameCounter & 3) != 0)
         lPumpEvents(state->display.handle);
     checkIdle(state);

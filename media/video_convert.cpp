@@ -246,8 +246,8 @@ const VerticalFn kVerticalSse2[kMaxPairs] = {verticalSse2<1>, verticalSse2<2>, v
 const VerticalFn kVerticalAvx2[kMaxPairs] = {verticalAvx2<1>, verticalAvx2<2>, verticalAvx2<3>,
                                              verticalAvx2<4>};
 
-// The vector loops cover whole blocks of `block` pixels; the rest of the
-// line is left to the plain loop.
+// The vector loops cover whole blocks, the last of them ending at the
+// line's end; only a line narrower than a block is left to the plain loop.
 void verticalVector(const uint8_t* const* rows, const int16_t* w, int n, int width, int16_t* out) {
     const uint8_t* paired[2 * kMaxPairs];
     uint32_t pairs[kMaxPairs];
@@ -264,13 +264,22 @@ void verticalVector(const uint8_t* const* rows, const int16_t* w, int n, int wid
         done = width / 32 * 32;
         if (done > 0) kVerticalAvx2[count - 1](paired, pairs, done, out);
     }
-    const int whole = width / 16 * 16;
-    if (whole > done) {
+    const auto sse2At = [&](int from, int pixels) {
         const uint8_t* rest[2 * kMaxPairs];
-        for (int k = 0; k < 2 * count; ++k) rest[k] = paired[k] + done;
-        kVerticalSse2[count - 1](rest, pairs, whole - done, out + done);
+        for (int k = 0; k < 2 * count; ++k) rest[k] = paired[k] + from;
+        kVerticalSse2[count - 1](rest, pairs, pixels, out + from);
+    };
+    const int blocks = (width - done) / 16 * 16;
+    if (blocks > 0) sse2At(done, blocks);
+    done += blocks;
+    // The rest as one more block ending at the line's end, overlapping the
+    // one before: every column stands alone, so the overlap gives the same
+    // samples again.
+    if (done < width && width >= 16) {
+        sse2At(width - 16, 16);
+        done = width;
     }
-    verticalPortable(rows, w, n, whole, width, out);
+    verticalPortable(rows, w, n, done, width, out);
 }
 
 // Four targets' sums from their pairs of partial sums (a0 a1 b0 b1) and
@@ -295,7 +304,8 @@ void horizontalNarrowSse2(const int16_t* line, const Taps& taps, int targets, in
     const Span* spans = taps.spans.data();
     const int16_t* w = taps.fixed.data();
     int i = 0;
-    for (; i + 8 <= targets; i += 8) {
+    for (; i < targets && targets >= 8; i += 8) {
+        if (i + 8 > targets) i = targets - 8;  // overlapping the block before: the same sums
         __m128i sums[2];
         for (int h = 0; h < 2; ++h) {
             const int at = i + 4 * h;
@@ -318,7 +328,8 @@ void horizontalWideSse2(const int16_t* line, const Taps& taps, int targets, int1
     const Span* spans = taps.spans.data();
     const int16_t* w = taps.fixed.data();
     int i = 0;
-    for (; i + 4 <= targets; i += 4) {
+    for (; i < targets && targets >= 4; i += 4) {
+        if (i + 4 > targets) i = targets - 4;  // overlapping the block before: the same sums
         __m128i part[4];
         for (int q = 0; q < 4; ++q)
             part[q] = _mm_madd_epi16(
@@ -343,7 +354,10 @@ void colourSse2(const Colour& c, const int16_t* y, const int16_t* u, const int16
                   cbu = _mm_set1_epi16(c.cbu), round = _mm_set1_epi16(1 << (kLevelShift - 1));
     const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xFF));
     int i = 0;
-    for (; i + 16 <= n; i += 16) {
+    // The last block may overlap the one before (the same pixels again);
+    // it starts on an even pixel, where a chroma sample does.
+    for (const int even = n & ~1; i < even && even >= 16; i += 16) {
+        if (i + 16 > even) i = even - 16;
         __m128i r8[2], g8[2], b8[2];
         const __m128i u8 =
             _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i / 2)), zero);
@@ -394,7 +408,8 @@ __attribute__((target("avx2"))) void colourAvx2(const Colour& c, const int16_t* 
                   cbu = _mm256_set1_epi16(c.cbu), round = _mm256_set1_epi16(1 << (kLevelShift - 1));
     const __m256i opaque = _mm256_set1_epi8(static_cast<char>(0xFF));
     int i = 0;
-    for (; i + 32 <= n; i += 32) {
+    for (const int even = n & ~1; i < even && even >= 32; i += 32) {
+        if (i + 32 > even) i = even - 32;  // as in colourSse2
         __m256i r16[2], g16[2], b16[2];
         for (int h = 0; h < 2; ++h) {
             const int at = i + 16 * h;

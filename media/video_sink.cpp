@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "config/aspect.h"
 #include "core/console_state.h"
@@ -82,8 +83,48 @@ void drawFitted(const Frame* picture, Frame* panel, int x, int y, int w, int h) 
     scaleNearest(picture, picture->width, picture->height, panel, x, y, w, h);
 }
 
-// Mode 0: fit the stream's own shape into the panel.
-void drawAuto(PlayerSession* player, const Frame* picture, Frame* panel) {
+bool sameArea(const VideoArea& a, const VideoArea& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+bool wholeArea(const VideoArea& a, const Frame* frame) {
+    return a.w == 0 || (a.x == 0 && a.y == 0 && a.w == frame->width && a.h == frame->height);
+}
+
+// The part of `frame` inside `area` as a frame of its own (sharing the
+// pixels); the whole frame for an area that is not inside it.
+Frame areaView(const Frame* frame, const VideoArea& area) {
+    Frame view = *frame;
+    if (area.w <= 0 || area.h <= 0 || area.x < 0 || area.y < 0 || area.x + area.w > frame->width ||
+        area.y + area.h > frame->height)
+        return view;
+    view.pixels = frame->pixels + static_cast<size_t>(area.y) * frame->pitch +
+                  static_cast<size_t>(area.x) * 4;
+    view.width = area.w;
+    view.height = area.h;
+    view.bufferLength = static_cast<size_t>(area.h - 1) * frame->pitch + size_t(area.w) * 4;
+    return view;
+}
+
+// The picture already has the target's size: its rows are copied and the
+// panel around them cleared.
+void drawInPlace(const Frame* picture, Frame* panel, const VideoArea& to) {
+    const size_t left = static_cast<size_t>(to.x) * 4, bytes = static_cast<size_t>(to.w) * 4;
+    const size_t right = static_cast<size_t>(panel->width - to.x - to.w) * 4;
+    for (int r = 0; r < panel->height; ++r) {
+        uint8_t* row = reinterpret_cast<uint8_t*>(frameRow(panel, r));
+        if (r < to.y || r >= to.y + to.h) {
+            std::memset(row, 0, static_cast<size_t>(panel->width) * 4);
+            continue;
+        }
+        std::memset(row, 0, left);
+        std::memcpy(row + left, frameRow(picture, r - to.y), bytes);
+        std::memset(row + left + bytes, 0, right);
+    }
+}
+
+// Mode 0: the stream's own shape fitted into the panel.
+VideoArea autoArea(PlayerSession* player, const Frame* panel) {
     const int W = panel->width, H = panel->height;
     int sw = player->sourceWidth.load(), sh = player->sourceHeight.load();
     if (sw < 1 || sw > 4096) sw = W;
@@ -94,38 +135,61 @@ void drawAuto(PlayerSession* player, const Frame* picture, Frame* panel) {
         dh = H;
         dw = static_cast<int>(static_cast<float>(sw * H) / static_cast<float>(sh));
     }
+    if (dw >= W - 2 && dh >= H - 2) return {0, 0, W, H};
     const int x = dw >= W - 2 ? 0 : static_cast<int>((W - dw) * 0.5);
     const int y = dh >= H - 2 ? 0 : static_cast<int>((H - dh) * 0.5);
-    if (dw >= W - 2 && dh >= H - 2)
-        copyPicture(picture, panel);
-    else
-        drawFitted(picture, panel, x, y, dw, dh);
+    return {x, y, dw, dh};
 }
 
-void drawPicture(AppState* state, const Frame* picture, Frame* panel) {
+// The rectangle of the panel the picture fills in the current mode: the
+// whole panel for a 1 : 1 copy and for the crop mode, which stretches rows
+// of the picture instead.
+VideoArea pictureArea(AppState* state, const Frame* panel) {
     const int W = panel->width, H = panel->height;
     const AspectDrawing& mode = kAspectDrawing[state->aspectMode];
     switch (mode.fit) {
         case Fit::Auto:
-            drawAuto(state->player, picture, panel);
-            break;
+            return autoArea(state->player, panel);
         case Fit::Letterbox:
-            drawFitted(picture, panel, 0, static_cast<int>((H - W * mode.k) * 0.5), W,
-                       static_cast<int>(W * mode.k));
-            break;
+            return {0, static_cast<int>((H - W * mode.k) * 0.5), W, static_cast<int>(W * mode.k)};
         case Fit::Pillarbox:
-            drawFitted(picture, panel, static_cast<int>((W - H * mode.k) * 0.5), 0,
-                       static_cast<int>(H * mode.k), H);
-            break;
+            return {static_cast<int>((W - H * mode.k) * 0.5), 0, static_cast<int>(H * mode.k), H};
         case Fit::Crop:
-            lCopyAreaScaled(picture, panel, 0, static_cast<int>(picture->height * kCropTop),
-                            picture->width, static_cast<int>(picture->height * kCropHeight), 0, 0,
-                            W, H, 1);
-            break;
         case Fit::Copy:
-            copyPicture(picture, panel);
             break;
     }
+    return {0, 0, W, H};
+}
+
+void drawPicture(AppState* state, const Frame* frame, const VideoArea& held, Frame* panel) {
+    const Frame picture = areaView(frame, held);
+    const VideoArea to = pictureArea(state, panel);
+    if (kAspectDrawing[state->aspectMode].fit == Fit::Crop) {
+        lCopyAreaScaled(&picture, panel, 0, static_cast<int>(picture.height * kCropTop),
+                        picture.width, static_cast<int>(picture.height * kCropHeight), 0, 0,
+                        panel->width, panel->height, 1);
+    } else if (wholeArea(to, panel) && wholeArea(held, frame)) {
+        copyPicture(&picture, panel);
+    } else if (picture.width == to.w && picture.height == to.h && to.x >= 0 && to.y >= 0 &&
+               to.x + to.w <= panel->width && to.y + to.h <= panel->height) {
+        drawInPlace(&picture, panel, to);
+    } else {
+        drawFitted(&picture, panel, to.x, to.y, to.w, to.h);
+    }
+}
+
+// Tells the video thread where the panel shows the picture, so the next
+// planar one is scaled straight to that size. Main thread, the only writer.
+void wantPictureArea(AppState* state, const Frame* panel) {
+    VideoArea to = pictureArea(state, panel);
+    const Frame* frame = state->video.decodeFrame;
+    if (frame == nullptr || to.x < 0 || to.y < 0 || to.w < 1 || to.h < 1 ||
+        to.x + to.w > frame->width || to.y + to.h > frame->height ||
+        kAspectDrawing[state->aspectMode].fit == Fit::Crop)
+        to = {0, 0, 0, 0};
+    if (sameArea(to, state->video.wantedArea) || !mutexLock(state->video.mutex)) return;
+    state->video.wantedArea = to;
+    mutexUnlock(state->video.mutex);
 }
 
 bool overlayHidesDetails(PageId overlay) {
@@ -318,8 +382,19 @@ void onVideoDisplay(void* user, void* picture) {
         const int sh = player != nullptr ? player->sourceHeight.load() : 0;
         if (sw > 0 && sw <= shown.width && shown.width - sw < kPaddingLimit) shown.width = sw;
         if (sh > 0 && sh <= shown.height && shown.height - sh < kPaddingLimit) shown.height = sh;
-        videoConvert(sink->scaler, &shown, state->video.decodeFrame);
+        // Straight to the size the panel shows it at: drawing it is then a
+        // copy of its rows.
+        const VideoArea area = state->video.wantedArea;
+        Frame target = areaView(state->video.decodeFrame, area);
+        videoConvert(sink->scaler, &shown, &target);
+        state->video.decodeArea = target.width == state->video.decodeFrame->width &&
+                                          target.height == state->video.decodeFrame->height
+                                      ? VideoArea{0, 0, 0, 0}
+                                      : area;
+    } else {
+        state->video.decodeArea = {0, 0, 0, 0};
     }
+    state->video.fresh = true;
     mutexUnlock(state->video.mutex);
     eventSet(state->video.frameReadyEvent);
 }
@@ -385,8 +460,10 @@ void drawVideo(AppState* state, Frame* panel) {
     }
     const Frame* display = state->video.displayFrame;
     if (display == nullptr || display->pixels == nullptr) return;
-    if (state->aspectMode >= 0 && state->aspectMode < kAspectModeCount)
-        drawPicture(state, display, panel);
+    if (state->aspectMode >= 0 && state->aspectMode < kAspectModeCount) {
+        drawPicture(state, display, state->video.displayArea, panel);
+        wantPictureArea(state, panel);
+    }
     if (state->swapRedBlue) swapRedBlue(panel);
 }
 
@@ -417,17 +494,36 @@ void videoBackgroundKey(AppState* state, const Frame* panel, PictureKey* key) {
     noteAudioDrawnFor(state, page, currentOverlay(state));
 }
 
-void videoTakePicture(AppState* state) {
+bool videoTakePicture(AppState* state) {
     PlayerSession* player = state->player;
-    if (player == nullptr || !player->mediaReady || !state->loop.running.load()) return;
-    if (player->playState <= kPlayStopped || player->playState == kPlayPaused) return;
-    if (!eventWait(state->video.frameReadyEvent, 1) || !state->loop.running.load()) return;
-    videoCopyPicture(state);
+    if (player == nullptr || !player->mediaReady || !state->loop.running.load()) return false;
+    if (player->playState <= kPlayStopped || player->playState == kPlayPaused) return false;
+    if (!eventWait(state->video.frameReadyEvent, 1) || !state->loop.running.load()) return false;
+    return videoCopyPicture(state);
 }
 
-void videoCopyPicture(AppState* state) {
-    if (state->video.decodePixels == nullptr || state->video.displayPixels == nullptr) return;
-    if (!mutexLock(state->video.mutex)) return;
-    std::memcpy(state->video.displayPixels, state->video.decodePixels, state->video.bytes);
-    mutexUnlock(state->video.mutex);
+bool videoCopyPicture(AppState* state) {
+    VideoHandOver& video = state->video;
+    if (video.decodePixels == nullptr || video.displayPixels == nullptr) return false;
+    if (!mutexLock(video.mutex)) return false;
+    const bool taken = video.fresh;
+    // A finished picture changes sides instead of being copied: the decoder
+    // writes its next one over the picture shown before.
+    Frame* decode = video.decodeFrame;
+    Frame* display = video.displayFrame;
+    if (video.fresh && decode != nullptr && display != nullptr &&
+        decode->pixels == video.decodePixels && display->pixels == video.displayPixels &&
+        decode->bufferLength == display->bufferLength && decode->pitch == display->pitch) {
+        std::swap(decode->pixels, display->pixels);
+        video.decodePixels = decode->pixels;
+        video.displayPixels = display->pixels;
+        video.displayArea = video.decodeArea;
+        video.fresh = false;
+    } else if (video.fresh) {
+        std::memcpy(video.displayPixels, video.decodePixels, video.bytes);
+        video.displayArea = video.decodeArea;
+        video.fresh = false;
+    }
+    mutexUnlock(video.mutex);
+    return taken;
 }

@@ -44,6 +44,7 @@ void videoBackgroundKey(AppState* state, const Frame* panel, PictureKey* key);
 /** Takes over the newest decoded picture (decodePixels into displayPixels)
  *  while a track plays, under the lock the decoder writes it with, so a
  *  half-written picture is never shown. Main thread. */
-void videoTakePicture(AppState* state);
-/** The copy step of videoTakePicture without the wait. */
-void videoCopyPicture(AppState* state);
+bool videoTakePicture(AppState* state);
+/** The copy step of videoTakePicture without the wait; true when a new
+ *  picture was taken over. */
+bool videoCopyPicture(AppState* state);

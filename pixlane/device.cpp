@@ -46,6 +46,7 @@ struct PixDevice {
 
     Frame* back = nullptr;              // the caller's, under devicesLock
     Frame* handed = nullptr;            // the caller's: a copy of the last frame handed over
+    bool handedCurrent = false;         // `handed` holds the frame handed over last
     const Frame* handedFrom = nullptr;  // the frame that copy was taken of
     std::atomic<uintptr_t> middle{0};   // Frame* | kFresh
     Frame* front = nullptr;             // the presenter's: shown last
@@ -209,7 +210,8 @@ bool copyFrame(Frame*& to, const Frame* from) {
 // The frame is the one handed over last: the presenter need not even wake.
 bool sameAsHanded(const PixDevice* dev, const Frame* frame) {
     const Frame* handed = dev->handed;
-    if (!sameSize(handed, frame) || handed->format != frame->format) return false;
+    if (!dev->handedCurrent || !sameSize(handed, frame) || handed->format != frame->format)
+        return false;
     for (int y = frame->height - 1; y >= 0; --y) {
         if (!rowsEqual(handed, frame, y)) return false;
     }
@@ -218,16 +220,21 @@ bool sameAsHanded(const PixDevice* dev, const Frame* frame) {
 
 // Copies `frame` into the device's back buffer and makes it the newest;
 // called under devicesLock.
-void handFrame(PixDevice* dev, const Frame* frame, bool unchanged) {
-    if (unchanged && dev->handed != nullptr && dev->handedFrom == frame) return;
+void handFrame(PixDevice* dev, const Frame* frame, bool unchanged, bool changed) {
+    if (!changed && unchanged && dev->handedCurrent && dev->handedFrom == frame) return;
     dev->handedFrom = frame;
-    if (sameAsHanded(dev, frame)) return;
+    if (!changed && sameAsHanded(dev, frame)) return;
+    dev->handedCurrent = false;
     if (!copyFrame(dev->back, frame)) return;
     // Kept for the next comparison; without memory for it every frame is
-    // simply handed over.
-    if (!copyFrame(dev->handed, frame)) {
-        lDeleteFrame(dev->handed);
-        dev->handed = nullptr;
+    // simply handed over. A frame known to have changed is not compared, so
+    // the next one is handed over whatever it holds.
+    if (!changed) {
+        dev->handedCurrent = copyFrame(dev->handed, frame);
+        if (!dev->handedCurrent) {
+            lDeleteFrame(dev->handed);
+            dev->handed = nullptr;
+        }
     }
     // A fresh frame the presenter has not taken yet comes back and is
     // overwritten next time: only the newest one is shown.
@@ -382,7 +389,8 @@ int lRefreshAsync(const Frame* frame, int flags) {
     PixLib* lib = frame->lib;
     std::lock_guard<std::mutex> hold(lib->devicesLock);
     const bool unchanged = (flags & kPixRefreshUnchanged) != 0;
-    for (PixDevice* d : lib->devices) handFrame(d, frame, unchanged);
+    const bool changed = (flags & kPixRefreshChanged) != 0;
+    for (PixDevice* d : lib->devices) handFrame(d, frame, unchanged, changed);
     return 1;
 }
 

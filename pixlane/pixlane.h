@@ -185,6 +185,11 @@ int lGetDisplayOption(PixLib* lib, int deviceId, int option, intptr_t* value);
  *  handed this same frame over, so a device it went to is not even compared
  *  with it (a device opened since then still gets it). */
 constexpr int kPixRefreshUnchanged = 2;
+/** lRefreshAsync flag: the caller knows the frame differs from the one it
+ *  handed over last (a new video picture), so it is handed over without a
+ *  comparison and no copy is kept for the next one; the refresh after it
+ *  without this flag is handed over again. */
+constexpr int kPixRefreshChanged = 4;
 
 /** Hands the frame to every open device and returns without waiting for a
  *  slow panel: the frame is copied, the device shows the newest copy. */

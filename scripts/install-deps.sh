@@ -17,7 +17,7 @@ packages=(
   # faces of the font table (DejaVu Sans Condensed is in -extra) and the
   # fallback face for glyphs DejaVu lacks
   fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei
-  libx11-dev libxtst-dev libxi-dev libxkbcommon-dev libglfw3-dev libglu1-mesa-dev libegl-dev
+  libx11-dev libxtst-dev libxi-dev libxkbcommon-dev libxext-dev libxrender-dev libglfw3-dev libglu1-mesa-dev libegl-dev
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0  # OpenGL scenes: Mesa software rendering, GLX and EGL
   # benchmark peers
   libpixman-1-dev libturbojpeg0-dev libswscale-dev vlc-bin  # vlc-bin: cvlc, the video cost peer

@@ -41,6 +41,7 @@ struct FbDevice {
     // Regular file: the converted picture, written in one pwrite.
     uint8_t* image = nullptr;
     bool writeFailed = false;  // report a failing write once
+    bool imageBehind = false;  // frames went to the file without `image`
 
     // Soft keys.
     int keyFd = -1;
@@ -278,25 +279,13 @@ void* fbCreate(const PixDeviceSpec* spec) {
     return dev;
 }
 
-void fbPresent(void* state, const Frame* frame, int firstRow, int rowCount) {
-    FbDevice* dev = static_cast<FbDevice*>(state);
-    const int w = frame->width < dev->width ? frame->width : dev->width;
-    const int h = frame->height < dev->height ? frame->height : dev->height;
-    // Rows that did not change since the last frame are already on the panel.
-    const int top = firstRow < h ? firstRow : h;
-    const int bottom = firstRow + rowCount < h ? firstRow + rowCount : h;
-    uint8_t* base = dev->map ? dev->map + dev->screenOffset : dev->image;
-    for (int y = top; y < bottom; ++y) {
-        convertRow(dev->format, frameRow(frame, y), base + static_cast<size_t>(y) * dev->lineLength,
-                   w);
-    }
-    if (dev->map || bottom <= top) return;
-    const size_t start = static_cast<size_t>(dev->lineLength) * top;
-    // The last rows reach the end of the image, past a smaller frame too.
-    const size_t end = static_cast<size_t>(dev->lineLength) * (bottom == h ? dev->height : bottom);
-    size_t done = start;
+// Writes rows top .. bottom - 1 of `image` (whole panel rows) into the
+// stand-in file at their own place.
+void writeImage(FbDevice* dev, const uint8_t* image, int top, int bottom) {
+    const size_t end = static_cast<size_t>(dev->lineLength) * bottom;
+    size_t done = static_cast<size_t>(dev->lineLength) * top;
     while (done < end) {
-        const ssize_t n = pwrite(dev->fd, dev->image + done, end - done, static_cast<off_t>(done));
+        const ssize_t n = pwrite(dev->fd, image + done, end - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (!dev->writeFailed) pixLog("G19: cannot write the panel: %s", strerror(errno));
@@ -305,6 +294,45 @@ void fbPresent(void* state, const Frame* frame, int firstRow, int rowCount) {
         }
         done += static_cast<size_t>(n);
     }
+}
+
+// Reads what the file shows back into `image`, whose rows around a smaller
+// frame are written with it.
+void catchUpImage(FbDevice* dev) {
+    const size_t end = static_cast<size_t>(dev->lineLength) * dev->height;
+    size_t done = 0;
+    while (done < end) {
+        const ssize_t n = pread(dev->fd, dev->image + done, end - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    dev->imageBehind = false;
+}
+
+void fbPresent(void* state, const Frame* frame, int firstRow, int rowCount) {
+    FbDevice* dev = static_cast<FbDevice*>(state);
+    const int w = frame->width < dev->width ? frame->width : dev->width;
+    const int h = frame->height < dev->height ? frame->height : dev->height;
+    // Rows that did not change since the last frame are already on the panel.
+    const int top = firstRow < h ? firstRow : h;
+    const int bottom = firstRow + rowCount < h ? firstRow + rowCount : h;
+    if (!dev->map && dev->format == FbFormat::kXrgb8888 && w == dev->width && h == dev->height &&
+        frame->pitch == dev->lineLength && bottom > top) {
+        // The frame's rows are already the file's: written straight from it.
+        writeImage(dev, frame->pixels, top, bottom);
+        dev->imageBehind = true;
+        return;
+    }
+    if (dev->imageBehind && !dev->map) catchUpImage(dev);
+    uint8_t* base = dev->map ? dev->map + dev->screenOffset : dev->image;
+    for (int y = top; y < bottom; ++y) {
+        convertRow(dev->format, frameRow(frame, y), base + static_cast<size_t>(y) * dev->lineLength,
+                   w);
+    }
+    if (dev->map || bottom <= top) return;
+    // The last rows reach the end of the image, past a smaller frame too.
+    writeImage(dev, dev->image, top, bottom == h ? dev->height : bottom);
 }
 
 int fbSetOption(void* state, int option, intptr_t value) {

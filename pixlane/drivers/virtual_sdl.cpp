@@ -3,8 +3,10 @@
 // presenter thread, so the program's main thread never services SDL. The
 // mouse acts as the touch screen; the close button asks the program to quit.
 //
-// The frame is zoomed straight into the window's own surface, only the rows
-// that changed, and only those reach the X server. Between frames the thread
+// On a local X server with MIT-SHM and RENDER the frame goes up at panel
+// size and the server zooms it (pixlane/drivers/server_zoom.h); elsewhere it
+// is zoomed straight into the window's own surface. Either way only the rows
+// that changed reach the X server. Between frames the thread
 // sleeps in poll() on the X connection and an eventfd that `wake` writes, so
 // an idle window costs nothing.
 //
@@ -30,6 +32,7 @@
 #endif
 
 #include "pixlane/drivers/driver.h"
+#include "pixlane/drivers/server_zoom.h"
 #include "pixlane/internal.h"
 
 namespace {
@@ -109,8 +112,9 @@ struct SdlDevice {
     // Presenter thread only:
     SDL_Window* window = nullptr;
     Uint32 windowId = 0;
-    int displayFd = -1;    // the X connection; -1 when SDL runs without one
-    bool pressed = false;  // left button held: motion is a drag
+    int displayFd = -1;                // the X connection; -1 when SDL runs without one
+    ServerZoom* serverZoom = nullptr;  // the X server zooms; nullptr: the window surface
+    bool pressed = false;              // left button held: motion is a drag
     // Set by Xlib's handler, inside an SDL call on the presenter thread, when
     // the connection to the X server broke: from then on the window and SDL
     // are left alone.
@@ -147,6 +151,8 @@ void* sdlCreate(const PixDeviceSpec* spec) {
 }
 
 void sdlCloseWindow(SdlDevice* dev) {
+    serverZoomClose(dev->serverZoom);
+    dev->serverZoom = nullptr;
     if (dev->window) SDL_DestroyWindow(dev->window);
     dev->window = nullptr;
     dev->displayFd = -1;
@@ -193,9 +199,22 @@ void watchConnection(SdlDevice* dev) {
     XSetIOErrorExitHandler(info.info.x11.display, onXConnectionLost, dev);
 }
 
-// The window surface keeps the zoomed picture; an expose shows it again.
+// The server's pixmap or the window surface keeps the picture; an expose
+// shows it again.
 void redraw(SdlDevice* dev) {
-    SDL_UpdateWindowSurface(dev->window);
+    if (dev->serverZoom != nullptr)
+        serverZoomRedraw(dev->serverZoom);
+    else
+        SDL_UpdateWindowSurface(dev->window);
+}
+
+// The server zooms when it can: the window then never gets a surface.
+void openServerZoom(SdlDevice* dev) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(dev->window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    dev->serverZoom = serverZoomOpen(info.info.x11.display, info.info.x11.window, dev->width,
+                                     dev->height, dev->zoom);
 }
 
 int sdlStart(void* state) {
@@ -204,14 +223,16 @@ int sdlStart(void* state) {
     dev->window =
         SDL_CreateWindow("Quorbel", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                          dev->width * dev->zoom, dev->height * dev->zoom, SDL_WINDOW_SHOWN);
-    SDL_Surface* surface = dev->window ? SDL_GetWindowSurface(dev->window) : nullptr;
-    if (!surface) {
+    if (dev->window) openServerZoom(dev);
+    SDL_Surface* surface =
+        dev->window && !dev->serverZoom ? SDL_GetWindowSurface(dev->window) : nullptr;
+    if (!surface && !dev->serverZoom) {
         pixLog("DDRAW: cannot open the virtual panel window: %s", SDL_GetError());
         sdlCloseWindow(dev);
         sdlRelease();
         return 0;
     }
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (surface) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     dev->windowId = SDL_GetWindowID(dev->window);
     dev->displayFd = displayConnection(dev->window);
     watchConnection(dev);
@@ -247,13 +268,17 @@ bool isXrgb(const SDL_PixelFormat* f) {
 void sdlPresent(void* state, const Frame* frame, int firstRow, int rowCount) {
     SdlDevice* dev = static_cast<SdlDevice*>(state);
     if (dev->lost.load()) return;
-    SDL_Surface* surface = SDL_GetWindowSurface(dev->window);
-    if (!surface) return;
     const int w = frame->width < dev->width ? frame->width : dev->width;
     const int h = frame->height < dev->height ? frame->height : dev->height;
     const int top = firstRow < h ? firstRow : h;
     const int bottom = firstRow + rowCount < h ? firstRow + rowCount : h;
     if (bottom <= top) return;
+    if (dev->serverZoom != nullptr) {
+        serverZoomPresent(dev->serverZoom, frame, top, bottom, w);
+        return;
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(dev->window);
+    if (!surface) return;
     const int zoom = dev->zoom;
     SDL_Rect area{0, top * zoom, w * zoom, (bottom - top) * zoom};
     if (isXrgb(surface->format) && !SDL_MUSTLOCK(surface)) {
@@ -359,7 +384,11 @@ void sdlStop(void* state) {
     // A dead connection is not closed: SDL would talk to it on the way out.
     // What SDL holds for it stays until the process ends, and no second
     // window opens (SDL stays counted as in use).
-    if (dev->lost.load()) return;
+    if (dev->lost.load()) {
+        serverZoomForget(dev->serverZoom);
+        dev->serverZoom = nullptr;
+        return;
+    }
     sdlCloseWindow(dev);
     sdlRelease();
 }

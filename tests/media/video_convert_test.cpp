@@ -130,6 +130,7 @@ const Case kCases[] = {
     {160, 120, 320, 240, kVideoLayoutI420, kVideoMatrixBt601, false},    // enlarged
     {320, 240, 320, 240, kVideoLayoutI420, kVideoMatrixBt601, false},    // 1 : 1
     {720, 576, 293, 201, kVideoLayoutNv12, kVideoMatrixBt601, false},    // odd target
+    {720, 576, 300, 240, kVideoLayoutI420, kVideoMatrixBt601, false},    // a 5 : 4 film in mode 0
 };
 
 TEST(VideoConvert, MatchesTheAreaModelWithinALevelAndThePlainVersionExactly) {

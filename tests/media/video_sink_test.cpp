@@ -10,6 +10,7 @@
 #include "media/player_session.h"
 #include "media/scale.h"
 #include "media/video_sink.h"
+#include "platform/platform.h"
 #include "ui/image_cache.h"
 
 namespace {
@@ -180,6 +181,73 @@ TEST_F(VideoSinkTest, SwapExchangesRedAndBlueAfterEveryMode) {
     state->aspectMode = 5;  // the pillarbox sides stay black
     drawVideo(state, panel);
     EXPECT_EQ(frameRow(panel, 120)[2], 0u);
+}
+
+// A planar picture is scaled straight into the rectangle the panel shows it
+// in: drawn there it is copied as it stands; held for another rectangle (the
+// mode changed since) it is scaled into the new one. Taking a picture over
+// swaps the two frames only when a new one was finished.
+TEST_F(VideoSinkTest, PictureHeldAtItsPlaceIsCopiedAndSwappedInWhenFinished) {
+    state->video.mutex = mutexCreate();
+    state->video.decodeFrame = lNewFrame(nullptr, W, H, kPixFormatVideo);
+    ASSERT_NE(state->video.decodeFrame, nullptr);
+    state->video.decodePixels = state->video.decodeFrame->pixels;
+    state->video.bytes = static_cast<uint32_t>(state->video.displayFrame->bufferLength);
+    const Rect pillar{10, 0, 300, 240}, letter{0, 29, 320, 180};
+    const struct {
+        int mode;
+        Rect held, shown;
+    } cases[] = {{5, pillar, pillar}, {1, letter, letter}, {1, pillar, letter}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        state->aspectMode = c.mode;
+        state->video.displayArea = {c.held.x, c.held.y, c.held.w, c.held.h};
+        for (int y = 0; y < c.held.h; ++y)
+            for (int x = 0; x < c.held.w; ++x)
+                frameRow(state->video.displayFrame, c.held.y + y)[c.held.x + x] = pattern(x, y);
+        fillPanel(0xFFFFFFFFu);
+        drawVideo(state, panel);
+        const Rect r = c.shown;
+        EXPECT_EQ(frameRow(panel, r.y)[r.x], pattern(0, 0));
+        const uint32_t last = frameRow(panel, r.y + r.h - 1)[r.x + r.w - 1];
+        EXPECT_GE(patternX(last), c.held.w - 2);
+        EXPECT_GE(patternY(last), c.held.h - 2);
+        if (c.held.w == r.w && c.held.h == r.h) {
+            EXPECT_EQ(frameRow(panel, r.y + 7)[r.x + 5], pattern(5, 7));
+        }
+        for (const int x : {r.x - 1, r.x + r.w}) {
+            if (x >= 0 && x < W) {
+                EXPECT_EQ(frameRow(panel, r.y + 3)[x], 0u);
+            }
+        }
+        for (const int y : {r.y - 1, r.y + r.h}) {
+            if (y >= 0 && y < H) {
+                EXPECT_EQ(frameRow(panel, y)[r.x + 3], 0u);
+            }
+        }
+        // The next planar picture is asked for at the rectangle just drawn.
+        EXPECT_EQ(state->video.wantedArea.x, r.x);
+        EXPECT_EQ(state->video.wantedArea.w, r.w);
+        EXPECT_EQ(state->video.wantedArea.h, r.h);
+    }
+
+    uint8_t* const shown = state->video.displayPixels;
+    uint8_t* const decoded = state->video.decodePixels;
+    videoCopyPicture(state);  // nothing new: the shown picture stays
+    EXPECT_EQ(state->video.displayPixels, shown);
+    state->video.decodeArea = {1, 2, 3, 4};
+    state->video.fresh = true;
+    videoCopyPicture(state);
+    EXPECT_EQ(state->video.displayPixels, decoded);
+    EXPECT_EQ(state->video.displayFrame->pixels, decoded);
+    EXPECT_EQ(state->video.decodeFrame->pixels, shown);
+    EXPECT_EQ(state->video.displayArea.w, 3);
+    EXPECT_FALSE(state->video.fresh);
+
+    lDeleteFrame(state->video.decodeFrame);
+    state->video.decodeFrame = nullptr;
+    mutexFree(state->video.mutex);
+    state->video.mutex = nullptr;
 }
 
 TEST_F(VideoSinkTest, AudioWithoutAPictureShowsNoVideo) {

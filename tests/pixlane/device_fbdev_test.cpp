@@ -102,6 +102,18 @@ TEST_F(FbDevice, ChangedRowsReachTheStandInFile) {
         EXPECT_EQ(memcmp(bytes.data(), frame->pixels, bytes.size()), 0)
             << "rows " << band.top << ".." << band.bottom;
     }
+    // A smaller frame replaces its own rows; the rows below it stay as shown.
+    Frame* small = lNewFrame(lib, kW, kH / 2, 7);
+    ASSERT_NE(small, nullptr);
+    for (int i = 0; i < kW * kH / 2; ++i) frameRow(small, 0)[i] = 0xFFABCDEFu;
+    ASSERT_EQ(lRefreshAsync(small, 1), 1);
+    ASSERT_TRUE(waitUntil([&] { return framesShown(lib, id) == shown + 1; }));
+    const std::vector<uint8_t> bytes = readFile(panel);
+    ASSERT_EQ(bytes.size(), size_t{kW * kH * 4});
+    const size_t half = static_cast<size_t>(kW * kH / 2) * 4;
+    EXPECT_EQ(memcmp(bytes.data(), small->pixels, half), 0);
+    EXPECT_EQ(memcmp(bytes.data() + half, frameRow(frame, kH / 2), half), 0);
+    lDeleteFrame(small);
 }
 
 TEST_F(FbDevice, StandInFileGetsTheFrameInRgb565) {

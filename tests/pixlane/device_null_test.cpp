@@ -141,6 +141,27 @@ TEST_F(NullDevice, AFrameSaidUnchangedGoesOnlyToDevicesThatLackIt) {
     EXPECT_TRUE(waitUntil([&] { return framesShown(lib, first) == 2; }));
 }
 
+// A frame said changed goes over without a comparison and leaves no copy to
+// compare with: the refresh after it is handed over even when said
+// unchanged, and the device itself still drops a picture it already shows.
+TEST_F(NullDevice, AFrameSaidChangedIsHandedOverWithoutAKeptCopy) {
+    const int id = open();
+    ASSERT_GT(id, 0);
+    fill(0xFF405060);
+    ASSERT_EQ(lRefreshAsync(frame, 1), 1);
+    ASSERT_TRUE(waitUntil([&] { return framesShown(lib, id) == 1; }));
+    ASSERT_EQ(lRefreshAsync(frame, 1 | kPixRefreshChanged), 1);  // the same picture
+    frameRow(frame, 0)[0] = 0xFF000001;
+    ASSERT_EQ(lRefreshAsync(frame, 1 | kPixRefreshUnchanged), 1);
+    ASSERT_TRUE(waitUntil([&] {
+        Frame* last = lastFrame(id);
+        const bool seen = last != nullptr && frameRow(last, 0)[0] == 0xFF000001u;
+        lDeleteFrame(last);
+        return seen;
+    }));
+    EXPECT_EQ(framesShown(lib, id), 2);
+}
+
 TEST_F(NullDevice, FollowsAChangeOfFrameSize) {
     const int id = open();
     ASSERT_GT(id, 0);
