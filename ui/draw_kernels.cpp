@@ -11,6 +11,8 @@
 //             the shift is added back before the final >> 16.
 #include "ui/draw_kernels.h"
 
+#include <algorithm>
+
 #include "pixlane/draw_pixel.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -28,6 +30,28 @@ void kernelBilinearRowPortable(const uint32_t* upper, const uint32_t* lower, uin
         const BilinearTap& c = taps[j];
         out[j] = pixBilinear(upper[c.first], upper[c.second], lower[c.first], lower[c.second],
                              c.weight, wy);
+    }
+}
+
+namespace {
+
+// Row y of a picture whose rows are pitch bytes apart.
+inline const uint32_t* rowAt(const uint8_t* base, size_t pitch, int y) {
+    return reinterpret_cast<const uint32_t*>(base + size_t(y) * pitch);
+}
+inline uint32_t* rowAt(uint8_t* base, size_t pitch, int y) {
+    return reinterpret_cast<uint32_t*>(base + size_t(y) * pitch);
+}
+
+}  // namespace
+
+void kernelBilinearBlockPortable(const uint8_t* src, size_t srcPitch, const BilinearTap* rows,
+                                 int rowCount, const BilinearTap* cols, int n, uint8_t* out,
+                                 size_t outPitch) {
+    for (int i = 0; i < rowCount; ++i) {
+        kernelBilinearRowPortable(rowAt(src, srcPitch, rows[i].first),
+                                  rowAt(src, srcPitch, rows[i].second), rows[i].weight, cols, n,
+                                  rowAt(out, outPitch, i));
     }
 }
 
@@ -134,27 +158,28 @@ __attribute__((target("avx2"))) inline __m256i fourPairs(const uint32_t* row, in
 // A tap is four words; the AVX2 row reads two taps' pair words at once.
 static_assert(sizeof(BilinearTap) == 16, "BilinearTap is first, second, weight, pair");
 
-// Four target pixels at a time. Down first, in 16-bit lanes: top * wy +
-// bottom * (256 - wy) is at most 255 * 256, so the products and their sum
-// are exact there. Then across with one multiply-add per pixel on the sums
-// shifted into signed range, as in the SSE2 version.
-__attribute__((target("avx2"))) void bilinearRowAvx2(const uint32_t* upper, const uint32_t* lower,
-                                                     uint32_t wy, const BilinearTap* taps, int n,
-                                                     uint32_t* out) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i wTop = _mm256_set1_epi16(short(wy)), wBottom = _mm256_set1_epi16(short(256 - wy));
-    const __m256i flip = _mm256_set1_epi16(short(0x8000));
-    // Each channel's left and right sums side by side for the multiply-add.
-    const __m256i leftRight =
-        _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10,
-                         11, 4, 5, 12, 13, 6, 7, 14, 15);
-    const __m256i back = _mm256_set1_epi32(256 * 32768 + 32768);
-    const __m256i pairOf = _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7);
-    const __m256i inOrder = _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5);
-    int j = 0;
-    for (; j + 4 <= n; j += 4) {
-        const int f0 = taps[j].first, f1 = taps[j + 1].first;
-        const int f2 = taps[j + 2].first, f3 = taps[j + 3].first;
+// Four target pixels starting at column j of a block. Down first, in 16-bit
+// lanes: top * wy + bottom * (256 - wy) is at most 255 * 256, so the
+// products and their sum are exact there. Then across with one multiply-add
+// per pixel on the sums shifted into signed range, as in the SSE2 version;
+// pairs[j] holds column j's pair word over its four channels.
+struct Avx2Bilinear {
+    __m256i zero, flip, leftRight, back, inOrder;
+
+    __attribute__((target("avx2"))) Avx2Bilinear()
+        : zero(_mm256_setzero_si256()),
+          flip(_mm256_set1_epi16(short(0x8000))),
+          // Each channel's left and right sums side by side.
+          leftRight(_mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8,
+                                     9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15)),
+          back(_mm256_set1_epi32(256 * 32768 + 32768)),
+          inOrder(_mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5)) {}
+
+    __attribute__((target("avx2"))) inline void four(const uint32_t* upper, const uint32_t* lower,
+                                                     __m256i wTop, __m256i wBottom,
+                                                     const int32_t* firsts, const __m128i* pairs,
+                                                     int j, uint32_t* out) const {
+        const int f0 = firsts[j], f1 = firsts[j + 1], f2 = firsts[j + 2], f3 = firsts[j + 3];
         // Lane 0: targets j and j + 2, lane 1: j + 1 and j + 3; unpacking
         // the low / high halves gives j, j + 1 / j + 2, j + 3 by lane.
         const __m256i top = fourPairs(upper, f0, f2, f1, f3);
@@ -167,11 +192,8 @@ __attribute__((target("avx2"))) void bilinearRowAvx2(const uint32_t* upper, cons
                              _mm256_mullo_epi16(_mm256_unpackhi_epi8(bottom, zero), wBottom));
         const __m256i pairsLo = _mm256_shuffle_epi8(_mm256_xor_si256(downLo, flip), leftRight);
         const __m256i pairsHi = _mm256_shuffle_epi8(_mm256_xor_si256(downHi, flip), leftRight);
-        // Each tap's pair word over its target's four channels.
-        const __m256i wLo = _mm256_permutevar8x32_epi32(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps + j)), pairOf);
-        const __m256i wHi = _mm256_permutevar8x32_epi32(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps + j + 2)), pairOf);
+        const __m256i wLo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + j));
+        const __m256i wHi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + j + 2));
         const __m256i sumLo =
             _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairsLo, wLo), back), 16);
         const __m256i sumHi =
@@ -180,7 +202,69 @@ __attribute__((target("avx2"))) void bilinearRowAvx2(const uint32_t* upper, cons
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
                          _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, inOrder)));
     }
-    bilinearRowSse2(upper, lower, wy, taps + j, n - j, out + j);
+};
+
+// The columns' first indices and broadcast pair words, laid out once for a
+// whole block of rows.
+struct Avx2Columns {
+    alignas(32) __m128i pairs[kBilinearBlockColumns];
+    int32_t firsts[kBilinearBlockColumns];
+    int n;
+
+    __attribute__((target("avx2"))) Avx2Columns(const BilinearTap* cols, int count) : n(count) {
+        for (int j = 0; j < n; ++j) {
+            pairs[j] = _mm_set1_epi32(int(cols[j].pair));
+            firsts[j] = cols[j].first;
+        }
+    }
+};
+
+// One target row of n >= 4 columns. A width that is not a multiple of four
+// ends with a group overlapping the one before: it writes the same values
+// again, which is cheaper than a scalar tail on every row.
+__attribute__((target("avx2"))) inline void rowAvx2(const Avx2Bilinear& k, const Avx2Columns& c,
+                                                    const uint32_t* upper, const uint32_t* lower,
+                                                    uint32_t wy, uint32_t* out) {
+    const __m256i wTop = _mm256_set1_epi16(short(wy));
+    const __m256i wBottom = _mm256_set1_epi16(short(256 - wy));
+    const int last = c.n - 4;
+    for (int j = 0; j < c.n; j += 4)
+        k.four(upper, lower, wTop, wBottom, c.firsts, c.pairs, j > last ? last : j, out);
+}
+
+__attribute__((target("avx2"))) void bilinearBlockAvx2(const uint8_t* src, size_t srcPitch,
+                                                       const BilinearTap* rows, int rowCount,
+                                                       const BilinearTap* cols, int n, uint8_t* out,
+                                                       size_t outPitch) {
+    if (n < 4) {
+        for (int i = 0; i < rowCount; ++i) {
+            bilinearRowSse2(rowAt(src, srcPitch, rows[i].first),
+                            rowAt(src, srcPitch, rows[i].second), rows[i].weight, cols, n,
+                            rowAt(out, outPitch, i));
+        }
+        return;
+    }
+    const Avx2Columns c(cols, n);
+    const Avx2Bilinear k;
+    for (int i = 0; i < rowCount; ++i) {
+        rowAvx2(k, c, rowAt(src, srcPitch, rows[i].first), rowAt(src, srcPitch, rows[i].second),
+                rows[i].weight, rowAt(out, outPitch, i));
+    }
+}
+
+__attribute__((target("avx2"))) void bilinearRowAvx2(const uint32_t* upper, const uint32_t* lower,
+                                                     uint32_t wy, const BilinearTap* taps, int n,
+                                                     uint32_t* out) {
+    const Avx2Bilinear k;
+    for (int j = 0; j < n; j += kBilinearBlockColumns) {
+        const int m = std::min(kBilinearBlockColumns, n - j);
+        if (m < 4) {
+            bilinearRowSse2(upper, lower, wy, taps + j, m, out + j);
+        } else {
+            const Avx2Columns c(taps + j, m);
+            rowAvx2(k, c, upper, lower, wy, out + j);
+        }
+    }
 }
 
 bool haveAvx2() {
@@ -207,6 +291,22 @@ void kernelBilinearRow(const uint32_t* upper, const uint32_t* lower, uint32_t wy
         bilinearRowSse2(upper, lower, wy, taps, n, out);
 }
 
+void kernelBilinearBlock(const uint8_t* src, size_t srcPitch, const BilinearTap* rows, int rowCount,
+                         const BilinearTap* cols, int n, uint8_t* out, size_t outPitch,
+                         bool adjacent) {
+    if (!adjacent) {
+        kernelBilinearBlockPortable(src, srcPitch, rows, rowCount, cols, n, out, outPitch);
+    } else if (haveAvx2()) {
+        bilinearBlockAvx2(src, srcPitch, rows, rowCount, cols, n, out, outPitch);
+    } else {
+        for (int i = 0; i < rowCount; ++i) {
+            bilinearRowSse2(rowAt(src, srcPitch, rows[i].first),
+                            rowAt(src, srcPitch, rows[i].second), rows[i].weight, cols, n,
+                            rowAt(out, outPitch, i));
+        }
+    }
+}
+
 #else  // not x86
 
 void kernelBlendRow(uint32_t* d, const uint32_t* s, int n) {
@@ -216,6 +316,12 @@ void kernelBlendRow(uint32_t* d, const uint32_t* s, int n) {
 void kernelBilinearRow(const uint32_t* upper, const uint32_t* lower, uint32_t wy,
                        const BilinearTap* taps, int n, uint32_t* out, bool /*adjacent*/) {
     kernelBilinearRowPortable(upper, lower, wy, taps, n, out);
+}
+
+void kernelBilinearBlock(const uint8_t* src, size_t srcPitch, const BilinearTap* rows, int rowCount,
+                         const BilinearTap* cols, int n, uint8_t* out, size_t outPitch,
+                         bool /*adjacent*/) {
+    kernelBilinearBlockPortable(src, srcPitch, rows, rowCount, cols, n, out, outPitch);
 }
 
 #endif

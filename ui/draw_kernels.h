@@ -4,6 +4,7 @@
 // machine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 /** One target column of a bilinear row: the source columns `first` and
@@ -21,7 +22,21 @@ void kernelBlendRow(uint32_t* d, const uint32_t* s, int n);
 void kernelBilinearRow(const uint32_t* upper, const uint32_t* lower, uint32_t wy,
                        const BilinearTap* taps, int n, uint32_t* out, bool adjacent);
 
+/** The most target columns one kernelBilinearBlock call takes. */
+constexpr int kBilinearBlockColumns = 512;
+/** A block of bilinear samples: target row i (out + i * outPitch bytes) is
+ *  kernelBilinearRow of the source rows rows[i].first / rows[i].second
+ *  (src + row * srcPitch bytes) with top weight rows[i].weight, at cols[0..n),
+ *  n <= kBilinearBlockColumns. The column set-up is paid once per block, not
+ *  once per row. */
+void kernelBilinearBlock(const uint8_t* src, size_t srcPitch, const BilinearTap* rows, int rowCount,
+                         const BilinearTap* cols, int n, uint8_t* out, size_t outPitch,
+                         bool adjacent);
+
 // The plain versions, which the tests hold the fast ones to.
 void kernelBlendRowPortable(uint32_t* d, const uint32_t* s, int n);
 void kernelBilinearRowPortable(const uint32_t* upper, const uint32_t* lower, uint32_t wy,
                                const BilinearTap* taps, int n, uint32_t* out);
+void kernelBilinearBlockPortable(const uint8_t* src, size_t srcPitch, const BilinearTap* rows,
+                                 int rowCount, const BilinearTap* cols, int n, uint8_t* out,
+                                 size_t outPitch);

@@ -42,27 +42,36 @@ bool visible(int start, int n, int limit, int& lo, int& hi) {
 }
 
 // Runs the bilinear sampler over the visible target [x0, x1] x [y0, y1].
-// Column taps and samples live on the stack, a chunk of columns at a time,
-// so that scaling never allocates. colX / rowY give the source position of a
+// Column and row taps and samples live on the stack, a chunk at a time, so
+// that scaling never allocates. colX / rowY give the source position of a
 // target column / row; finish(target, samples, n) writes a row's samples,
-// or, when Direct, the samples go straight into the target.
+// or, when Direct, whole blocks of rows go straight into the target.
 template <bool Direct, typename ColX, typename RowY, typename Finish>
 void scaleRegion(const Frame* src, Frame* dst, int x0, int x1, int y0, int y1, ColX colX, RowY rowY,
                  Finish finish) {
-    const int kChunk = 512;
+    const int kChunk = kBilinearBlockColumns, kRowChunk = 256;
     Tap cols[kChunk];
+    Tap rows[Direct ? kRowChunk : 1];
     uint32_t samples[Direct ? 1 : kChunk];
     const bool adjacent = src->width >= 2;
     for (int c0 = x0; c0 <= x1; c0 += kChunk) {
         const int n = std::min(kChunk, x1 - c0 + 1);
         for (int j = 0; j < n; ++j) cols[j] = tapAt(colX(c0 + j), src->width);
+        if constexpr (Direct) {
+            for (int r0 = y0; r0 <= y1; r0 += kRowChunk) {
+                const int m = std::min(kRowChunk, y1 - r0 + 1);
+                for (int i = 0; i < m; ++i) rows[i] = tapAt(rowY(r0 + i), src->height);
+                kernelBilinearBlock(src->pixels, size_t(src->pitch), rows, m, cols, n,
+                                    reinterpret_cast<uint8_t*>(frameRow(dst, r0) + c0),
+                                    size_t(dst->pitch), adjacent);
+            }
+            continue;
+        }
         for (int i = y0; i <= y1; ++i) {
             const Tap r = tapAt(rowY(i), src->height);
-            uint32_t* target = frameRow(dst, i) + c0;
-            uint32_t* out = Direct ? target : samples;
             kernelBilinearRow(frameRow(src, r.first), frameRow(src, r.second), r.weight, cols, n,
-                              out, adjacent);
-            if (!Direct) finish(target, samples, n);
+                              samples, adjacent);
+            finish(frameRow(dst, i) + c0, samples, n);
         }
     }
 }
