@@ -12,6 +12,7 @@
 #include "ui/draw_kernels.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "pixlane/draw_pixel.h"
 
@@ -19,6 +20,25 @@
 #include <immintrin.h>
 #define QUORBEL_X86 1
 #endif
+
+void kernelBilinearTapsPortable(int from, int n, float step, float offset, int size,
+                                BilinearTap* taps) {
+    for (int k = 0; k < n; ++k) {
+        const float f = float(from + k) * step + offset;
+        const int x0 = int(std::floor(f));
+        BilinearTap& t = taps[k];
+        if (size < 2) {
+            t = {0, 0, 256, 0};
+        } else if (x0 < 0) {
+            t = {0, 1, 256, 0};
+        } else if (x0 + 1 >= size) {
+            t = {size - 2, size - 1, 0, 0};
+        } else {
+            t = {x0, x0 + 1, uint32_t(int((float(x0 + 1) - f) * 256.0f)), 0};
+        }
+        t.pair = t.weight | ((256 - t.weight) << 16);
+    }
+}
 
 void kernelBlendRowPortable(uint32_t* d, const uint32_t* s, int n) {
     for (int i = 0; i < n; ++i) d[i] = pixBlend(d[i], s[i], s[i] >> 24);
@@ -164,14 +184,17 @@ static_assert(sizeof(BilinearTap) == 16, "BilinearTap is first, second, weight, 
 // per pixel on the sums shifted into signed range, as in the SSE2 version;
 // pairs[j] holds column j's pair word over its four channels.
 struct Avx2Bilinear {
-    __m256i zero, flip, leftRight, back, inOrder;
+    __m256i flip, spreadLo, spreadHi, back, inOrder;
 
+    // spreadLo / spreadHi take the two pixels in the low / high 8 bytes of
+    // each lane to 16-bit lanes with each channel's left and right value
+    // side by side, ready for the multiply-add across.
     __attribute__((target("avx2"))) Avx2Bilinear()
-        : zero(_mm256_setzero_si256()),
-          flip(_mm256_set1_epi16(short(0x8000))),
-          // Each channel's left and right sums side by side.
-          leftRight(_mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8,
-                                     9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15)),
+        : flip(_mm256_set1_epi16(short(0x8000))),
+          spreadLo(_mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1,
+                                    4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1)),
+          spreadHi(_mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8,
+                                    -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1)),
           back(_mm256_set1_epi32(256 * 32768 + 32768)),
           inOrder(_mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5)) {}
 
@@ -180,25 +203,24 @@ struct Avx2Bilinear {
                                                      const int32_t* firsts, const __m128i* pairs,
                                                      int j, uint32_t* out) const {
         const int f0 = firsts[j], f1 = firsts[j + 1], f2 = firsts[j + 2], f3 = firsts[j + 3];
-        // Lane 0: targets j and j + 2, lane 1: j + 1 and j + 3; unpacking
+        // Lane 0: targets j and j + 2, lane 1: j + 1 and j + 3; spreading
         // the low / high halves gives j, j + 1 / j + 2, j + 3 by lane.
         const __m256i top = fourPairs(upper, f0, f2, f1, f3);
         const __m256i bottom = fourPairs(lower, f0, f2, f1, f3);
         const __m256i downLo =
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(top, zero), wTop),
-                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(bottom, zero), wBottom));
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_shuffle_epi8(top, spreadLo), wTop),
+                             _mm256_mullo_epi16(_mm256_shuffle_epi8(bottom, spreadLo), wBottom));
         const __m256i downHi =
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(top, zero), wTop),
-                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(bottom, zero), wBottom));
-        const __m256i pairsLo = _mm256_shuffle_epi8(_mm256_xor_si256(downLo, flip), leftRight);
-        const __m256i pairsHi = _mm256_shuffle_epi8(_mm256_xor_si256(downHi, flip), leftRight);
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_shuffle_epi8(top, spreadHi), wTop),
+                             _mm256_mullo_epi16(_mm256_shuffle_epi8(bottom, spreadHi), wBottom));
         const __m256i wLo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + j));
         const __m256i wHi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + j + 2));
-        const __m256i sumLo =
-            _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairsLo, wLo), back), 16);
-        const __m256i sumHi =
-            _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairsHi, wHi), back), 16);
-        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(sumLo, sumHi), zero);
+        const __m256i sumLo = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(_mm256_xor_si256(downLo, flip), wLo), back), 16);
+        const __m256i sumHi = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(_mm256_xor_si256(downHi, flip), wHi), back), 16);
+        const __m256i bytes =
+            _mm256_packus_epi16(_mm256_packs_epi32(sumLo, sumHi), _mm256_setzero_si256());
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
                          _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, inOrder)));
     }
@@ -267,12 +289,63 @@ __attribute__((target("avx2"))) void bilinearRowAvx2(const uint32_t* upper, cons
     }
 }
 
+// Eight taps at a time, the same single-precision steps as the plain
+// version (a multiply, then an add: never fused), then the four words of
+// eight taps transposed into place.
+__attribute__((target("avx2"))) void bilinearTapsAvx2(int from, int n, float step, float offset,
+                                                      int size, BilinearTap* taps) {
+    const __m256 vStep = _mm256_set1_ps(step), vOffset = _mm256_set1_ps(offset);
+    const __m256 c256 = _mm256_set1_ps(256.0f);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), one = _mm256_set1_epi32(1);
+    const __m256i full = _mm256_set1_epi32(256), zero = _mm256_setzero_si256();
+    const __m256i lastFirst = _mm256_set1_epi32(size - 2), lastColumn = _mm256_set1_epi32(size - 1);
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i index = _mm256_add_epi32(_mm256_set1_epi32(from + k), lanes);
+        const __m256 f = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(index), vStep), vOffset);
+        const __m256i x0 = _mm256_cvttps_epi32(_mm256_floor_ps(f));
+        const __m256i x1 = _mm256_add_epi32(x0, one);
+        const __m256i w =
+            _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(_mm256_cvtepi32_ps(x1), f), c256));
+        const __m256i before = _mm256_cmpgt_epi32(zero, x0);
+        const __m256i past = _mm256_cmpgt_epi32(x1, lastColumn);  // x0 + 1 >= size
+        __m256i first = _mm256_blendv_epi8(x0, lastFirst, past);
+        __m256i second = _mm256_blendv_epi8(x1, lastColumn, past);
+        __m256i weight = _mm256_blendv_epi8(w, zero, past);
+        first = _mm256_blendv_epi8(first, zero, before);
+        second = _mm256_blendv_epi8(second, one, before);
+        weight = _mm256_blendv_epi8(weight, full, before);
+        const __m256i pair =
+            _mm256_or_si256(weight, _mm256_slli_epi32(_mm256_sub_epi32(full, weight), 16));
+        // Rows first / second / weight / pair to one tap per 16 bytes.
+        const __m256i fs0 = _mm256_unpacklo_epi32(first, second);
+        const __m256i fs1 = _mm256_unpackhi_epi32(first, second);
+        const __m256i wp0 = _mm256_unpacklo_epi32(weight, pair);
+        const __m256i wp1 = _mm256_unpackhi_epi32(weight, pair);
+        const __m256i t0 = _mm256_unpacklo_epi64(fs0, wp0), t1 = _mm256_unpackhi_epi64(fs0, wp0);
+        const __m256i t2 = _mm256_unpacklo_epi64(fs1, wp1), t3 = _mm256_unpackhi_epi64(fs1, wp1);
+        __m256i* out = reinterpret_cast<__m256i*>(taps + k);
+        _mm256_storeu_si256(out, _mm256_permute2x128_si256(t0, t1, 0x20));
+        _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(t2, t3, 0x20));
+        _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(t0, t1, 0x31));
+        _mm256_storeu_si256(out + 3, _mm256_permute2x128_si256(t2, t3, 0x31));
+    }
+    kernelBilinearTapsPortable(from + k, n - k, step, offset, size, taps + k);
+}
+
 bool haveAvx2() {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
 }
 
 }  // namespace
+
+void kernelBilinearTaps(int from, int n, float step, float offset, int size, BilinearTap* taps) {
+    if (size >= 2 && haveAvx2())
+        bilinearTapsAvx2(from, n, step, offset, size, taps);
+    else
+        kernelBilinearTapsPortable(from, n, step, offset, size, taps);
+}
 
 void kernelBlendRow(uint32_t* d, const uint32_t* s, int n) {
     if (haveAvx2())
@@ -308,6 +381,10 @@ void kernelBilinearBlock(const uint8_t* src, size_t srcPitch, const BilinearTap*
 }
 
 #else  // not x86
+
+void kernelBilinearTaps(int from, int n, float step, float offset, int size, BilinearTap* taps) {
+    kernelBilinearTapsPortable(from, n, step, offset, size, taps);
+}
 
 void kernelBlendRow(uint32_t* d, const uint32_t* s, int n) {
     kernelBlendRowPortable(d, s, n);

@@ -100,3 +100,35 @@ TEST(DrawKernels, BilinearBlockMatchesThePlainSampler) {
         EXPECT_EQ(fast, plain) << c.srcW << " x " << c.srcH << " to " << c.n << " x " << c.rows;
     }
 }
+
+// Taps for scale steps up and down, starts before the first column and
+// spans past the last, lengths around the vector width, and sources one and
+// two pixels wide.
+TEST(DrawKernels, BilinearTapsMatchThePlainOnes) {
+    struct Case {
+        int from, n;
+        float step, offset;
+        int size;
+    };
+    const Case cases[] = {{0, 75, 247.0f / 75.0f, 0.0f, 248},
+                          {0, 320, 319.0f / 320.0f, 0.0f, 320},
+                          {-5, 20, 6.0f / 20.0f, 0.0f, 7},
+                          {3, 17, 0.4f, 1.0f, 9},
+                          {0, 8, 0.125f, 0.0f, 2},
+                          {0, 9, 2.5f, 0.0f, 1},
+                          {-40, 7, 3.0f, 0.5f, 10},
+                          {0, 1, 1.0f, 0.0f, 3},
+                          {2, 0, 1.0f, 0.0f, 3},
+                          {0, 513, 8.0f / 513.0f, 0.0f, 9}};
+    for (const Case& c : cases) {
+        std::vector<BilinearTap> fast(size_t(c.n) + 1), plain(size_t(c.n) + 1);
+        kernelBilinearTaps(c.from, c.n, c.step, c.offset, c.size, fast.data());
+        kernelBilinearTapsPortable(c.from, c.n, c.step, c.offset, c.size, plain.data());
+        for (int k = 0; k < c.n; ++k) {
+            const BilinearTap &a = fast[size_t(k)], &b = plain[size_t(k)];
+            EXPECT_TRUE(a.first == b.first && a.second == b.second && a.weight == b.weight &&
+                        a.pair == b.pair)
+                << "size " << c.size << " n " << c.n << " tap " << k;
+        }
+    }
+}
