@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "core/actions.h"
 #include "core/app_load.h"
+#include "core/background_job.h"
 #include "core/blanking.h"
 #include "core/main_loop.h"
 #include "core/pages.h"
@@ -175,11 +176,27 @@ void saveLibrary(AppState* state, const LibraryRestore& restored) {
         }
         case kLibraryReadOnly:
             break;  // said at start
-        case kLibraryUnfinished:
-            std::fprintf(stderr,
-                         "quorbel: the library was not read to its end; %s keeps its content\n",
-                         file);
+        case kLibraryUnfinished: {
+            // What the user added while it was read goes at the file's end.
+            const int added = librarySaveNoted(manager, store, file, &error);
+            if (added > 0) {
+                std::fprintf(stderr,
+                             "quorbel: the library was not read to its end; %s keeps its "
+                             "content, and the %d track%s added meanwhile %s added at its end\n",
+                             file, added, textPlural(added), added == 1 ? "was" : "were");
+            } else if (added == 0) {
+                std::fprintf(stderr,
+                             "quorbel: the library was not read to its end; %s keeps its content\n",
+                             file);
+            } else {
+                std::fprintf(stderr,
+                             "quorbel: the library was not read to its end, and the tracks added "
+                             "meanwhile could not be added to %s (%s): it keeps its content\n",
+                             file, std::strerror(error));
+                if (added == kLibrarySaveFailed) ++state->saveFailures;
+            }
             break;
+        }
     }
 }
 
@@ -213,6 +230,10 @@ void stopRunning(AppState* state, const LibraryRestore& library) {
     webPanelStop(state);
     killFrameTimer(state);
     if (kHookGetState()) kHookUninstall();
+    // A job still running (a quit is pending: it stops at its next check)
+    // ends before the library it fills is saved and the player it drives
+    // stops.
+    backgroundJobsStop(state);
     saveLibrary(state, library);
     playerStopForExit(state);
     inputThreadsStop(state);

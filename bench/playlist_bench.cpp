@@ -20,6 +20,7 @@
 #include "playlist/playlist.h"
 #include "playlist/playlist_manager.h"
 #include "playlist/tag_store.h"
+#include "playlist/text_arena.h"
 
 namespace {
 
@@ -77,8 +78,9 @@ struct Library {
     }
 };
 
+// The allocator's count, and the huge pages the arenas' chunks come from.
 size_t heapInUse() {
-    return mallinfo2().uordblks;
+    return mallinfo2().uordblks + arenaPoolBytes();
 }
 
 size_t residentBytes() {
@@ -117,10 +119,10 @@ void BM_M3uLoad100k(benchmark::State& state) {
 BENCHMARK(BM_M3uLoad100k)->Name("BM_M3uLoad100k/ours")->Unit(benchmark::kMillisecond);
 
 // Everything the allocator holds for the program: small chunks and the
-// large blocks it maps on their own.
+// large blocks it maps on their own, and the arenas' huge pages.
 size_t heapHeld() {
     const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
+    return m.uordblks + m.hblkhd + arenaPoolBytes();
 }
 
 // The bytes of text a loaded library holds, each text once: every entry's

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "console/console_internal.h"
+#include "core/app_load.h"
+#include "core/background_job.h"
 #include "core/main_loop.h"
 #include "hook/hook.h"
 #include "media/media_open.h"
@@ -259,26 +261,35 @@ QRB_COMMAND(cmdRandom) {
     }
 }
 
-// Plays every track whose length is unknown, silently, until libvlc tells
-// its length. Blocks the console's thread while it runs.
-QRB_COMMAND(cmdGetLengths) {
-    (void)args, (void)length, (void)arg1, (void)arg2;
-    Playlist* playlist = consoleDisplayed(state);
+namespace {
+// The playlist in slot, while it is still the one the job was started on.
+bool stillThere(AppState* state, int slot, Playlist* playlist) {
+    return playlistManagerGet(state->library.playlists, slot) == playlist;
+}
+
+// Plays every track of the playlist in slot args.number whose length is
+// unknown, silently, until libvlc tells its length. A job of its own: the
+// console and a second launch are served meanwhile; a quit, or the playlist
+// deleted, ends it.
+void fetchLengths(AppState* state, const BackgroundJobArgs& args) {
+    const int slot = args.number;
+    Playlist* playlist = playlistManagerGet(state->library.playlists, slot);
     if (playlist == nullptr) return;
     PlayerSession* player = state->player;
-    mHookOff();
-    state->library.playingPlaylist = playlistManagerIndexOf(state->library.playlists, playlist);
     const int saved = player->volume.load();
     playerSetVolume(player, 0);
     const int count = playlistGetCount(playlist);
-    for (int i = 0; i < count && state->loop.running.load(); ++i) {
+    int scanned = 0;
+    for (int i = 0; i < count && !appQuitPending(state) && stillThere(state, slot, playlist);
+         ++i, ++scanned) {
         const uint32_t hash = playlistGetHash(playlist, i);
         if (hash == 0 || lengthSeconds(state->library.tagStore, hash) != 0) continue;
+        state->library.playingPlaylist = slot;
         setViewPlaying(playlist, i);
         playEntry(state, playlist, i);
         playerSetVolume(player, 0);
         int seconds = 0;
-        for (int poll = 0; poll < 50 && seconds == 0; ++poll) {
+        for (int poll = 0; poll < 50 && seconds == 0 && !appQuitPending(state); ++poll) {
             platSleepMs(10);
             seconds = lengthSeconds(state->library.tagStore, hash);
         }
@@ -287,6 +298,18 @@ QRB_COMMAND(cmdGetLengths) {
         else
             postStatus(&state->ui, "track %i: failed", i + 1);
     }
-    postStatus(&state->ui, "%i track%s scanned", count, textPlural(count));
+    postStatus(&state->ui, "%i track%s scanned", scanned, textPlural(scanned));
     playerSetVolume(player, saved < 0 ? 0 : saved);
+}
+}  // namespace
+
+QRB_COMMAND(cmdGetLengths) {
+    (void)args, (void)length, (void)arg1, (void)arg2;
+    Playlist* playlist = consoleDisplayed(state);
+    if (playlist == nullptr) return;
+    mHookOff();
+    BackgroundJobArgs job;
+    job.number = playlistManagerIndexOf(state->library.playlists, playlist);
+    if (!backgroundJobStart(state, kJobLengths, fetchLengths, job))
+        postStatus(&state->ui, "track lengths are being fetched already");
 }

@@ -129,9 +129,11 @@ void plDelete(PlContext& c) {
     long a = 0, b = 0;
     if (c.words[1] == "*") {
         a = 1, b = count;
-    } else if (!parseHashRange(c.words[1], &a, &b) || a < 1 || b < a || b > count) {
+    } else if (!parseHashRange(c.words[1], &a, &b) || a < 1 || b < a || a > count) {
         return;
     }
+    // The range is cut to the tracks there are before anything goes.
+    if (b > count) b = count;
     for (long i = b; i >= a; --i) playlistRemove(c.playlist, static_cast<int>(i) - 1);
     resetAtSelection(c);
 }

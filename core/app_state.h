@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "core/notify.h"
@@ -218,6 +219,16 @@ struct StartupLoad {
     std::atomic<int32_t> stop;    // 1 once the main loop ended: the load stops
 };
 
+// The jobs a user started that run on threads of their own
+// (core/background_job.h), by BackgroundJobKind.
+constexpr int kBackgroundJobSlots = 2;
+struct BackgroundJobSlots {
+    std::mutex lock;  // a leaf: held only to read or change the slots
+    PlatThread* threads[kBackgroundJobSlots];
+    bool running[kBackgroundJobSlots];
+    bool closed;  // shutdown began: no job starts
+};
+
 struct HotkeyLetters {
     char cursorKey, consoleKey, snapshotKey;
 };
@@ -267,6 +278,7 @@ struct AppState {
     PageImages pageImages;
     HotkeyLetters hotkeys;
     StartupLoad startup;
+    BackgroundJobSlots jobs;
 
     // Settings held here until their pages exist
     int32_t showFps;

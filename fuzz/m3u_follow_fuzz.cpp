@@ -20,7 +20,6 @@
 // address), and the library written back reads again with the same tracks:
 // once in memory, and once saved to disk as the program saves it, through a
 // link to the real file, which stays a link.
-#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_folder.h"
 #include "playlist/library.h"
 #include "playlist/m3u.h"
 #include "playlist/playlist.h"
@@ -49,35 +49,8 @@ void writeText(const std::string& path, const std::string& text) {
     fclose(f);
 }
 
-void removeTree(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return;
-    if (S_ISDIR(st.st_mode)) {
-        if (DIR* d = opendir(path.c_str())) {
-            while (dirent* e = readdir(d))
-                if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-                    removeTree(path + "/" + e->d_name);
-            closedir(d);
-        }
-        rmdir(path.c_str());
-    } else {
-        unlink(path.c_str());
-    }
-}
-
-void removeRoot() {
-    if (!gRoot.empty()) removeTree(gRoot);
-}
-
 void makeTree() {
-    // Memory-backed when there is such a folder: the files change every run.
-    const char* tmp = getenv("TMPDIR");
-    struct stat st;
-    const std::string base = tmp && *tmp ? tmp : stat("/dev/shm", &st) == 0 ? "/dev/shm" : "/tmp";
-    std::string name = base + "/quorbel-fuzz-XXXXXX";
-    if (!mkdtemp(&name[0])) abort();
-    gRoot = name;
-    atexit(removeRoot);
+    gRoot = fuzzfolder::make("quorbel-fuzz-follow");
     for (const char* d : {"a", "a/b", "a/b/c", "music", "music/disc 2", "empty"})
         mkdir((gRoot + "/" + d).c_str(), 0755);
     for (const char* f : {"a/1.mp3", "a/2.ogg", "a/notes.txt", "a/b/3.flac", "a/b/c/4.wav",

@@ -5,9 +5,11 @@
 // Lock order: renderMutex (the tree), then the playlist manager, then a
 // playlist. Media is opened only after renderMutex is given back, so the
 // panel keeps drawing while libvlc starts.
+#include <cstring>
 #include <string>
 
 #include "core/app_load.h"
+#include "core/background_job.h"
 #include "core/pages.h"
 #include "media/media_library.h"
 #include "media/media_open.h"
@@ -118,6 +120,53 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// Reads the playlist file args.text (named args.name on the panel) into the
+// library: a job of its own, so that a big file never freezes the panel.
+void loadPlaylistFile(AppState* state, const BackgroundJobArgs& args) {
+    const std::string& path = args.text;
+    const std::string& name = args.name;
+    PlaylistManager* manager = mediaPlaylists(state);
+    if (manager == nullptr) return;
+    TrackTagStore* store = mediaTagStore(state);
+    // The playlists the file names take its tracks; a file that names none
+    // fills a playlist named after itself.
+    // Each reading is a load of its own: the second reads the same file.
+    PlaylistLoad load;
+    appLoadBegin(state, &load);
+    int loaded = playlistLoadFile(&load, manager, nullptr, store, path.c_str());
+    const bool cut = appLoadFinish(state, &load);
+    if (load.readError != 0) {
+        postStatus(&state->ui, "could not load '%s': %s", name.c_str(),
+                   std::strerror(load.readError));
+        return;
+    }
+    if (loaded == 0 && !cut && !appQuitPending(state)) {
+        Playlist* list = playlistManagerCreate(manager, name.c_str());
+        if (list != nullptr) {
+            appLoadBegin(state, &load);
+            loaded = playlistLoadFile(&load, manager, list, store, path.c_str());
+            appLoadFinish(state, &load);
+            if (playlistGetCount(list) == 0) playlistManagerDelete(manager, list);
+        }
+    }
+    if (loaded > 0 && playlistManagerLock(manager)) {
+        Playlist* root = playlistManagerFind(manager, kRootPlaylistName);
+        if (root != nullptr && playlistGetCount(root) == 0 &&
+            playlistManagerGetTotal(manager) > 1) {
+            playlistManagerDelete(manager, root);
+            const int last = playlistManagerPrev(manager, playlistManagerCapacity(manager));
+            showSlot(state, manager, last);
+            playlistManagerUnlock(manager);
+            playlistPageScrollTo(state, 0);
+            playlistPageReset(state, playlistManagerGet(manager, last), 0);
+        } else {
+            playlistManagerUnlock(manager);
+        }
+    }
+    postStatus(&state->ui, " %i track%s loaded from '%s'", loaded, textPlural(loaded),
+               name.c_str());
+}
+
 }  // namespace
 
 namespace brpage {
@@ -172,50 +221,23 @@ void playSelected(AppState* state, BrowserPageData* page) {
 }
 
 void loadSelected(AppState* state, BrowserPageData* page) {
-    std::string path;
-    std::string name;
+    BackgroundJobArgs args;
     {
         RenderHold hold(state);
         const FsEntry* file = page->model->selected;
         if (file == nullptr) return;
-        path = entryPath(file);
-        name = file->name;
+        args.text = entryPath(file);
+        args.name = file->name;
     }
-    PlaylistManager* manager = mediaPlaylists(state);
-    if (manager == nullptr) return;
-    TrackTagStore* store = mediaTagStore(state);
-    // The playlists the file names take its tracks; a file that names none
-    // fills a playlist named after itself.
-    // Each reading is a load of its own: the second reads the same file.
-    PlaylistLoad load;
-    appLoadBegin(state, &load);
-    int loaded = playlistLoadFile(&load, manager, nullptr, store, path.c_str());
-    const bool cut = appLoadFinish(state, &load);
-    if (loaded == 0 && !cut && !appQuitPending(state)) {
-        Playlist* list = playlistManagerCreate(manager, name.c_str());
-        if (list != nullptr) {
-            appLoadBegin(state, &load);
-            loaded = playlistLoadFile(&load, manager, list, store, path.c_str());
-            appLoadFinish(state, &load);
-            if (playlistGetCount(list) == 0) playlistManagerDelete(manager, list);
-        }
+    if (backgroundJobRunning(state, kJobPlaylistLoad)) {
+        postStatus(&state->ui, "another playlist is loading: '%s' is not loaded",
+                   args.name.c_str());
+        return;
     }
-    if (loaded > 0 && playlistManagerLock(manager)) {
-        Playlist* root = playlistManagerFind(manager, kRootPlaylistName);
-        if (root != nullptr && playlistGetCount(root) == 0 &&
-            playlistManagerGetTotal(manager) > 1) {
-            playlistManagerDelete(manager, root);
-            const int last = playlistManagerPrev(manager, playlistManagerCapacity(manager));
-            showSlot(state, manager, last);
-            playlistManagerUnlock(manager);
-            playlistPageScrollTo(state, 0);
-            playlistPageReset(state, playlistManagerGet(manager, last), 0);
-        } else {
-            playlistManagerUnlock(manager);
-        }
-    }
-    postStatus(&state->ui, " %i track%s loaded from '%s'", loaded, textPlural(loaded),
-               name.c_str());
+    // Said before the job starts, so that its last word comes after.
+    postStatus(&state->ui, "loading '%s'...", args.name.c_str());
+    if (!backgroundJobStart(state, kJobPlaylistLoad, loadPlaylistFile, args))
+        postStatus(&state->ui, "'%s' is not loaded: the program is ending", args.name.c_str());
 }
 
 void viewSelected(AppState* state, BrowserPageData* page) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -198,3 +199,18 @@ void platMemoryLimitArenas();
 /** Hands the heap's free memory back to the system; for the end of large,
  *  short-lived work (a 3D scene, a big load). Takes a few milliseconds. */
 void platMemoryTrim();
+/** Has the system map the pages inside [p, p + n) at once, as they are about
+ *  to be written: one call instead of a page fault for each 4 KB, which a
+ *  big load would otherwise pay tens of thousands of times. Pages already
+ *  there stay as they are; a hint, nothing happens where it is refused. */
+void platMemoryPrefault(void* p, size_t n);
+/** Size and alignment of the blocks below: one huge page of the system. */
+constexpr size_t kPlatHugeBlock = 2 * 1024 * 1024;
+/** A zeroed block of kPlatHugeBlock bytes at a multiple of its size, mapped
+ *  from the system. With hugePage it is asked to be backed by one huge page:
+ *  one page fault and one page for 2 MB instead of 512 of each; without, or
+ *  where the system has none, it has ordinary pages. Null when the system
+ *  has no memory. */
+void* platMemoryHugeBlock(bool hugePage);
+/** Gives a block of platMemoryHugeBlock back to the system. */
+void platMemoryHugeFree(void* block);

@@ -61,3 +61,13 @@ int librarySave(PlaylistManager* manager, TrackTagStore* store, const char* path
  *  root playlist, so that an earlier run's file there is not emptied. */
 int librarySaveAside(PlaylistManager* manager, TrackTagStore* store, const char* path,
                      int* error = nullptr);
+
+/** After a read of the library file at path that a quit stopped: the file
+ *  keeps every byte it held, and the tracks other threads added to the
+ *  library while it was read (those still there) are added at its end,
+ *  under #EXTPYL lines naming their playlists, so that the next start has
+ *  both. Returns the tracks added (0: the file is left untouched),
+ *  kLibrarySaveFailed or kLibrarySaveRefused; `error` (may be null) gets
+ *  the errno of a failure. */
+int librarySaveNoted(PlaylistManager* manager, TrackTagStore* store, const char* path,
+                     int* error = nullptr);

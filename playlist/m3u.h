@@ -14,8 +14,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct Playlist;
+struct TrackEntry;
 struct PlaylistLoad;
 struct PlaylistManager;
 struct TrackTagStore;
@@ -100,6 +102,11 @@ int m3uLoad(PlaylistManager* manager, Playlist* current, TrackTagStore* store, c
 /** Writes the playlist's tracks (artwork, album, #EXTINF and path lines).
  *  Holds the playlist lock, then the store lock. Returns the tracks written. */
 int m3uWriteTracks(PlaylistFile* file, Playlist* playlist, TrackTagStore* store);
+/** Appends the playlist's #EXTPYL line and the lines of the given entries
+ *  of it to out. Holds the playlist lock, then the store lock. Returns the
+ *  tracks appended. */
+int m3uAppendSection(std::string* out, Playlist* playlist, TrackTagStore* store,
+                     const std::vector<const TrackEntry*>& entries);
 /** Holds the manager lock and writes every playlist in slot order, each
  *  preceded by its #EXTPYL line (empty playlists too). Returns the tracks. */
 int m3uWriteAll(PlaylistFile* file, PlaylistManager* manager, TrackTagStore* store);

@@ -1,11 +1,13 @@
 // Reading extended M3U8: #EXTINF / #EXTART / #EXTALB / #EXTPYL lines,
 // tracks, folders and nested playlist files.
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/fs.h"
 #include "playlist/fs_model.h"
@@ -54,16 +56,17 @@ struct Hold {
     }
 };
 
-// strtok_r over delimiter set `delims`, without global state.
-char* token(char** save, const char* delims) {
+// strtok_r with a one-character delimiter, without global state: skips a
+// run of them, then cuts at the next one.
+char* token(char** save, char delim) {
     char* s = *save;
     if (!s) return nullptr;
-    s += strspn(s, delims);
+    while (*s == delim) ++s;
     if (!*s) {
         *save = nullptr;
         return nullptr;
     }
-    char* e = s + strcspn(s, delims);
+    char* e = strchrnul(s, delim);
     if (*e) {
         *e = '\0';
         *save = e + 1;
@@ -104,9 +107,9 @@ void readInfo(char* line, Info* info) {
         return;
     }
     char* save = line;
-    token(&save, ":");
-    char* length = token(&save, ",");
-    char* artist = token(&save, "-");
+    token(&save, ':');
+    char* length = token(&save, ',');
+    char* artist = token(&save, '-');
     char* title = (save && *save) ? save : nullptr;
     if (title) {
         // title[-1] is the cut "-", title[-2] the artist's last character.
@@ -120,6 +123,22 @@ void readInfo(char* line, Info* info) {
     if (artist) textCopy(info->artist, kInfoText, artist);
     if (title) textCopy(info->title, kInfoText, title);
     if (length || artist || title) info->pending = true;
+}
+
+// The line's tag, "#EXT" and three letters and a colon, as in "#EXTINF:";
+// compared byte by byte so that a shorter line is never read past its end.
+enum LineTag { kLineOther, kLineInfo, kLineArt, kLineAlbum, kLinePlaylist };
+
+LineTag lineTag(const char* line) {
+    if (line[1] != 'E' || line[2] != 'X' || line[3] != 'T' || line[4] == '\0' || line[5] == '\0' ||
+        line[6] == '\0' || line[7] != ':')
+        return kLineOther;
+    const char* name = line + 4;
+    if (memcmp(name, "INF", 3) == 0) return kLineInfo;
+    if (memcmp(name, "ART", 3) == 0) return kLineArt;
+    if (memcmp(name, "ALB", 3) == 0) return kLineAlbum;
+    if (memcmp(name, "PYL", 3) == 0) return kLinePlaylist;
+    return kLineOther;
 }
 
 bool isLocator(const char* line) {
@@ -145,16 +164,16 @@ bool namesMediaFile(const char* line, KnownExtension* known) {
     return true;
 }
 
-bool needsFolder(const std::string& folder, const char* line) {
-    return !folder.empty() && line[0] != '/' && !isLocator(line);
+bool needsFolder(const std::string& folder, const char* line, bool locator) {
+    return !folder.empty() && line[0] != '/' && !locator;
 }
 
 std::string joinFolder(const std::string& folder, const char* line) {
     return folder.back() == '/' ? folder + line : folder + "/" + line;
 }
 
-bool endsWith(const char* s, const char* suffix) {
-    size_t n = strlen(s), k = strlen(suffix);
+bool endsWith(const char* s, size_t n, const char* suffix) {
+    const size_t k = strlen(suffix);
     return n >= k && memcmp(s + n - k, suffix, k) == 0;
 }
 
@@ -235,13 +254,53 @@ struct ParseRun {
     int added = 0;
     int index = 0;  // of the line, counted from the file's first
     bool stopped = false;
+    std::vector<PathHashes> hashes;  // of the lines of the batch that name tracks (hashAhead)
+    PathHashRun hashRun;             // what the hashes of one line leave for the next
+    int prefetched = 0;              // lines up to here were prefetched (prefetchAhead)
 
     ParseRun(PlaylistFile* f, PlaylistManager* m, Playlist* c, TrackTagStore* s, PlaylistLoad* l)
         : file(f), manager(m), current(c), store(s), load(l), hold{s} {}
 };
 
+// Hashes the batch's lines that may name tracks as they stand, before any
+// of them is added (prefetchAhead uses them).
+void hashAhead(ParseRun* run) {
+    PlaylistFile* file = run->file;
+    run->prefetched = 0;
+    if (!run->store || file->lineCount == 0) return;
+    run->hashes.resize(static_cast<size_t>(file->lineCount));
+    // Two track lines at a time (pathHashesNextTwo).
+    int waiting = -1;  // a track line waiting for the next one
+    for (int k = 0; k < file->lineCount; ++k) {
+        if (file->lines[k][0] == '#') continue;
+        if (waiting < 0) {
+            waiting = k;
+            continue;
+        }
+        PathHashes two[2];
+        pathHashesNextTwo(&run->hashRun, file->lines[waiting], file->lines[k], two);
+        run->hashes[waiting] = two[0];
+        run->hashes[k] = two[1];
+        waiting = -1;
+    }
+    if (waiting >= 0) run->hashes[waiting] = pathHashesNext(&run->hashRun, file->lines[waiting]);
+}
+
+// Under the store's lock, before the add of line k: has the store fetch the
+// places in its lookup table of the tracks a few lines further on. A big
+// library's table is larger than the cache; fetched this far ahead, its
+// misses overlap instead of stalling every add in turn.
+void prefetchAhead(ParseRun* run, int k) {
+    constexpr int kPrefetchLines = 64;
+    const int until = std::min(k + kPrefetchLines, static_cast<int>(run->hashes.size()));
+    for (int at = std::max(run->prefetched, k); at < until; ++at)
+        if (run->file->lines[at][0] != '#') _tagStorePrefetch(run->store, run->hashes[at].hash);
+    run->prefetched = std::max(run->prefetched, until);
+}
+
 // The file's lines now in file->lines. False once the load stops.
 bool parseLines(ParseRun* run) {
+    hashAhead(run);
     PlaylistFile* file = run->file;
     PlaylistManager* manager = run->manager;
     TrackTagStore* store = run->store;
@@ -256,13 +315,14 @@ bool parseLines(ParseRun* run) {
         }
         char* line = file->lines[k];
         if (line[0] == '#') {
-            if (strncmp(line + 1, "EXTINF:", 7) == 0) {
+            const LineTag tag = lineTag(line);
+            if (tag == kLineInfo) {
                 readInfo(line, info);
-            } else if (strncmp(line + 1, "EXTART:", 7) == 0) {
+            } else if (tag == kLineArt) {
                 textCopy(info->art, kTextMax, line + 8);
-            } else if (strncmp(line + 1, "EXTALB:", 7) == 0) {
+            } else if (tag == kLineAlbum) {
                 textCopy(info->album, kInfoText, line + 8);
-            } else if (strncmp(line + 1, "EXTPYL:", 7) == 0) {
+            } else if (tag == kLinePlaylist) {
                 if (line[8] && manager) {
                     hold.release();
                     run->current = playlistManagerCreate(manager, line + 8);
@@ -275,14 +335,20 @@ bool parseLines(ParseRun* run) {
         const bool described = info->pending;
         info->pending = false;
         if (!described) info->title[0] = info->artist[0] = info->length[0] = '\0';
+        // A line hashed ahead knows its length.
+        const bool hashedAhead = static_cast<size_t>(k) < run->hashes.size();
+        const size_t lineLength = hashedAhead ? run->hashes[k].length : strlen(line);
+        const bool locator = isLocator(line);
         // Relative lines name files beside this playlist file.
         std::string resolved;
         const char* path = line;
-        if (file->expandLocal && needsFolder(file->folder, line)) {
+        size_t pathLength = lineLength;
+        if (file->expandLocal && needsFolder(file->folder, line, locator)) {
             resolved = joinFolder(file->folder, line);
             path = resolved.c_str();
+            pathLength = resolved.size();
         }
-        if (file->expandLocal && manager && !isLocator(line)) {
+        if (file->expandLocal && manager && !locator) {
             // Every line that names a folder is expanded, also one right
             // after an #EXTINF. A described line named like a media file is
             // taken as the track it almost always is without asking the
@@ -293,7 +359,7 @@ bool parseLines(ParseRun* run) {
                 info->art[0] = info->album[0] = '\0';
                 continue;
             }
-            if (endsWith(line, ".m3u8")) {
+            if (endsWith(line, lineLength, ".m3u8")) {
                 hold.release();
                 run->added += addNested(manager, store, file, load, *info, line, path);
                 info->art[0] = info->album[0] = '\0';
@@ -301,7 +367,7 @@ bool parseLines(ParseRun* run) {
             }
         }
         if (Playlist* current = run->current) {
-            if (strlen(path) >= kPathMax) {
+            if (pathLength >= kPathMax) {
                 playlistLoadRefused(load, path);
                 info->title[0] = info->artist[0] = info->length[0] = '\0';
                 info->art[0] = info->album[0] = '\0';
@@ -312,7 +378,11 @@ bool parseLines(ParseRun* run) {
                 break;
             }
             hold.take(current);
-            int index = playlistAdd(current, path);
+            // A line taken as it stands was hashed ahead.
+            const bool hashed = path == line && hashedAhead;
+            if (hashed) prefetchAhead(run, k);
+            int index = hashed ? playlistAddHashed(current, path, run->hashes[k])
+                               : playlistAdd(current, path);
             if (index < 0 && playlistLoadFull(load, current)) {
                 run->stopped = true;
                 break;
@@ -332,6 +402,12 @@ bool parseLines(ParseRun* run) {
 int loadFile(PlaylistManager* manager, Playlist* current, TrackTagStore* store, const char* path,
              int depth, PlaylistLoad* load) {
     if (!path || !*path || depth > kM3uMaxDepth) return 0;
+    // The file the user named is missing: that is why nothing was read.
+    struct stat st;
+    if (depth == 0 && stat(path, &st) != 0) {
+        if (load && load->readError == 0) load->readError = errno;
+        return 0;
+    }
     // A file read before in this load, its own ancestors included, is left
     // out: that ends loops and stops a file named many times from
     // multiplying its tracks.

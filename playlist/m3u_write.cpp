@@ -106,6 +106,21 @@ int m3uWriteTracks(PlaylistFile* file, Playlist* playlist, TrackTagStore* store)
     return written;
 }
 
+int m3uAppendSection(std::string* out, Playlist* playlist, TrackTagStore* store,
+                     const std::vector<const TrackEntry*>& entries) {
+    if (!out || !playlistLock(playlist)) return 0;
+    out->append("#EXTPYL:");
+    appendValue(out, playlist->name, kTextMax);
+    out->append("\r\n");
+    if (store) tagStoreLock(store);
+    int written = 0;
+    for (const TrackEntry* e : entries)
+        if (appendTrack(out, store, e)) ++written;
+    if (store) tagStoreUnlock(store);
+    playlistUnlock(playlist);
+    return written;
+}
+
 int m3uWriteAll(PlaylistFile* file, PlaylistManager* manager, TrackTagStore* store) {
     if (!file || file->mode != kM3uWrite || !playlistManagerLock(manager)) return 0;
     int total = 0;

@@ -68,13 +68,28 @@ bool countUp(Playlist* p) {
     return false;
 }
 
+// An add by another thread than the one reading the library file. The
+// entry is already in place: a note that cannot be made is not worth
+// undoing the add for.
+void noteAdd(Playlist* p, TrackEntry* e) {
+    LibraryCount* library = p->library;
+    if (library == nullptr || !library->notes.on.load(std::memory_order_acquire)) return;
+    LibraryAddNotes& notes = library->notes;
+    std::lock_guard<std::mutex> g(notes.lock);
+    if (!notes.on.load() || std::this_thread::get_id() == notes.reader) return;
+    try {
+        notes.added.emplace_back(p, e);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 // The key of a new entry; its library's store makes it unique. Lock order:
 // the playlist's lock (held), then the store's.
-uint32_t keyFor(Playlist* p, const char* path) {
+uint32_t keyFor(Playlist* p, const char* path, const PathHashes* hashes) {
     TrackTagStore* store = p->library ? p->library->store : nullptr;
-    if (!store) return pathHash(path);
+    if (!store) return hashes ? hashes->hash : pathHash(path);
     tagStoreLock(store);
-    const uint32_t key = _tagKeyFor(store, path);
+    const uint32_t key = hashes ? _tagKeyForHashes(store, path, *hashes) : _tagKeyFor(store, path);
     tagStoreUnlock(store);
     return key;
 }
@@ -123,9 +138,11 @@ void playlistUnlock(Playlist* playlist) {
     if (playlist) playlist->lock.unlock();
 }
 
-int playlistAdd(Playlist* playlist, const char* path) {
+namespace {
+
+int add(Playlist* playlist, const char* path, const PathHashes* hashes) {
     if (!playlist || !path || !*path) return -1;
-    size_t n = strlen(path);
+    const size_t n = hashes ? hashes->length : strlen(path);
     if (n >= kPathMax) return -1;
     Guard g(playlist->lock);
     if (!countUp(playlist)) return -1;
@@ -139,7 +156,7 @@ int playlistAdd(Playlist* playlist, const char* path) {
     memcpy(e->path, path, n + 1);
     e->title = nullptr;
     e->options = nullptr;
-    e->hash = keyFor(playlist, e->path);
+    e->hash = keyFor(playlist, e->path, hashes);
     e->heapText = 0;
     try {
         playlist->tracks.push_back(e);
@@ -147,7 +164,18 @@ int playlistAdd(Playlist* playlist, const char* path) {
         countDown(playlist, 1);
         return -1;  // the block stays in the arena until the playlist is freed
     }
+    noteAdd(playlist, e);
     return static_cast<int>(playlist->tracks.size() - 1);
+}
+
+}  // namespace
+
+int playlistAdd(Playlist* playlist, const char* path) {
+    return add(playlist, path, nullptr);
+}
+
+int playlistAddHashed(Playlist* playlist, const char* path, PathHashes hashes) {
+    return add(playlist, path, &hashes);
 }
 
 bool playlistLibraryFull(Playlist* playlist) {

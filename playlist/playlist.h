@@ -14,8 +14,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "playlist/path_hash.h"
 #include "playlist/text.h"
 #include "playlist/text_arena.h"
 
@@ -47,8 +50,21 @@ constexpr int kLibraryMaxTracks = 1000000;
  *  playlist that refused. */
 using LibraryFullFn = void (*)(void* user, int limit);
 
+struct Playlist;
+
+/** The tracks other threads add to a library while one thread reads its
+ *  file into it: what a save must add to the file when that read stops
+ *  short. */
+struct LibraryAddNotes {
+    std::atomic<bool> on{false};
+    std::mutex lock;         // a leaf: taken under a playlist's lock
+    std::thread::id reader;  // adds of this thread are the read itself
+    std::vector<std::pair<Playlist*, TrackEntry*>> added;
+};
+
 /** What the playlists of one library share: their track count and its
- *  limit, and the tag store that gives their entries their keys. */
+ *  limit, the tag store that gives their entries their keys, and the notes
+ *  of adds made during a read of its file. */
 struct LibraryCount {
     TrackTagStore* store = nullptr;  // null: entries are keyed by pathHash alone
     std::atomic<int> tracks{0};
@@ -56,6 +72,7 @@ struct LibraryCount {
     LibraryFullFn full = nullptr;
     void* user = nullptr;
     std::atomic<bool> said{false};
+    LibraryAddNotes notes;
 };
 
 struct Playlist {
@@ -85,6 +102,9 @@ void playlistUnlock(Playlist* playlist);
  *  null, empty or longer than kPathMax - 1 bytes (the system would refuse it
  *  too). */
 int playlistAdd(Playlist* playlist, const char* path);
+/** As playlistAdd with the path's hashes taken already (pathHashes(path)),
+ *  as a big load takes them ahead of its adds. */
+int playlistAddHashed(Playlist* playlist, const char* path, PathHashes hashes);
 /** The key entries of this path get in this playlist (as playlistAdd gives
  *  it): for a playlist of a library the key its tag store knows for the path
  *  (0 when the path is in none of its playlists), else pathHash(path). */

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/platform.h"
 #include "playlist/path_hash.h"
 
 // The per-track memory goal counts on this.
@@ -33,6 +34,10 @@ bool tableGrow(TrackTagStore* s) {
 bool tableResize(TrackTagStore* s, uint32_t size) {
     auto* table = static_cast<TrackTagStore::Bucket*>(calloc(size, sizeof(TrackTagStore::Bucket)));
     if (!table) return false;
+    // Its pages are mapped at once: else the adds that fill it fault on them
+    // one by one, and the places fetched ahead of them (_tagStorePrefetch)
+    // on pages not mapped yet are not fetched at all.
+    platMemoryPrefault(table, size_t{size} * sizeof(TrackTagStore::Bucket));
     uint32_t mask = size - 1;
     if (s->table) {
         for (uint32_t i = 0; i <= s->tableMask; ++i) {
@@ -208,8 +213,8 @@ uint32_t nextKey(uint32_t key, uint32_t check) {
 
 // The key of path: the first on its probe line whose record is its own (or
 // no one's yet), or, with `make`, the first free one, given a record.
-uint32_t keyOf(TrackTagStore* s, const char* path, bool make) {
-    const uint32_t hash = pathHash(path), check = pathCheck(path);
+uint32_t keyOf(TrackTagStore* s, const char* path, PathHashes hashes, bool make) {
+    const uint32_t hash = hashes.hash, check = hashes.check;
     uint32_t key = hash;
     for (;;) {
         TrackTags* r = findRecord(s, key);
@@ -233,13 +238,23 @@ uint32_t keyOf(TrackTagStore* s, const char* path, bool make) {
 
 uint32_t _tagKeyFor(TrackTagStore* store, const char* path) {
     if (!store || !path) return pathHash(path);
-    return keyOf(store, path, true);
+    return keyOf(store, path, pathHashes(path), true);
+}
+
+uint32_t _tagKeyForHashes(TrackTagStore* store, const char* path, PathHashes hashes) {
+    if (!store || !path) return hashes.hash;
+    return keyOf(store, path, hashes, true);
+}
+
+void _tagStorePrefetch(TrackTagStore* store, uint32_t hash) {
+    if (store && store->table)
+        __builtin_prefetch(&store->table[bucketOf(hash, store->tableMask)], 1);
 }
 
 uint32_t tagKeyOf(TrackTagStore* store, const char* path) {
     if (!store || !path) return 0;
     std::lock_guard<std::recursive_mutex> g(store->lock);
-    return keyOf(store, path, false);
+    return keyOf(store, path, pathHashes(path), false);
 }
 
 TrackTags* _tagRecordFor(TrackTagStore* store, const char* path, uint32_t hash) {
@@ -347,7 +362,7 @@ bool tagHasArt(TrackTagStore* store, uint32_t hash) {
 
 bool tagAttachArt(TrackTagStore* store, const char* path, ArtSlot* slot) {
     if (!store || !path || !*path) return false;
-    TrackTags* r = findRecord(store, keyOf(store, path, false));
+    TrackTags* r = findRecord(store, keyOf(store, path, pathHashes(path), false));
     if (!r) return false;
     // A slot belongs to one track: the one whose hash it carries.
     if (!r->art && slot && slot->hash == r->hash) {

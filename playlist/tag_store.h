@@ -20,6 +20,7 @@
 #include <mutex>
 #include <vector>
 
+#include "playlist/path_hash.h"
 #include "playlist/text.h"
 #include "playlist/text_arena.h"
 
@@ -124,6 +125,14 @@ void tagStoreUnlock(TrackTagStore* store);
  *  the key is made when missing, so distinct paths keep distinct keys for
  *  as long as the store lives. pathHash(path) when out of memory. */
 uint32_t _tagKeyFor(TrackTagStore* store, const char* path);
+/** Caller holds the lock. As _tagKeyFor with the path's hashes taken
+ *  already (pathHashes(path)). */
+uint32_t _tagKeyForHashes(TrackTagStore* store, const char* path, PathHashes hashes);
+/** Caller holds the lock. Starts fetching the lookup table's place for a
+ *  path of this hash into the cache, for a _tagKeyForHashes that follows:
+ *  a big load asks for many keys, each at a random place in a table larger
+ *  than the cache. Changes nothing. */
+void _tagStorePrefetch(TrackTagStore* store, uint32_t hash);
 /** Locked. The key of a path the store knows (as _tagKeyFor gave it), 0
  *  when it knows none for that path. */
 uint32_t tagKeyOf(TrackTagStore* store, const char* path);

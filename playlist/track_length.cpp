@@ -51,6 +51,15 @@ int lengthFormat(int64_t seconds, char* buffer, size_t size) {
 
 int64_t lengthReadNumber(const char* text) {
     if (!text) return 0;
+    // A library load reads one length per track, almost always a few plain
+    // digits: those need no strtoll. Anything else (a sign, spaces, text
+    // after the digits, more digits than int64 surely holds) goes to it.
+    constexpr int kPlainDigits = 18;
+    int64_t value = 0;
+    int n = 0;
+    for (; n < kPlainDigits && text[n] >= '0' && text[n] <= '9'; ++n)
+        value = value * 10 + (text[n] - '0');
+    if (n > 0 && text[n] == '\0') return value;
     return strtoll(text, nullptr, 10);  // saturates on overflow
 }
 

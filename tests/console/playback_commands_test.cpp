@@ -7,6 +7,7 @@
 
 #include "../pages/playing_fixture.h"
 #include "console/console.h"
+#include "core/background_job.h"
 #include "core/pages.h"
 #include "media/meta_worker.h"
 #include "media/player_session.h"
@@ -38,7 +39,11 @@ protected:
         ASSERT_EQ(consoleStart(state), 1);
     }
     void TearDown() override {
-        if (state != nullptr) consoleStop(state);
+        if (state != nullptr) {
+            state->startup.stop.store(1);  // as at exit: a job still running ends
+            backgroundJobsStop(state);
+            consoleStop(state);
+        }
         PlayingFixture::TearDown();
     }
     void run(const std::string& line) {
@@ -147,11 +152,27 @@ TEST_F(PlaybackCommands, LoadPlaysAndGetLengthsScans) {
     ASSERT_TRUE(waitForState(kPlayStopped));
     queue({"album/01 first.wav"});
     run("#getlengths");
-    EXPECT_EQ(lastStatus(), "2 tracks scanned");
+    EXPECT_TRUE(waitFor([&] { return lastStatus() == "2 tracks scanned"; }, 20000)) << lastStatus();
     char length[32];
     EXPECT_STREQ(tagGetByPath(state->library.tagStore, file("album/01 first.wav").c_str(),
                               kTagLength, length, sizeof length),
                  "0:03");
+}
+
+TEST_F(PlaybackCommands, GetLengthsRunsBesideTheConsoleAndTheHandOffUntilAQuit) {
+    // Tracks that never tell a length: each is given its time to.
+    for (int i = 0; i < 40; ++i)
+        playlistAdd(root(), ("/nowhere/t" + std::to_string(i) + ".mp3").c_str());
+    run("#getlengths");
+    ASSERT_TRUE(backgroundJobRunning(state, kJobLengths));
+    run("#getlengths");
+    EXPECT_EQ(lastStatus(), "track lengths are being fetched already");
+    // A second launch's file is taken meanwhile.
+    EXPECT_EQ(consoleQueuePath(state, "/nowhere/handed.mp3"), 40);
+    state->startup.stop.store(1);
+    backgroundJobsStop(state);
+    EXPECT_FALSE(backgroundJobRunning(state, kJobLengths));
+    EXPECT_LT(playing(), 39) << "a quit ends the scan";
 }
 
 TEST_F(PlaybackCommands, SleepSetsReportsAndClearsTheTimer) {

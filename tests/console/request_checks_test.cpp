@@ -120,6 +120,10 @@ TEST_F(RequestChecks, OutOfRangeNumbersFailuresQuotesAndVolume) {
         {"#plm del #4-9", "media:3 b:1 c:0", nullptr, "/nowhere/t3.mp3", kFiles},
         {"#plm del #9-100000000", kFour, nullptr, "/nowhere/t3.mp3", kFiles},
         {"#plm del #99999999999999999999", kFour, nullptr, "/nowhere/t3.mp3", kFiles},
+        {"#pl del #2-9", "media:1 b:1 c:0 d:0", nullptr, "/nowhere/t1.mp3", kFiles},
+        {"#pl del #3-4294967297", "media:2 b:1 c:0 d:0", nullptr, "/nowhere/t2.mp3", kFiles},
+        {"#pl del #4-100000000", kFour, nullptr, "/nowhere/t3.mp3", kFiles},
+        {"#pl del #99999999999999999999", kFour, nullptr, "/nowhere/t3.mp3", kFiles},
     };
     for (const Case& c : cases) {
         makeLibrary();

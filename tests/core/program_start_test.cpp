@@ -269,24 +269,27 @@ TEST_F(ProgramStart, WithoutAFrameRateTheFirstPageIsStillDrawn) {
     }
 }
 
-TEST_F(ProgramStart, ThePanelIsDrawnAndAQuitTakenWhileABigLibraryLoads) {
-    // Big enough to take a good while in a sanitizer build.
+// A library big enough to take a good while to read in a sanitizer build.
+std::string bigLibrary() {
     std::string text = std::string(kBom) + "#EXTPYL:qrbplaylist\r\n";
     for (int i = 0; i < 300000; ++i)
         text += "#EXTINF:200,Artist " + std::to_string(i / 100) + " - Title " + std::to_string(i) +
                 "\r\n/music/artist " + std::to_string(i / 100) + "/track " + std::to_string(i) +
                 ".mp3\r\n";
+    return text;
+}
+
+bool firstFrameDrawn(void* arg) {
+    return testProcessOutput(*static_cast<TestProcess*>(arg)).find("first frame drawn") !=
+           std::string::npos;
+}
+
+TEST_F(ProgramStart, ThePanelIsDrawnAndAQuitTakenWhileABigLibraryLoads) {
+    const std::string text = bigLibrary();
     writeTextFile(home.file("qrbplaylist.m3u8"), text);
     TestProcess proc;
     ASSERT_TRUE(start(&proc, panelEnv(), "big.log"));
-    ASSERT_TRUE(testWaitFor(
-        20000,
-        [](void* arg) {
-            return testProcessOutput(*static_cast<TestProcess*>(arg)).find("first frame drawn") !=
-                   std::string::npos;
-        },
-        &proc))
-        << testProcessOutput(proc);
+    ASSERT_TRUE(testWaitFor(20000, firstFrameDrawn, &proc)) << testProcessOutput(proc);
     // The first frame is out before the load is done, and the load goes on
     // behind a live panel.
     EXPECT_EQ(testProcessOutput(proc).find("quorbel: started:"), std::string::npos)
@@ -299,6 +302,31 @@ TEST_F(ProgramStart, ThePanelIsDrawnAndAQuitTakenWhileABigLibraryLoads) {
               std::string::npos)
         << testProcessOutput(proc);
     EXPECT_TRUE(library() == text) << "the library file changed";
+}
+
+TEST_F(ProgramStart, ATrackHandedOverWhileTheLibraryLoadsIsKeptByAQuitDuringTheLoad) {
+    const std::string text = bigLibrary();
+    writeTextFile(home.file("qrbplaylist.m3u8"), text);
+    const std::string added = music("added.wav");
+    TestProcess proc;
+    ASSERT_TRUE(start(&proc, panelEnv(), "big.log"));
+    ASSERT_TRUE(testWaitFor(20000, firstFrameDrawn, &proc)) << testProcessOutput(proc);
+    TestProcess second;
+    ASSERT_TRUE(start(&second, panelEnv(), "second.log", {added}));
+    EXPECT_EQ(testProcessWait(&second, 10000), 0) << testProcessOutput(second);
+    // Still loading: the quit cuts the read short.
+    ASSERT_EQ(testProcessOutput(proc).find("quorbel: started:"), std::string::npos)
+        << "the library was read before the quit\n"
+        << testProcessOutput(proc);
+    EXPECT_EQ(testProcessStop(&proc, SIGTERM, 5000), 0) << testProcessOutput(proc);
+    EXPECT_NE(testProcessOutput(proc).find("the 1 track added meanwhile was added at its end"),
+              std::string::npos)
+        << testProcessOutput(proc);
+    // Every byte the file held, then the track handed over.
+    const std::string saved = library();
+    EXPECT_EQ(saved.substr(0, text.size()), text);
+    EXPECT_EQ(saved.substr(text.size()),
+              "#EXTPYL:qrbplaylist\r\n#EXTINF:0," + added + "\r\n" + added + "\r\n");
 }
 
 TEST_F(ProgramStart, TheXServerGoingAwaySavesTheLibraryAndTheSettings) {

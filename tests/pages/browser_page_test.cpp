@@ -387,6 +387,54 @@ TEST_F(BrowserPageTest, ARowAnswersAcrossTheWholeList) {
     }
 }
 
+// The first and the last row of a full page answer where their text is
+// drawn: from half the gap above their letters to half the gap below,
+// and no further out.
+TEST_F(BrowserPageTest, TheFirstAndLastRowsAnswerWhereTheyAreDrawn) {
+    useTree();
+    for (int i = 0; i < 13; ++i) file("song " + std::to_string(10 + i) + ".mp3");
+    open("media");
+    renderTurn();
+    const BrowserListView& v = page->list;
+    ASSERT_EQ(v.rowsShown, v.rowsPerPage);
+    const Frame* frame = state->display.mainFrame;
+    const int step = v.rowHeight + v.spacing;
+    for (const int index : {0, v.rowsShown - 1}) {
+        SCOPED_TRACE(index);
+        const BrowserRow row = v.rows[index];
+        const FsEntry* file = row.file;
+        // The row's letters: the lit lines around the middle of its step.
+        auto lit = [&](int y) {
+            for (int x = row.x; x < row.x + 60; ++x) {
+                const uint32_t p = frame->ops->getPixel(frame, x, y);
+                if (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) > 300) return true;
+            }
+            return false;
+        };
+        int top = row.y + step / 2, bottom = top;
+        ASSERT_TRUE(lit(top));
+        while (lit(top - 1)) --top;
+        while (lit(bottom + 1)) ++bottom;
+        const int half = (step - (bottom - top + 1)) / 2;
+        const struct {
+            int y;
+            bool hits;
+        } taps[] = {{top, true},           {bottom, true},          {top - half, true},
+                    {bottom + half, true}, {top - half - 2, false}, {bottom + half + 2, false}};
+        for (const auto& t : taps) {
+            SCOPED_TRACE(t.y);
+            renderTurn();
+            tap(row.x + 10, t.y);
+            EXPECT_EQ(model->selected == file, t.hits);
+            if (model->selected != nullptr) {
+                renderTurn();
+                tap(row.x + 10, t.y);  // taken back
+            }
+            ASSERT_EQ(model->selected, nullptr);
+        }
+    }
+}
+
 TEST_F(BrowserPageTest, ATapAfterTheTreeWasRebuiltElsewhereOpensNothingStale) {
     useTree();
     file("a.mp3");

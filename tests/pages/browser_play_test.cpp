@@ -3,10 +3,12 @@
 // "dvd://" track, a playlist file is loaded with a notice of its count.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/background_job.h"
 #include "pages/browser_page.h"
 #include "pages/playlist_page.h"
 #include "playing_fixture.h"
@@ -23,6 +25,13 @@ protected:
         model = state->library.browser;
         ASSERT_NE(model, nullptr);
         showPage(state, kPageBrowser);
+    }
+    void TearDown() override {
+        if (state != nullptr) {
+            state->startup.stop.store(1);  // as at exit: a load still running ends
+            backgroundJobsStop(state);
+        }
+        PlayingFixture::TearDown();
     }
     PlaylistManager* manager() { return state->library.playlists; }
     bool shown(int id) { return isControlEnabled(controlListOf(&state->ui, kPageBrowser), id); }
@@ -49,6 +58,10 @@ protected:
                 return;
             }
         ADD_FAILURE() << "no row " << text;
+    }
+    std::string lastNotice() {
+        const NoticeList* list = state->ui.statusNotices;
+        return list->lineCount > 0 ? list->lines[list->lineCount - 1].text : "";
     }
     bool noticeSays(const std::string& text) {
         const NoticeList* list = state->ui.statusNotices;
@@ -136,7 +149,7 @@ TEST_F(BrowserPlay, ADvdFolderPlaysAsOneDvdTrack) {
     EXPECT_EQ(currentPage(state), kPageVideo);
 }
 
-TEST_F(BrowserPlay, APlaylistFileIsLoadedWithANoticeOfItsCount) {
+TEST_F(BrowserPlay, APlaylistFileIsLoadedBesideThePanelWithANoticeOfItsCount) {
     const std::string lists = file("lists");
     ASSERT_EQ(std::system(("mkdir -p '" + lists + "'").c_str()), 0);
     std::ofstream(lists + "/mix.m3u8") << "#EXTM3U\n"
@@ -144,17 +157,32 @@ TEST_F(BrowserPlay, APlaylistFileIsLoadedWithANoticeOfItsCount) {
                                        << file("album/03 third.flac") << "\n"
                                        << file("album/disc2/04 fourth.wav") << "\n";
     std::ofstream(lists + "/empty.m3u8") << "#EXTM3U\n";
+    std::ofstream(lists + "/gone.m3u8") << "#EXTM3U\n";
     setFilter(model, kFilterPlaylists);
     const struct {
         const char* name;
+        std::string notice;
         int tracks;
-    } cases[] = {{"empty.m3u8", 0}, {"mix.m3u8", 3}};
+    } cases[] = {
+        {"empty.m3u8", " 0 tracks loaded from 'empty.m3u8'", 0},
+        {"gone.m3u8", "could not load 'gone.m3u8': No such file or directory", 0},
+        {"mix.m3u8", " 3 tracks loaded from 'mix.m3u8'", 3},
+    };
     for (const auto& c : cases) {
         select(lists, c.name);
+        if (std::string(c.name) == "gone.m3u8") std::remove((lists + "/gone.m3u8").c_str());
+        // The press returns while the file is read: a reader that has to
+        // wait for the library holds up neither the touch input nor the
+        // panel.
+        playlistManagerLock(manager());
         pressControl(kBrLoad);
-        EXPECT_TRUE(
-            noticeSays(" " + std::to_string(c.tracks) + " tracks loaded from '" + c.name + "'"))
-            << c.name;
+        EXPECT_TRUE(noticeSays(std::string("loading '") + c.name + "'...")) << c.name;
+        EXPECT_FALSE(noticeSays(c.notice)) << c.name;
+        playlistManagerUnlock(manager());
+        EXPECT_TRUE(waitFor([&] {
+            return noticeSays(c.notice) && !backgroundJobRunning(state, kJobPlaylistLoad);
+        })) << c.name
+            << ": " << lastNotice();
         Playlist* list = playlistManagerFind(manager(), c.name);
         EXPECT_EQ(playlistGetCount(list), c.tracks) << c.name;
         if (c.tracks == 0) {

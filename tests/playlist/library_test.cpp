@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "playlist/library.h"
 #include "playlist/path_hash.h"
@@ -177,6 +178,68 @@ TEST(Library, AFileNotReadWholeOrFrozenIsNeverReplaced) {
             EXPECT_EQ(readFile(path), kText);
         }
         chmod(path.c_str(), 0644);
+        playlistManagerFree(m);
+        tagStoreFree(store);
+    }
+}
+
+// Tracks another thread adds while the file is read: a read that a quit
+// stops keeps the file's bytes and adds those tracks at its end; a read to
+// the end needs no notes, since the next save writes the whole library.
+TEST(Library, TracksAddedDuringAReadAQuitStoppedAreAddedToTheFile) {
+    std::string text = "#EXTPYL:qrbplaylist\n";
+    for (int i = 0; i < 1000; ++i) text += "/m/t" + std::to_string(i) + ".mp3\n";
+    text += "#EXTPYL:Other\n/m/o.mp3";  // no line end after the last line
+    struct Fill {
+        PlaylistManager* manager;
+        bool quit;
+        bool done = false;
+    };
+    // On the read's first check, the user adds from another thread: one
+    // track to the playlist shown, one to a new playlist, one removed again.
+    auto userAdds = [](void* arg) {
+        auto* fill = static_cast<Fill*>(arg);
+        if (!fill->done) {
+            fill->done = true;
+            std::thread([fill] {
+                Playlist* root = playlistManagerFind(fill->manager, kRootPlaylistName);
+                playlistAdd(root, "/added/one.mp3");
+                playlistRemove(root, playlistAdd(root, "/added/gone.mp3"));
+                playlistAdd(playlistManagerCreate(fill->manager, "New"), "/added/two.mp3");
+            }).join();
+        }
+        return fill->quit;
+    };
+    for (const bool quit : {true, false}) {
+        SCOPED_TRACE(quit ? "stopped by a quit" : "read to its end");
+        TempDir tmp;
+        const std::string path = tmp.file(kLibraryFileName);
+        std::ofstream(path, std::ios::binary) << text;
+        TrackTagStore* store = tagStoreNew();
+        PlaylistManager* m = playlistManagerNew();
+        Fill fill{m, quit};
+        PlaylistLoad load;
+        playlistLoadInit(&load, userAdds, &fill);
+        const LibraryRestore r =
+            libraryRestore(m, store, libraryCreateRoot(m), path.c_str(), &load);
+        EXPECT_EQ(r.keep, quit ? kLibraryUnfinished : kLibraryReplace);
+        EXPECT_EQ(librarySaveNoted(m, store, path.c_str()), quit ? 2 : 0);
+        const std::string saved = readFile(path);
+        EXPECT_EQ(saved.substr(0, text.size()), text);
+        if (quit) {
+            EXPECT_EQ(saved.substr(text.size()),
+                      "\r\n#EXTPYL:qrbplaylist\r\n#EXTINF:0,\r\n/added/one.mp3\r\n"
+                      "#EXTPYL:New\r\n#EXTINF:0,\r\n/added/two.mp3\r\n");
+            // The next start has all of it.
+            PlaylistManager* next = playlistManagerNew();
+            EXPECT_EQ(libraryRestore(next, store, libraryCreateRoot(next), path.c_str()).tracks,
+                      1003);
+            EXPECT_EQ(playlistGetCount(playlistManagerFind(next, kRootPlaylistName)), 1001);
+            EXPECT_EQ(playlistGetCount(playlistManagerFind(next, "New")), 1);
+            playlistManagerFree(next);
+        } else {
+            EXPECT_EQ(saved, text);
+        }
         playlistManagerFree(m);
         tagStoreFree(store);
     }

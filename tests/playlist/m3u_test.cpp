@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -445,6 +446,43 @@ TEST(M3uLines, EveryLineEndAtEveryLength) {
         for (int i = 0; i < f->lineCount; ++i) EXPECT_EQ(f->lines[i], expected[size_t(i)]) << i;
         playlistFileFree(f);
     }
+}
+
+// Every track of a file read in several batches gets the key its own path
+// gives: paths that share their start with the one before, the first path
+// of a batch, a relative line, and a later path whose hash an earlier one
+// has (which gets a key of its own).
+TEST_F(M3uTest, EveryTrackOfABigFileGetsItsOwnPathsKey) {
+    const char* a = "/music/n032789.mp3";
+    const char* b = "/music/n629192.mp3";
+    ASSERT_EQ(pathHash(a), pathHash(b));
+    std::vector<std::string> lines;
+    for (int i = 0; i < 30000; ++i) {
+        if (i == 5) lines.push_back(a);
+        if (i == 25000) lines.push_back(b);
+        if (i == 12345) lines.push_back("relative/x.mp3");
+        lines.push_back("/music/Artist " + std::to_string(i / 40) + "/Album " +
+                        std::to_string(i / 10) + "/" + std::string(40, 't') + std::to_string(i) +
+                        ".mp3");
+    }
+    std::string text = "#EXTM3U\n";
+    for (const std::string& line : lines) text += "#EXTINF:61,Artist - Title\n" + line + "\n";
+    const std::string file = tmp.file("big.m3u8");
+    writeFile(file, text);
+    ASSERT_GT(text.size(), 2u << 20) << "several batches";
+
+    Library lib;
+    playlistManagerSetTagStore(lib.manager, lib.store);
+    ASSERT_EQ(lib.load(file), static_cast<int>(lines.size()));
+    std::set<uint32_t> taken;  // the path hashes of the paths before
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TrackEntry* e = playlistGetTrack(lib.root, static_cast<int>(i));
+        ASSERT_EQ(e->hash, tagKeyOf(lib.store, e->path)) << e->path;
+        const bool first = taken.insert(pathHash(e->path)).second;
+        ASSERT_EQ(e->hash == pathHash(e->path), first) << e->path;
+    }
+    EXPECT_EQ(tagRecordCount(lib.store), lines.size());
+    EXPECT_EQ(playlistGetTrack(lib.root, 12346)->path, tmp.file("relative/x.mp3"));
 }
 
 // A file read in batches gives the lines the whole file gives: lines and

@@ -1,6 +1,7 @@
 // Playlists and the playlist manager.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -44,6 +45,62 @@ TEST(PathHash, FixedSeedValues) {
     } cases[] = {{"", 0x01000193u}, {"a", 0x85030ff6u}, {"/music/a.mp3", 0x15b50f5bu}};
     for (const Case& c : cases) EXPECT_EQ(pathHash(c.text), c.hash) << c.text;
     EXPECT_EQ(pathHash(nullptr), 0u);
+}
+
+// The one-pass and the run hashers give what the two hashes give one by
+// one, whatever the path shares with the one before it.
+TEST(PathHash, OnePassAndRunMatchTheHashesOneByOne) {
+    const std::string longPath = "/music/" + std::string(300, 'x') + ".flac";
+    const char* paths[] = {"/music/Artist/Album/01 One.mp3",
+                           "/music/Artist/Album/02 Two.mp3",  // shares its folder
+                           "/music/Artist/Album",             // the start of the one before
+                           "/music/Artist/Album",             // the same again
+                           "/music/Artist/Album/03 Three.mp3",
+                           "",
+                           "relative.ogg",
+                           longPath.c_str(),  // longer than any before
+                           "/music/n032789.mp3",
+                           "/music/n629192.mp3"};  // same pathHash as the one before
+    PathHashRun run;
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        const PathHashes one = pathHashes(path), next = pathHashesNext(&run, path);
+        EXPECT_EQ(one.hash, pathHash(path));
+        EXPECT_EQ(one.check, pathCheck(path));
+        EXPECT_EQ(one.length, strlen(path));
+        EXPECT_EQ(next.hash, one.hash);
+        EXPECT_EQ(next.check, one.check);
+        EXPECT_EQ(next.length, one.length);
+    }
+    EXPECT_NE(pathCheck(paths[8]), pathCheck(paths[9]));
+    // Two at a time, in every pairing of the list, after one path or two.
+    const size_t count = sizeof paths / sizeof paths[0];
+    for (size_t start = 0; start < 2; ++start) {
+        PathHashRun pairs;
+        if (start) pathHashesNext(&pairs, paths[0]);
+        for (size_t i = start; i + 1 < count; i += 2) {
+            PathHashes two[2];
+            pathHashesNextTwo(&pairs, paths[i], paths[i + 1], two);
+            for (size_t k = 0; k < 2; ++k) {
+                SCOPED_TRACE(paths[i + k]);
+                const PathHashes one = pathHashes(paths[i + k]);
+                EXPECT_EQ(two[k].hash, one.hash);
+                EXPECT_EQ(two[k].check, one.check);
+                EXPECT_EQ(two[k].length, one.length);
+            }
+        }
+        // The run goes on from the second of the last two.
+        EXPECT_EQ(pathHashesNext(&pairs, "/music/Artist/Album/04 Four.mp3").hash,
+                  pathHash("/music/Artist/Album/04 Four.mp3"));
+    }
+    // A buffer whose bytes changed (the next batch of a file) is hashed
+    // from its new bytes.
+    char line[] = "/music/a.mp3";
+    pathHashesNext(&run, line);
+    line[7] = 'b';
+    EXPECT_EQ(pathHashesNext(&run, line).hash, pathHash("/music/b.mp3"));
+    EXPECT_EQ(pathHashes(nullptr).hash, 0u);
+    EXPECT_EQ(pathHashesNext(&run, nullptr).hash, 0u);
 }
 
 TEST(Playlist, AddGetAndTitleRules) {

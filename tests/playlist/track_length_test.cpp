@@ -7,6 +7,28 @@
 
 namespace {
 
+// The number an #EXTINF length starts with, as strtoll reads it.
+TEST(TrackLength, ReadNumber) {
+    struct Case {
+        const char* text;
+        int64_t value;
+    } cases[] = {{"", 0},
+                 {"0", 0},
+                 {"61", 61},
+                 {"0061", 61},
+                 {"+5", 5},
+                 {"-3", -3},
+                 {" 7", 7},
+                 {"12abc", 12},
+                 {"abc", 0},
+                 {"123456789012345678", 123456789012345678},
+                 {"9223372036854775807", INT64_MAX},
+                 {"99999999999999999999", INT64_MAX},
+                 {"-99999999999999999999", INT64_MIN}};
+    for (const Case& c : cases) EXPECT_EQ(lengthReadNumber(c.text), c.value) << c.text;
+    EXPECT_EQ(lengthReadNumber(nullptr), 0);
+}
+
 TEST(TrackLength, FormatAndParse) {
     struct Case {
         int64_t seconds;
