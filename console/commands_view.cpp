@@ -7,6 +7,7 @@
 #include "config/aspect.h"
 #include "console/console_internal.h"
 #include "core/actions.h"
+#include "core/console_state.h"
 #include "core/main_loop.h"
 #include "core/snapshot.h"
 #include "hook/hook.h"
@@ -171,8 +172,7 @@ QRB_COMMAND(cmdSnapshot) {
 
 QRB_COMMAND(cmdExit) {
     (void)args, (void)length, (void)arg1, (void)arg2;
-    kHookOff();
-    kHookUninstall();
+    consoleClose(state);
     if (consoleOf(state) != nullptr) consoleOf(state)->leaveRequested = 1;
 }
 

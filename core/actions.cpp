@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "core/console_state.h"
 #include "core/page_policy.h"
 #include "core/pages.h"
-#include "hook/hook.h"
 #include "platform/platform.h"
 #include "ui/controls.h"
 
@@ -77,7 +77,7 @@ void requestQuit(AppState* state, int32_t delayMs) {
 
 static void actionOverlayTimeout(AppState* state) {
     if (state->loop.running.load() && pageHasPolicy(currentPage(state), kPolicyAutoHides) &&
-        !kHookGetState()) {
+        !consoleIsOpen(state)) {
         showPage(state, kPageVideo);
     }
 }

@@ -263,7 +263,8 @@ struct ConsoleHooks {
      *  returns the lowest row of its line box, below which the status
      *  lines go while it is open. */
     int (*draw)(AppState* state, Frame* frame);
-    struct HandOffTable* handOff;  // the transfers arriving; the hotkey thread's
+    struct HandOffTable* handOff;   // the transfers arriving; the hotkey thread's
+    std::atomic<bool> open{false};  // see core/console_state.h
 };
 
 struct AppState {

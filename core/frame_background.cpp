@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <new>
 
+#include "core/console_state.h"
 #include "core/pages.h"
-#include "hook/hook.h"
 #include "ui/draw.h"
 #include "ui/image_cache.h"
 #include "ui/notices.h"
@@ -79,7 +79,8 @@ void drawFrameRate(AppState* state, Frame* frame) {
 // words; notices, the console's line and the frame rate change with time.
 void figuresKey(AppState* state, PictureKey* key) {
     if (noticePending(state->ui.statusNotices) || state->showFps != 0 ||
-        (state->console.draw != nullptr && kHookGetState() && currentPage(state) != kPageTetris)) {
+        (state->console.draw != nullptr && consoleIsOpen(state) &&
+         currentPage(state) != kPageTetris)) {
         pictureKeyUnknown(key);
         return;
     }
@@ -121,7 +122,8 @@ void frameDrawConsoleAndNotices(AppState* state, Frame* frame, bool console) {
 void frameDrawFigures(AppState* state, Frame* frame) {
     // The console's line while it takes the keyboard; Tetris takes the keys
     // for itself and shows no line.
-    frameDrawConsoleAndNotices(state, frame, kHookGetState() && currentPage(state) != kPageTetris);
+    frameDrawConsoleAndNotices(state, frame,
+                               consoleIsOpen(state) && currentPage(state) != kPageTetris);
     if (state->showFps != 0) drawFrameRate(state, frame);
     // Without a skin the pages draw next to nothing: the panel says why.
     char missing[512];

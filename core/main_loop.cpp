@@ -4,6 +4,7 @@
 
 #include "core/actions.h"
 #include "core/blanking.h"
+#include "core/console_state.h"
 #include "core/frame_background.h"
 #include "core/page_policy.h"
 #include "core/pages.h"
@@ -41,7 +42,7 @@ static void checkIdle(AppState* state) {
     if (!idleAllowed(state)) return;
     uint32_t quiet = platTickMs() - static_cast<uint32_t>(state->timing.lastActivity.load());
     if (quiet <= static_cast<uint32_t>(state->timing.idleTimeoutMs)) return;
-    if (kHookGetState() || mHookGetState()) return;
+    if (consoleIsOpen(state) || mHookGetState()) return;
     state->timing.activityArmed.store(0);
     state->timing.idleSinceMs.store(platTickMs());
     showPage(state, kPageClock);
@@ -58,7 +59,7 @@ static void checkIdle(AppState* state) {
 // panel's dark time after it, must still come on time.
 static int64_t idleMsUntilDue(AppState* state) {
     if (state->timing.dark.load() != kBlankLit || !idleAllowed(state)) return -1;
-    if (kHookGetState() || mHookGetState()) return -1;
+    if (consoleIsOpen(state) || mHookGetState()) return -1;
     const uint32_t quiet = platTickMs() - static_cast<uint32_t>(state->timing.lastActivity.load());
     const uint32_t timeout = static_cast<uint32_t>(state->timing.idleTimeoutMs);
     return quiet > timeout ? 0 : static_cast<int64_t>(timeout - quiet) + 1;

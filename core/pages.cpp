@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/actions.h"
+#include "core/console_state.h"
 #include "core/page_policy.h"
-#include "hook/hook.h"
 #include "platform/platform.h"
 
 int registerPage(AppState* state, const char* name, PageId id, PageOpenFn open, PageCloseFn close,
@@ -81,11 +81,8 @@ uint32_t pagesOpenMask(AppState* state) {
 
 // Every navigation closes the console first: typing belongs to the page the
 // console was opened on.
-static void closeConsole() {
-    if (kHookGetState()) {
-        kHookOff();
-        kHookUninstall();
-    }
+static void closeConsole(AppState* state) {
+    if (consoleIsOpen(state)) consoleClose(state);
 }
 
 // The media control page hides itself after overlayTimeMs; showing it (or
@@ -109,7 +106,7 @@ struct HistoryLock {
 }  // namespace
 
 void showPage(AppState* state, PageId page) {
-    closeConsole();
+    closeConsole(state);
     if (pageHasPolicy(page, kPolicyAutoHides)) {
         armOverlayTimeout(state);
         if (currentPage(state) == page) return;
@@ -121,7 +118,7 @@ void showPage(AppState* state, PageId page) {
 }
 
 void goBack(AppState* state) {
-    closeConsole();
+    closeConsole(state);
     if (pageHasPolicy(previousPage(state), kPolicyAutoHides)) armOverlayTimeout(state);
     HistoryLock lock(state);
     // The oldest pair stays where it is, so going back past it keeps
@@ -131,7 +128,7 @@ void goBack(AppState* state) {
 }
 
 void setOverlay(AppState* state, PageId overlay) {
-    closeConsole();
+    closeConsole(state);
     HistoryLock lock(state);
     state->history[kHistoryLength - 1].overlay = overlay;
 }

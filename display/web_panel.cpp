@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/console_state.h"
 #include "core/pages.h"
 #include "display/display.h"
 #include "display/web_token.h"
-#include "hook/hook.h"
 #include "input/hotkeys.h"
 #include "platform/platform.h"
 
@@ -28,7 +28,7 @@ void onWebKey(void* user, int kind, int32_t code) {
     }
     PlatMsgWindow* window = state->threads.messageWindow.load();
     if (window == nullptr) return;
-    if (!kHookGetState() && currentPage(state) != kPageTetris) return;
+    if (!consoleIsOpen(state) && currentPage(state) != kPageTetris) return;
     if (kind == kPixKeyDown) {
         msgWindowPost(window, kMsgKeyDown, static_cast<uintptr_t>(code), 0);
     } else if (code > 0xFFFF) {

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_folder.h"
 #include "playlist/m3u.h"
@@ -111,6 +112,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int reread = parse(text, length, manager2, nullptr, store2);
     if (written != added || reread != written) abort();
     free(text);
+
+    // Every playlist appended as a section, as tracks added during a cut
+    // start-up read are appended to the library file: read back whole.
+    std::string sections = "#EXTM3U\r\n";
+    int appended = 0;
+    for (int s = playlistManagerFirst(manager); s >= 0; s = playlistManagerNext(manager, s)) {
+        Playlist* p = playlistManagerGet(manager, s);
+        std::vector<const TrackEntry*> entries;
+        for (int i = 0; i < playlistGetCount(p); ++i) entries.push_back(playlistGetTrack(p, i));
+        if (!entries.empty()) appended += m3uAppendSection(&sections, p, store, entries);
+    }
+    TrackTagStore* store3 = tagStoreNew();
+    PlaylistManager* manager3 = playlistManagerNew();
+    if (appended != added ||
+        parse(sections.data(), sections.size(), manager3, nullptr, store3) != appended)
+        abort();
+    playlistManagerFree(manager3);
+    tagStoreFree(store3);
     // One input in eight, chosen by its bytes so that a finding replays,
     // goes through the savers that write files: they cost ten times the rest.
     uint32_t h = 2166136261u;

@@ -1,18 +1,13 @@
 #include "input/console_keys.h"
 
+#include "core/console_state.h"
 #include "core/pages.h"
-#include "hook/hook.h"
 #include "pages/tetris_page.h"
 #include "ui/edit_box.h"
 
 namespace {
 constexpr int32_t kKeyEscape = 27;
 constexpr int32_t kFirstEditKey = 33, kLastEditKey = 46;
-
-void closeConsole() {
-    kHookOff();
-    kHookUninstall();
-}
 
 // The line changed: draw it now rather than on the next frame tick.
 void redraw(AppState* state) {
@@ -23,7 +18,7 @@ void redraw(AppState* state) {
 void consoleKeyDown(AppState* state, PlatMsgWindow* window, int32_t key) {
     (void)window;  // navigation keys never read the clipboard
     if (key == kKeyEscape) {
-        closeConsole();
+        consoleClose(state);
     } else if (key >= kFirstEditKey && key <= kLastEditKey && state->console.edit != nullptr) {
         editNavigate(state->console.edit, key);
     }
@@ -41,14 +36,14 @@ void consoleCharacter(AppState* state, PlatMsgWindow* window, int32_t character)
     if (edit == nullptr) return;
     const int result = editKey(edit, window, character);
     if (result == kEditEscape) {
-        closeConsole();
+        consoleClose(state);
     } else if (result == kEditSubmit) {
         const std::u16string line = editSubmit(edit);
         if (!line.empty() && state->console.runLine != nullptr) {
-            closeConsole();
+            consoleClose(state);
             const int stay =
                 state->console.runLine(state, line.data(), static_cast<int>(line.size()));
-            if (stay && kHookInstall(window, state)) kHookOn();
+            if (stay) consoleOpen(state);
         }
     }
     redraw(state);

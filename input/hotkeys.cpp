@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/actions.h"
+#include "core/console_state.h"
 #include "core/snapshot.h"
 #include "hook/hook.h"
 #include "input/pointer_mapping.h"
@@ -92,10 +93,10 @@ intptr_t hotkeysHandle(AppState* state, const PlatMessage& msg) {
 
 void consoleToggle(AppState* state) {
     wakeIfIdle(state);
-    if (kHookGetState()) {
-        kHookUninstall();
-    } else if (kHookInstall(state->threads.messageWindow.load(), state)) {
-        kHookOn();
-        if (!kHookGetState()) kHookUninstall();
+    if (consoleIsOpen(state)) {
+        consoleClose(state);
+    } else {
+        consoleOpen(state);
     }
+    if (state->loop.tickEvent != nullptr) eventSet(state->loop.tickEvent);
 }

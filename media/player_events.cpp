@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "core/actions.h"
+#include "core/console_state.h"
 #include "core/notify.h"
 #include "core/pages.h"
-#include "hook/hook.h"
 #include "media/media_library.h"
 #include "media/meta_worker.h"
 #include "media/player_session.h"
@@ -67,11 +67,8 @@ void markEnd(PlayerSession* player) {
     player->position.store(0.0f);
 }
 
-void closeConsole() {
-    if (kHookGetState()) {
-        kHookOff();
-        kHookUninstall();
-    }
+void closeConsole(AppState* state) {
+    if (consoleIsOpen(state)) consoleClose(state);
 }
 
 uint64_t expiryAfter(AppState* state, int ms) {
@@ -148,7 +145,7 @@ void onError(AppState* state, PlayerSession* player) {
     int index = 0;
     if (mediaPlayingTrack(state, path, sizeof path, &index))
         postStatus(&state->ui, "error playing %i:'%s'", index + 1, path);
-    closeConsole();
+    closeConsole(state);
     notifyCloseOverlay(state);
     player->playState.store(kPlayEnded);
     player->trackFailed.store(true);
@@ -166,7 +163,7 @@ void onStopped(AppState* state) {
     streamInfoStopped(&state->player->info);
     // The chapter overlay has nothing left to show.
     if (currentOverlay(state) == kPageChapter) {
-        closeConsole();
+        closeConsole(state);
         notifyCloseOverlay(state);
     }
 }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "config/aspect.h"
+#include "core/console_state.h"
 #include "core/notify.h"
 #include "core/pages.h"
 #include "hook/hook.h"
@@ -156,7 +157,7 @@ void drawNoVideo(AppState* state, Frame* panel) {
     // taps.
     const bool changed = noteAudioDrawnFor(state, page, overlay);
     const bool copy = noticePending(state->ui.statusNotices) || mediaNotices ||
-                      page != kPageVideo || overlayHidesDetails(overlay) || kHookGetState() ||
+                      page != kPageVideo || overlayHidesDetails(overlay) || consoleIsOpen(state) ||
                       mHookGetState() || state->loop.frameCounter < 2 || changed;
     if (!copy) return;
     copyPicture(background, panel);

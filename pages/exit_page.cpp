@@ -1,6 +1,7 @@
 #include "pages/exit_page.h"
 
 #include "core/actions.h"
+#include "core/console_state.h"
 #include "core/cursor_mode.h"
 #include "core/page_draw.h"
 #include "core/pages.h"
@@ -28,10 +29,7 @@ int exitHandler(InputEvent* event, Control* control, int32_t id, int32_t kind, A
             cursorModeLeave(state);
             mHookUninstall();
         }
-        if (kHookGetState()) {
-            kHookOff();
-            kHookUninstall();
-        }
+        consoleClose(state);
         setOverlay(state, kPageNone);
         requestQuit(state, kExitQuitDelayMs);
     } else {

@@ -91,22 +91,47 @@ inline uint32_t argbOf(uint32_t rgba) {
     return 0xFF000000u | (rgba & 0x0000FF00u) | (rgba & 0xFFu) << 16 | (rgba >> 16 & 0xFFu);
 }
 
+#if defined(__SSE2__)
+// argbOf on four pixels.
+inline __m128i argbFour(__m128i v) {
+    const __m128i greens = _mm_set1_epi32(0x0000FF00), others = _mm_set1_epi32(0x00FF00FF);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    // Red and blue trade places: the two halves of every pixel swap.
+    __m128i redBlue = _mm_and_si128(v, others);
+    redBlue = _mm_shufflehi_epi16(_mm_shufflelo_epi16(redBlue, 0xB1), 0xB1);
+    return _mm_or_si128(_mm_or_si128(redBlue, _mm_and_si128(v, greens)), opaque);
+}
+#endif
+
 // argbOf on a row, four pixels at a time where the processor can.
 void argbRow(uint32_t* row, size_t count) {
     size_t x = 0;
 #if defined(__SSE2__)
-    const __m128i greens = _mm_set1_epi32(0x0000FF00), others = _mm_set1_epi32(0x00FF00FF);
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (; x + 4 <= count; x += 4) {
         __m128i* at = reinterpret_cast<__m128i*>(row + x);
-        const __m128i v = _mm_loadu_si128(at);
-        // Red and blue trade places: the two halves of every pixel swap.
-        __m128i redBlue = _mm_and_si128(v, others);
-        redBlue = _mm_shufflehi_epi16(_mm_shufflelo_epi16(redBlue, 0xB1), 0xB1);
-        _mm_storeu_si128(at, _mm_or_si128(_mm_or_si128(redBlue, _mm_and_si128(v, greens)), opaque));
+        _mm_storeu_si128(at, argbFour(_mm_loadu_si128(at)));
     }
 #endif
     for (; x < count; ++x) row[x] = argbOf(row[x]);
+}
+
+// argbOf on two rows, each written in the other's place: one pass over both.
+void argbSwapRows(uint32_t* a, uint32_t* b, size_t count) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= count; x += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(a + x);
+        __m128i* bt = reinterpret_cast<__m128i*>(b + x);
+        const __m128i va = _mm_loadu_si128(at), vb = _mm_loadu_si128(bt);
+        _mm_storeu_si128(at, argbFour(vb));
+        _mm_storeu_si128(bt, argbFour(va));
+    }
+#endif
+    for (; x < count; ++x) {
+        const uint32_t t = a[x];
+        a[x] = argbOf(b[x]);
+        b[x] = argbOf(t);
+    }
 }
 }  // namespace
 
@@ -121,9 +146,10 @@ void offscreenFinishRgba(Frame* frame, bool upright) {
     for (int top = 0, bottom = frame->height - 1; top <= bottom; ++top, --bottom) {
         uint32_t* a = pixels + static_cast<size_t>(top) * width;
         uint32_t* b = pixels + static_cast<size_t>(bottom) * width;
-        if (a != b) std::swap_ranges(a, a + width, b);
-        argbRow(a, width);
-        if (a != b) argbRow(b, width);
+        if (a != b)
+            argbSwapRows(a, b, width);
+        else
+            argbRow(a, width);
     }
 }
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "scenes/scene_random.h"
@@ -92,7 +92,7 @@ struct ParticleLanes {
     alignas(16) float life[kParticleSlots];
     alignas(16) int32_t active[kParticleSlots];  // all bits set while active
 };
-static_assert(kParticleSlots % 4 == 0, "the lanes move four slots at a time");
+static_assert(kParticleSlots % 8 == 0, "the lanes move four or eight slots at a time");
 
 // One slot's moving parts into the lanes, and back out of them.
 void lanesPut(ParticleLanes* l, int i, const Particle& p) {
@@ -116,7 +116,58 @@ void lanesTake(const ParticleLanes* l, int i, Particle* p) {
 }
 
 #if defined(__SSE2__)
+// lanesMove eight slots at a time, where the processor has AVX: the same
+// operations, one by one (no fused multiply-adds), so the same numbers.
+__attribute__((target("avx"))) inline __m256 pick(__m256 mask, __m256 yes, __m256 no) {
+    return _mm256_or_ps(_mm256_and_ps(mask, yes), _mm256_andnot_ps(mask, no));
+}
+
+__attribute__((target("avx"))) void lanesMoveAvx(ParticleLanes* l, float step) {
+    const __m256 s = _mm256_set1_ps(step);
+    const __m256 ageing = _mm256_set1_ps(kAgeing * step), zero = _mm256_setzero_ps();
+    const __m256 gravity = _mm256_set1_ps(kGravity * step), bounce = _mm256_set1_ps(kBounce);
+    const __m256 radius2 = _mm256_set1_ps(kFountainRadius2), top = _mm256_set1_ps(kFountainTop);
+    const __m256 floor = _mm256_set1_ps(kFloor);
+    const __m256 minusBounce = _mm256_sub_ps(zero, bounce);
+    for (int i = 0; i < kParticleSlots; i += 8) {
+        const __m256 active = _mm256_castsi256_ps(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l->active + i)));
+        if (_mm256_movemask_ps(active) == 0) continue;  // nothing moves, nothing changes
+        const __m256 oldLife = _mm256_loadu_ps(l->life + i);
+        const __m256 life = _mm256_sub_ps(oldLife, ageing);
+        const __m256 moves = _mm256_and_ps(active, _mm256_cmp_ps(life, zero, _CMP_GT_OQ));
+        const __m256 oldX = _mm256_loadu_ps(l->x + i), oldY = _mm256_loadu_ps(l->y + i);
+        const __m256 oldZ = _mm256_loadu_ps(l->z + i), oldVz = _mm256_loadu_ps(l->vz + i);
+        const __m256 vz = _mm256_sub_ps(oldVz, gravity);
+        const __m256 x = _mm256_add_ps(oldX, _mm256_mul_ps(_mm256_loadu_ps(l->vx + i), s));
+        const __m256 y = _mm256_add_ps(oldY, _mm256_mul_ps(_mm256_loadu_ps(l->vy + i), s));
+        const __m256 z = _mm256_add_ps(oldZ, _mm256_mul_ps(vz, s));
+        const __m256 falling = _mm256_cmp_ps(vz, zero, _CMP_LT_OQ);
+        const __m256 inside = _mm256_cmp_ps(_mm256_add_ps(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y)),
+                                            radius2, _CMP_LT_OQ);
+        const __m256 onTop =
+            _mm256_and_ps(falling, _mm256_and_ps(inside, _mm256_cmp_ps(z, top, _CMP_LT_OQ)));
+        const __m256 onFloor = _mm256_and_ps(falling, _mm256_cmp_ps(z, floor, _CMP_LT_OQ));
+        const __m256 level = pick(onTop, top, floor);
+        const __m256 bounces = _mm256_or_ps(onTop, onFloor);
+        const __m256 bouncedVz = _mm256_mul_ps(minusBounce, vz);
+        const __m256 bouncedZ =
+            _mm256_add_ps(level, _mm256_mul_ps(bounce, _mm256_sub_ps(level, z)));
+        _mm256_storeu_ps(l->life + i, pick(active, life, oldLife));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(l->active + i), _mm256_castps_si256(moves));
+        _mm256_storeu_ps(l->x + i, pick(moves, x, oldX));
+        _mm256_storeu_ps(l->y + i, pick(moves, y, oldY));
+        _mm256_storeu_ps(l->vz + i, pick(moves, pick(bounces, bouncedVz, vz), oldVz));
+        _mm256_storeu_ps(l->z + i, pick(moves, pick(bounces, bouncedZ, z), oldZ));
+    }
+}
+
 void lanesMove(ParticleLanes* l, float step) {
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) {
+        lanesMoveAvx(l, step);
+        return;
+    }
     const __m128 s = _mm_set1_ps(step);
     const __m128 ageing = _mm_set1_ps(kAgeing * step), zero = _mm_setzero_ps();
     const __m128 gravity = _mm_set1_ps(kGravity * step), bounce = _mm_set1_ps(kBounce);

@@ -7,6 +7,10 @@
 #include "scenes/ride_track.h"
 #include "scenes/ride_train.h"
 
+// Where the linear fog reaches its full white (in depth before the camera);
+// it begins right at the camera. The sky is cleared to the same white.
+constexpr float kRideFogEnd = 90.0f;
+
 struct RideScene {
     Track track;  // built once, on the first start that finds the file
     bool trackRead;
@@ -15,7 +19,11 @@ struct RideScene {
     RideMesh mesh;  // the rails, ties and supports; made with the first start, freed with the track
     uint32_t groundTexture;
     uint8_t groundTexels[32 * 32 * 3];
-    uint32_t context;  // offscreenContextId the texture belongs to
+    // The track's vertices and quads in buffer objects of the context, made
+    // at the start: the renderer then takes them from there, instead of
+    // copying the arrays over at every draw. 0: drawn from the arrays.
+    uint32_t trackBuffers[2];
+    uint32_t context;  // offscreenContextId the texture and buffers belong to
     RideTrain train;
 };
 
@@ -27,7 +35,8 @@ void rideGlStart(RideScene* scene, int width, int height, uint32_t seed);
  *  present that hands the picture over flushes it. */
 void rideGlDraw(RideScene* scene);
 /** Whether a sphere at `centre`, taken through the modelview matrix `m`
- *  (column-major, turning and moving only), reaches into the ride's view. */
+ *  (column-major, turning and moving only), reaches into the ride's view
+ *  short of the fog's end, beyond which nothing shows. */
 bool rideSphereInView(const float m[16], const float centre[3], float radius);
-/** Deletes the texture. */
+/** Deletes the texture and the track's buffers. */
 void rideGlStop(RideScene* scene);

@@ -1,9 +1,11 @@
 // OpenGL drawing of the track ride: the track's rails, ties and supports from
 // one vertex array, the chunks in view; ground, ceiling and train.
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 
 #include "scenes/ride.h"
@@ -40,30 +42,36 @@ void drawIndexed(GLenum mode, const TrainDraw& draw, const uint16_t* indices) {
                             indices + draw.first);
 }
 
-// The whole train in one draw of triangles and one of lines per material.
+// The whole train in one draw of triangles and one of lines per material,
+// of the cars in view.
 void drawTrain(RideScene* scene) {
     RideTrain* train = &scene->train;
     float cars[kTrainCars];
     rideTrainCars(&scene->ride, &scene->track, cars);
-    rideTrainPlace(train, &scene->track, cars);
-    // Each car's wheels with as many slices as their size on the panel
-    // asks: the wheels' radius seen from their nearest possible point (an
-    // axle's end with its wheel's rim lies within 1.2 of the car's middle).
+    rideTrainLocate(train, &scene->track, cars);
+    // A car out of view is neither moved nor drawn. Each car in view has its
+    // wheels with as many slices as their size on the panel asks: the
+    // wheels' radius seen from their nearest possible point (an axle's end
+    // with its wheel's rim lies within 1.2 of the running gear's middle).
     GLfloat view[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, view);
     const float scale =
         0.5f * static_cast<float>(scene->width > scene->height ? scene->width : scene->height);
     int slices[kTrainCars];
+    bool inView[kTrainCars];
     for (int car = 0; car < kTrainCars; ++car) {
-        const float* near = train->world[trainRunningFirst(car) + kTrainHub].position;
-        const float* far =
-            train->world[trainRunningFirst(car) + kTrainWheelVertices + kTrainHub].position;
+        float middle[3];
+        rideTrainCarMiddle(train, car, middle);
+        inView[car] = rideSphereInView(view, middle, kTrainCarRadius);
+        const float* gear = &train->running[car][12];
         float depth = 0;
-        for (int a = 0; a < 3; ++a) depth -= view[2 + 4 * a] * 0.5f * (near[a] + far[a]);
+        for (int a = 0; a < 3; ++a) depth -= view[2 + 4 * a] * gear[a];
         depth -= view[14] + 1.2f;
-        slices[car] = rideTrainWheelSlices(depth > 0.1f ? 0.8f * scale / depth : 1e9f);
+        slices[car] =
+            inView[car] ? rideTrainWheelSlices(depth > 0.1f ? 0.8f * scale / depth : 1e9f) : 0;
     }
     rideTrainSetSlices(train, slices);
+    rideTrainMove(train);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(RideVertex), train->world[0].position);
@@ -90,8 +98,18 @@ void drawTrack(RideScene* scene) {
         inView[n] = rideSphereInView(view, mesh.chunks[n].centre, mesh.chunks[n].radius);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(RideVertex), mesh.vertices[0].position);
-    glNormalPointer(GL_FLOAT, sizeof(RideVertex), mesh.vertices[0].normal);
+    // From the buffers, offsets stand for addresses.
+    const bool buffered = scene->trackBuffers[0] != 0;
+    const char* vertices = reinterpret_cast<const char*>(mesh.vertices);
+    const char* quads = reinterpret_cast<const char*>(mesh.quads);
+    if (buffered) {
+        glBindBuffer(GL_ARRAY_BUFFER, scene->trackBuffers[0]);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, scene->trackBuffers[1]);
+        vertices = nullptr;
+        quads = nullptr;
+    }
+    glVertexPointer(3, GL_FLOAT, sizeof(RideVertex), vertices + offsetof(RideVertex, position));
+    glNormalPointer(GL_FLOAT, sizeof(RideVertex), vertices + offsetof(RideVertex, normal));
     const Material* materials[kRideGroups] = {&kSteel, &kRed, &kRed, &kWhite, &kSupport};
     for (int g = 0; g < kRideGroups; ++g) {
         // The tubes are closed, so their inner faces never show: leaving
@@ -112,12 +130,44 @@ void drawTrack(RideScene* scene) {
             if (count > 0)
                 glDrawRangeElements(GL_QUADS, mesh.vertexFirst[g][start],
                                     mesh.vertexFirst[g][n] - 1, count, GL_UNSIGNED_INT,
-                                    mesh.quads + first);
+                                    quads + first * sizeof(uint32_t));
         }
     }
     glDisable(GL_CULL_FACE);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+    if (buffered) {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+}
+
+// The track's geometry into buffer objects of the current context; without
+// them (no memory) it stays drawn from the arrays.
+void makeTrackBuffers(RideScene* scene) {
+    const RideMesh& mesh = scene->mesh;
+    scene->trackBuffers[0] = scene->trackBuffers[1] = 0;
+    if (mesh.vertices == nullptr) return;
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }  // errors left by earlier calls are not this one's
+    GLuint buffers[2] = {0, 0};
+    glGenBuffers(2, buffers);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.count * sizeof(RideVertex)),
+                 mesh.vertices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.quadIndexCount * sizeof(uint32_t)), mesh.quads,
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteBuffers(2, buffers);
+        std::fprintf(stderr, "rc: the track's geometry is drawn from memory\n");
+        return;
+    }
+    scene->trackBuffers[0] = buffers[0];
+    scene->trackBuffers[1] = buffers[1];
 }
 
 void drawGround(RideScene* scene) {
@@ -202,7 +252,7 @@ void rideGlStart(RideScene* scene, int width, int height, uint32_t seed) {
     const GLfloat fogColour[4] = {1, 1, 1, 1};
     glFogi(GL_FOG_MODE, GL_LINEAR);
     glFogf(GL_FOG_START, 0.01f);
-    glFogf(GL_FOG_END, 90.0f);
+    glFogf(GL_FOG_END, kRideFogEnd);
     glFogfv(GL_FOG_COLOR, fogColour);
     glEnable(GL_FOG);
     makeGround(scene, seed);
@@ -216,6 +266,7 @@ void rideGlStart(RideScene* scene, int width, int height, uint32_t seed) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 32, 32, 0, GL_RGB, GL_UNSIGNED_BYTE,
                  scene->groundTexels);
     rideTrainBuild(&scene->train);
+    makeTrackBuffers(scene);
 }
 
 void rideGlDraw(RideScene* scene) {
@@ -236,16 +287,20 @@ void rideGlDraw(RideScene* scene) {
 void rideGlStop(RideScene* scene) {
     if (scene->groundTexture != 0) glDeleteTextures(1, &scene->groundTexture);
     scene->groundTexture = 0;
+    if (scene->trackBuffers[0] != 0) glDeleteBuffers(2, scene->trackBuffers);
+    scene->trackBuffers[0] = scene->trackBuffers[1] = 0;
 }
 
 // The frustum's side planes lie at 45 degrees: x and y within -z either way;
-// near and far at z = -0.1 and -550. The modelview only turns and moves, so
-// the radius stays as it is.
+// near at z = -0.1. From kRideFogEnd on everything is the fog's white, as is
+// the sky behind it, so nothing beyond shows: the view ends there, short of
+// the far plane at -550. The modelview only turns and moves, so the radius
+// stays as it is.
 bool rideSphereInView(const GLfloat m[16], const float centre[3], float radius) {
     const float x = m[0] * centre[0] + m[4] * centre[1] + m[8] * centre[2] + m[12];
     const float y = m[1] * centre[0] + m[5] * centre[1] + m[9] * centre[2] + m[13];
     const float z = m[2] * centre[0] + m[6] * centre[1] + m[10] * centre[2] + m[14];
     const float side = radius * 1.41421357f;  // the side planes are at 45 degrees
     return x + z <= side && z - x <= side && y + z <= side && z - y <= side && z + 0.1f <= radius &&
-           -z - 550.0f <= radius;
+           -z - kRideFogEnd <= radius;
 }

@@ -51,6 +51,19 @@ Matrix turned(const Matrix& m, float degrees, int axis) {
     return multiply(m, r);
 }
 
+// Where a wheel keeps the vertex pair at step `i` of its rim: the pairs
+// every kTrainWheelSlices / kTrainFewestSlices steps first, then those
+// halfway between them, and so on, so that a wheel of n slices takes its
+// first n + 1 pairs alone and only those need moving.
+int wheelSlot(int i) {
+    constexpr int coarsest = kTrainWheelSlices / kTrainFewestSlices;
+    if (i % coarsest == 0) return i / coarsest;
+    int step = coarsest / 2;
+    while (i % step != 0) step /= 2;
+    // After the kTrainWheelSlices / step / 2 + 1 pairs of the coarser levels.
+    return kTrainWheelSlices / (2 * step) + 1 + (i / step) / 2;
+}
+
 void put(RideVertex* v, float x, float y, float z, float nx, float ny, float nz) {
     *v = {{x, y, z}, {nx, ny, nz}};
 }
@@ -66,10 +79,11 @@ void wheel(RideVertex* v, float outer) {
         const float s = static_cast<float>(std::sin(a)), c = static_cast<float>(std::cos(a));
         // Turning a wheel half round about y mirrors x and z.
         const float x = outer * s, z = outer * 0.7f, zTread = outer * 0.8f;
-        put(&v[2 * i], 0.8f * x, 0.8f * c, z, 0, 0, outer);
-        put(&v[2 * i + 1], 0.6f * x, 0.6f * c, z, 0, 0, outer);
-        put(&v[2 * pairs + 2 * i], 0.8f * x, 0.8f * c, z, outer * s, c, 0);
-        put(&v[2 * pairs + 2 * i + 1], 0.8f * x, 0.8f * c, zTread, outer * s, c, 0);
+        const int at = 2 * wheelSlot(i);
+        put(&v[at], 0.8f * x, 0.8f * c, z, 0, 0, outer);
+        put(&v[at + 1], 0.6f * x, 0.6f * c, z, 0, 0, outer);
+        put(&v[2 * pairs + at], 0.8f * x, 0.8f * c, z, outer * s, c, 0);
+        put(&v[2 * pairs + at + 1], 0.8f * x, 0.8f * c, zTread, outer * s, c, 0);
     }
     // The spokes take the normal the tread ended with.
     RideVertex* hub = &v[kTrainHub];
@@ -129,10 +143,11 @@ void addQuad(Indices* out, int a, int b, int c, int d) {
 }
 
 // The quads between every `step`-th pair of a strip of `pairs` vertex
-// pairs, the last pair meeting the first's place.
-void addStrip(Indices* out, int first, int pairs, int step) {
+// pairs, the last pair meeting the first's place; `slot` says where a pair
+// is kept.
+void addStrip(Indices* out, int first, int pairs, int step, int (*slot)(int)) {
     for (int i = 0; i + step < pairs; i += step) {
-        const int a = first + 2 * i, b = first + 2 * (i + step);
+        const int a = first + 2 * slot(i), b = first + 2 * slot(i + step);
         addQuad(out, a, a + 1, b + 1, b);
     }
 }
@@ -143,10 +158,11 @@ void addRunningTriangles(Indices* out, int car, int slices) {
     const int pairs = kTrainWheelSlices + 1, step = kTrainWheelSlices / slices;
     for (int w = 0; w < 2; ++w) {
         const int base = trainRunningFirst(car) + w * kTrainWheelVertices;
-        addStrip(out, base, pairs, step);
-        addStrip(out, base + 2 * pairs, pairs, step);
+        addStrip(out, base, pairs, step, wheelSlot);
+        addStrip(out, base + 2 * pairs, pairs, step, wheelSlot);
     }
-    addStrip(out, trainRunningFirst(car) + 2 * kTrainWheelVertices, kTrainAxleSlices + 1, 1);
+    addStrip(out, trainRunningFirst(car) + 2 * kTrainWheelVertices, kTrainAxleSlices + 1, 1,
+             [](int i) { return i; });
 }
 
 void addSpokes(Indices* out, int car) {
@@ -164,9 +180,15 @@ void addQuads(Indices* out, int first, int quads) {
         addQuad(out, first + 4 * q, first + 4 * q + 1, first + 4 * q + 2, first + 4 * q + 3);
 }
 
-// Closes the draw that began at `first`, over the vertices low..high.
-TrainDraw drawSince(const Indices& list, int first, int low, int high) {
-    return {first, list.count - first, static_cast<uint16_t>(low), static_cast<uint16_t>(high)};
+// Closes the draw that began at `first`, over the vertices it takes.
+TrainDraw drawSince(const Indices& list, int first) {
+    TrainDraw draw = {first, list.count - first, 0xFFFF, 0};
+    for (int i = first; i < list.count; ++i) {
+        draw.low = list.at[i] < draw.low ? list.at[i] : draw.low;
+        draw.high = list.at[i] > draw.high ? list.at[i] : draw.high;
+    }
+    if (draw.count == 0) draw.low = 0;
+    return draw;
 }
 
 void transform(const Matrix& m, const RideVertex* in, RideVertex* out, int count) {
@@ -192,18 +214,9 @@ void rideTrainBuild(RideTrain* train) {
         body(&train->local[trainBodyFirst(car)]);
         platform(&train->local[trainPlatformFirst(car)]);
     }
-
-    Indices lines = {train->lines, 0};
-    addSpokes(&lines, 0);
-    train->lineDraws[kTrainBlue] = drawSince(lines, 0, 0, trainRunningFirst(1) - 1);
-    for (int car = 1; car < kTrainCars; ++car) addSpokes(&lines, car);
-    train->lineDraws[kTrainRed] =
-        drawSince(lines, train->lineDraws[kTrainBlue].count, trainRunningFirst(1),
-                  trainRunningFirst(kTrainCars) - 1);
-    train->lineDraws[kTrainWhite] = {lines.count, 0, 0, 0};
     const int slices[kTrainCars] = {kTrainWheelSlices, kTrainWheelSlices, kTrainWheelSlices,
                                     kTrainWheelSlices};
-    for (int& laid : train->slices) laid = 0;
+    for (int& laid : train->slices) laid = -1;
     rideTrainSetSlices(train, slices);
 }
 
@@ -212,24 +225,34 @@ void rideTrainSetSlices(RideTrain* train, const int slices[kTrainCars]) {
     for (int car = 0; car < kTrainCars; ++car) same = same && train->slices[car] == slices[car];
     if (same) return;
     for (int car = 0; car < kTrainCars; ++car) train->slices[car] = slices[car];
+    Indices lines = {train->lines, 0};
+    if (slices[0] > 0) addSpokes(&lines, 0);
+    train->lineDraws[kTrainBlue] = drawSince(lines, 0);
+    const int redLines = lines.count;
+    for (int car = 1; car < kTrainCars; ++car)
+        if (slices[car] > 0) addSpokes(&lines, car);
+    train->lineDraws[kTrainRed] = drawSince(lines, redLines);
+    train->lineDraws[kTrainWhite] = {lines.count, 0, 0, 0};
+
     Indices tris = {train->triangles, 0};
-    addRunningTriangles(&tris, 0, slices[0]);
-    train->triangleDraws[kTrainBlue] = drawSince(tris, 0, 0, trainRunningFirst(1) - 1);
+    if (slices[0] > 0) addRunningTriangles(&tris, 0, slices[0]);
+    train->triangleDraws[kTrainBlue] = drawSince(tris, 0);
     // The last car has no body.
     const int red = tris.count;
-    for (int car = 1; car < kTrainCars; ++car) addRunningTriangles(&tris, car, slices[car]);
-    for (int car = 0; car + 1 < kTrainCars; ++car) addQuads(&tris, trainBodyFirst(car), 4);
-    train->triangleDraws[kTrainRed] =
-        drawSince(tris, red, trainRunningFirst(1), trainBodyFirst(kTrainCars - 1) - 1);
+    for (int car = 1; car < kTrainCars; ++car)
+        if (slices[car] > 0) addRunningTriangles(&tris, car, slices[car]);
+    for (int car = 0; car + 1 < kTrainCars; ++car)
+        if (slices[car] > 0) addQuads(&tris, trainBodyFirst(car), 4);
+    train->triangleDraws[kTrainRed] = drawSince(tris, red);
     const int white = tris.count;
-    for (int car = 0; car < kTrainCars; ++car) addQuads(&tris, trainPlatformFirst(car), 1);
-    train->triangleDraws[kTrainWhite] =
-        drawSince(tris, white, trainPlatformFirst(0), kTrainVertices - 1);
+    for (int car = 0; car < kTrainCars; ++car)
+        if (slices[car] > 0) addQuads(&tris, trainPlatformFirst(car), 1);
+    train->triangleDraws[kTrainWhite] = drawSince(tris, white);
 }
 
 int rideTrainWheelSlices(float radiusPixels) {
     // A rim of n slices strays r (1 - cos(pi / n)) inside the circle.
-    for (int slices = kTrainWheelSlices / 4; slices < kTrainWheelSlices; slices *= 2) {
+    for (int slices = kTrainFewestSlices; slices < kTrainWheelSlices; slices *= 2) {
         if (radiusPixels * (1 - std::cos(kPi / slices)) <= kTrainRimStray) return slices;
     }
     return kTrainWheelSlices;
@@ -245,7 +268,7 @@ void rideTrainCars(const Ride* ride, const Track* track, float cars[kTrainCars])
     cars[3] = behind < 0 ? behind + c : behind;
 }
 
-void rideTrainPlace(RideTrain* train, const Track* track, const float cars[kTrainCars]) {
+void rideTrainLocate(RideTrain* train, const Track* track, const float cars[kTrainCars]) {
     const float toDegrees = static_cast<float>(180.0 / kPi);
     for (int car = 0; car < kTrainCars; ++car) {
         const float q = cars[car];
@@ -258,12 +281,52 @@ void rideTrainPlace(RideTrain* train, const Track* track, const float cars[kTrai
         m = turned(m, p.carAngles[0] * toDegrees, 0);
         m = translated(m, static_cast<float>(-kTrackStep * (q - static_cast<int>(q))), 0.8f, 0);
         // The wheels turn a degree for every point travelled.
-        transform(turned(m, -q, 2), &train->local[trainRunningFirst(car)],
-                  &train->world[trainRunningFirst(car)], kTrainRunningVertices);
-        const Matrix chassis = translated(m, 0, -0.8f, 0);
+        const Matrix running = turned(m, -q, 2), chassis = translated(m, 0, -0.8f, 0);
+        for (int k = 0; k < 16; ++k) {
+            train->running[car][k] = running.m[k];
+            train->chassis[car][k] = chassis.m[k];
+        }
+    }
+}
+
+void rideTrainCarMiddle(const RideTrain* train, int car, float out[3]) {
+    const float* a = train->chassis[car];
+    const float* p = kTrainCarMiddle;
+    for (int row = 0; row < 3; ++row)
+        out[row] = a[row] * p[0] + a[4 + row] * p[1] + a[8 + row] * p[2] + a[12 + row];
+}
+
+void rideTrainMove(RideTrain* train) {
+    for (int car = 0; car < kTrainCars; ++car) {
+        const int slices = train->slices[car];
+        if (slices <= 0) continue;
+        Matrix running, chassis;
+        for (int k = 0; k < 16; ++k) {
+            running.m[k] = train->running[car][k];
+            chassis.m[k] = train->chassis[car][k];
+        }
+        // Of each wheel's ring and tread the first slices + 1 pairs
+        // (wheelSlot), its hub and spokes; the axle.
+        const RideVertex* local = &train->local[trainRunningFirst(car)];
+        RideVertex* world = &train->world[trainRunningFirst(car)];
+        const int pairs = kTrainWheelSlices + 1;
+        for (int w = 0; w < 2; ++w) {
+            const int wheel = w * kTrainWheelVertices;
+            for (int strip = wheel; strip < wheel + 4 * pairs; strip += 2 * pairs)
+                transform(running, local + strip, world + strip, 2 * (slices + 1));
+            transform(running, local + wheel + kTrainHub, world + wheel + kTrainHub,
+                      1 + kTrainSpokes);
+        }
+        transform(running, local + 2 * kTrainWheelVertices, world + 2 * kTrainWheelVertices,
+                  kTrainAxleVertices);
         transform(chassis, &train->local[trainBodyFirst(car)], &train->world[trainBodyFirst(car)],
                   kTrainBodyVertices);
         transform(chassis, &train->local[trainPlatformFirst(car)],
                   &train->world[trainPlatformFirst(car)], kTrainPlatformVertices);
     }
+}
+
+void rideTrainPlace(RideTrain* train, const Track* track, const float cars[kTrainCars]) {
+    rideTrainLocate(train, track, cars);
+    rideTrainMove(train);
 }

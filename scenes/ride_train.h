@@ -11,10 +11,16 @@
 
 constexpr int kTrainCars = 4;
 // The wheels are laid out with kTrainWheelSlices; a wheel small on the
-// panel is drawn with a half or a quarter of them, as long as its rim stays
-// within kTrainRimStray pixels of the circle's.
+// panel is drawn with a half, a quarter, down to a sixteenth of them, as
+// long as its rim stays within kTrainRimStray pixels of the circle's.
 constexpr int kTrainWheelSlices = 128;
-constexpr float kTrainRimStray = 0.1f;
+constexpr int kTrainFewestSlices = kTrainWheelSlices / 16;
+constexpr float kTrainRimStray = 0.25f;
+// A car lies within this radius of its chassis frame's point
+// (kTrainCarMiddle): the body spans x -1.2 to 1.4, y 0 (the wheels'
+// bottom) to 2 and z -0.9 to 0.9.
+constexpr float kTrainCarRadius = 1.9f;
+constexpr float kTrainCarMiddle[3] = {0.1f, 1.0f, 0.0f};
 constexpr int kTrainAxleSlices = 12;
 constexpr int kTrainSpokes = 12;
 
@@ -65,10 +71,13 @@ struct TrainDraw {
 struct RideTrain {
     RideVertex local[kTrainVertices];  // in each part's own frame
     RideVertex world[kTrainVertices];  // placed on the track, every frame
+    // Each car's frames on the track (column-major, as OpenGL's): its
+    // running gear's, turned with the wheels, and its chassis'.
+    float running[kTrainCars][16], chassis[kTrainCars][16];
     uint16_t triangles[kTrainTriangleIndices];
     uint16_t lines[kTrainLineIndices];
     TrainDraw triangleDraws[kTrainMaterials];
-    int slices[kTrainCars];                // each car's wheels' slices in the triangle lists
+    int slices[kTrainCars];                // each car's wheels' slices in the lists; 0: left out
     TrainDraw lineDraws[kTrainMaterials];  // count 0: no lines in that material
 };
 
@@ -76,8 +85,9 @@ struct RideTrain {
  *  wheels with kTrainWheelSlices. */
 void rideTrainBuild(RideTrain* train);
 
-/** Draws each car's wheels with `slices[car]` slices from now on: 32, 64
- *  or kTrainWheelSlices. */
+/** Draws each car's wheels with `slices[car]` slices from now on: a power
+ *  of two from kTrainFewestSlices to kTrainWheelSlices, or 0 to leave the
+ *  whole car out of the draws (out of view). */
 void rideTrainSetSlices(RideTrain* train, const int slices[kTrainCars]);
 
 /** The fewest slices of those rideTrainSetSlices takes that keep the rim of
@@ -90,6 +100,16 @@ int rideTrainWheelSlices(float radiusPixels);
  *  at whole points. */
 void rideTrainCars(const Ride* ride, const Track* track, float cars[kTrainCars]);
 
-/** Moves every car's vertices to its place `cars[i]` on the track (a track
+/** Sets every car's frames for its place `cars[i]` on the track (a track
  *  of at least one point), its wheels turned by the place. */
+void rideTrainLocate(RideTrain* train, const Track* track, const float cars[kTrainCars]);
+
+/** Where a car's sphere of kTrainCarRadius lies, from its located frame. */
+void rideTrainCarMiddle(const RideTrain* train, int car, float out[3]);
+
+/** Moves the vertices the draws take (rideTrainSetSlices) into the cars'
+ *  located frames; a car left out is not moved. */
+void rideTrainMove(RideTrain* train);
+
+/** Locates every car and moves the vertices its draws take. */
 void rideTrainPlace(RideTrain* train, const Track* track, const float cars[kTrainCars]);

@@ -2,16 +2,20 @@
 # What one browser watching a film costs the player: the share of one core
 # the player uses while it plays a generated film with the web panel open and
 # no browser, then while Debian's chromium (headless, driven by puppeteer-core
-# from tests/web/) watches it, and the rise between the two.
+# from tests/web/) watches it, then again without it, and the rise between
+# the watched window and the mean of the two around it (decoding the film
+# costs more as it goes on: a window before alone would flatter the rise).
 #
 #   scripts/webpanel-cost.sh [program] [seconds]
 #
-# program defaults to build/quorbel, seconds (each measuring window) to 20.
+# program defaults to build/quorbel, seconds (each measuring window) to 10:
+# the three windows must end before the player stops decoding the generated
+# film, about 45 s after it starts.
 # The player runs without a display in a temporary folder, on a free port.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 prog=$(realpath "${1:-$here/build/quorbel}")
-secs=${2:-20}
+secs=${2:-10}
 [ -x "$prog" ] || { echo "no program at $prog (make build first)" >&2; exit 1; }
 for tool in ffmpeg node npm /usr/bin/chromium; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
@@ -33,7 +37,7 @@ mkdir -p "$work/qrbskin/data" "$work/runtime"
 chmod 700 "$work/runtime"
 ln -s "$here/qrbskin/GlassLite320" "$work/qrbskin/GlassLite320"
 # A film that changes every pixel of every frame, longer than the measuring.
-ffmpeg -loglevel error -f lavfi -i "mandelbrot=size=320x240:rate=25" -t $((secs * 2 + 20)) \
+ffmpeg -loglevel error -f lavfi -i "mandelbrot=size=320x240:rate=25" -t $((secs * 4 + 40)) \
   -pix_fmt yuv420p "$work/film.mp4"
 
 env -u DISPLAY QUORBEL_HOME="$work" QUORBEL_RUNTIME_DIR="$work/runtime" \
@@ -77,11 +81,17 @@ for _ in $(seq 200); do grep -q "pictures [1-9]" "$work/watch.log" && break; sle
 first=$(grep -o "pictures [0-9]*" "$work/watch.log" | tail -1 | cut -d' ' -f2)
 watched=$(core_share "$player")
 last=$(grep -o "pictures [0-9]*" "$work/watch.log" | tail -1 | cut -d' ' -f2)
+kill "$watcher" 2>/dev/null && wait "$watcher" 2>/dev/null
+watcher=""
+for _ in $(seq 100); do grep -q "disconnected" "$work/player.log" && break; sleep 0.1; done
+after=$(core_share "$player")
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')  cpu: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')  commit: $(git -C "$here" rev-parse --short HEAD)"
 echo "player playing a 320x240 film, share of one core over ${secs} s:"
 echo "  web panel open, no browser:   ${alone} %"
 echo "  one browser watching:         ${watched} %  ($(( (last - first) / secs )) pictures a second reached it)"
-awk -v a="$alone" -v w="$watched" 'BEGIN { printf "  rise: %.2f points of one core\n", w - a }'
+echo "  no browser again:             ${after} %"
+awk -v a="$alone" -v w="$watched" -v b="$after" 'BEGIN { m = (a + b) / 2;
+  printf "  rise: %.2f points of one core, %.0f %% of the player'"'"'s own\n", w - m, 100 * (w - m) / m }'
 # Where it goes, thread by thread, while the browser watches.
 if [ -n "${WEBCOST_THREADS:-}" ]; then
   for t in /proc/"$player"/task/*; do

@@ -9,6 +9,7 @@
 #include "pixlane/web/web_server.h"
 
 #include <libwebsockets.h>
+#include <sys/timerfd.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
@@ -33,7 +34,6 @@ constexpr int kMaxClients = 4;
 constexpr int64_t kHeartbeatMs = 2000;  // a browser hears something at least this often
 constexpr int64_t kIdleMs = 40000;  // a browser silent this long is gone (it says 'H' every 10 s)
 constexpr double kInputPerSecond = 120, kInputBurst = 60;
-constexpr int64_t kTimerUs = 250 * 1000;
 constexpr const char* kProtocolName = "quorbel-panel";
 constexpr const char* kSocketPath = "/panel";
 constexpr const char* kSecurityPolicy =
@@ -52,13 +52,20 @@ struct Session {
     const WebAsset* asset;  // HTTP: the body still to send
     WebRect dirty;          // under WebServer::lock: not yet sent
     bool heartbeatDue;
+    bool closeDue;  // silent too long: closed at its next write
     int64_t lastSentMs, lastHeardMs;
     WebRate rate;
     int64_t droppedLoggedMs;
     int dropped;
     bool pressed;
     int lastX, lastY;
-    int64_t lastLargeMs;  // when the last large change was sent
+    // Under WebServer::lock: when the last large change was published,
+    // whether large changes keep coming (a film), no moving picture before
+    // holdUntilMs, and a write asked for that has not run yet.
+    int64_t lastLargeMs;
+    bool film;
+    int64_t holdUntilMs;
+    bool writeAsked;
     int64_t lastPictureMs;
     WebRect lossy;  // sent as a moving picture and not yet exactly
     uint8_t* out;   // LWS_PRE + a whole picture
@@ -76,6 +83,11 @@ struct WebServer {
     std::string ownNames;  // the machine's names a Host header may carry
 
     tjhandle jpeg = nullptr;  // the server's thread's only
+    // A timerfd in the server's poll: it goes off exactly when a browser
+    // needs something (libwebsockets' own timers wake it repeatedly during
+    // the last millisecond before they are due). The server's thread's.
+    int tickFd = -1;
+    int64_t tickDueMs = 0;
 
     std::mutex lock;
     std::string token;
@@ -239,6 +251,28 @@ int socketFilter(WebServer* server, lws* wsi, Session* s) {
     return 1;
 }
 
+// When this browser next needs the server's thread without a message: its
+// heartbeat, its idle limit, the exact picture after a film, the end of the
+// wait before a film's next picture. Under the server's lock.
+int64_t sessionDueMs(const WebServerConfig& c, const Session* s) {
+    int64_t due = std::min(s->lastSentMs + kHeartbeatMs, s->lastHeardMs + kIdleMs + 1);
+    if (s->lossy.w > 0) due = std::min(due, s->lastPictureMs + c.stillMs);
+    if (s->dirty.w > 0 && s->film) due = std::min(due, s->holdUntilMs);
+    return due;
+}
+
+// Sets the server's timer to go off at dueMs, unless it goes off sooner.
+void tickArm(WebServer* server, int64_t dueMs) {
+    const int64_t now = nowMs();
+    if (server->tickDueMs > now && server->tickDueMs <= dueMs) return;
+    dueMs = std::max(dueMs, now + 1);
+    server->tickDueMs = dueMs;
+    itimerspec at{};
+    at.it_value.tv_sec = static_cast<time_t>(dueMs / 1000);
+    at.it_value.tv_nsec = static_cast<long>(dueMs % 1000) * 1000000L;
+    timerfd_settime(server->tickFd, TFD_TIMER_ABSTIME, &at, nullptr);
+}
+
 int socketOpen(WebServer* server, lws* wsi, Session* s) {
     const int w = server->config.width, h = server->config.height;
     s->out = static_cast<uint8_t*>(std::malloc(LWS_PRE + webPictureBound(w, h)));
@@ -253,12 +287,13 @@ int socketOpen(WebServer* server, lws* wsi, Session* s) {
             return -1;
         }
         s->socket = true;
+        s->writeAsked = true;
         server->clients.push_back(s);
         // A new browser first gets the whole panel.
         if (server->shown != nullptr) s->dirty = WebRect{0, 0, w, h};
     }
     pixLog("web panel: %s connected", s->peer);
-    lws_set_timer_usecs(wsi, kTimerUs);
+    tickArm(server, s->lastSentMs + kHeartbeatMs);
     lws_callback_on_writable(wsi);
     return 0;
 }
@@ -278,6 +313,16 @@ void socketClosed(WebServer* server, Session* s) {
     pixLog("web panel: %s disconnected", s->peer);
 }
 
+bool isLarge(const WebServerConfig& c, WebRect r) {
+    return r.w > 0 && r.h > 0 && r.w * r.h * 4 >= c.width * c.height;
+}
+
+// Whether the next picture waits for its turn: a film's pictures go out at
+// most every movingEveryMs.
+bool held(const WebServerConfig& c, const Session* s, int64_t now) {
+    return s->film && isLarge(c, s->dirty) && now < s->holdUntilMs;
+}
+
 bool covers(WebRect outer, WebRect inner) {
     return inner.w <= 0 ||
            (outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.w >= inner.x + inner.w &&
@@ -285,37 +330,43 @@ bool covers(WebRect outer, WebRect inner) {
 }
 
 // Codes rectangle r of the panel into the session's buffer: exactly, or as a
-// moving picture while large changes keep coming. Under the server's lock.
-size_t codePicture(WebServer* server, Session* s, WebRect r, int64_t now) {
+// moving picture while large changes keep coming (*moving then). Under the
+// server's lock.
+size_t codePicture(WebServer* server, Session* s, WebRect r, bool* moving) {
     const int w = server->config.width, h = server->config.height;
-    const bool large = r.w * r.h * 4 >= w * h;
-    const bool moving = large && now - s->lastLargeMs < server->config.movingMs;
-    if (large) s->lastLargeMs = now;
     uint8_t* out = s->out + LWS_PRE;
-    if (moving) {
+    *moving = s->film && isLarge(server->config, r);
+    if (*moving) {
         const size_t n =
             webMovingEncode(server->jpeg, server->shown, r, out, webPictureBound(w, h));
         if (n > 0) {
             s->lossy = webRectUnion(s->lossy, r);
             return n;
         }
+        *moving = false;
     }
     if (covers(r, s->lossy)) s->lossy = WebRect{0, 0, 0, 0};
     return webPictureEncode(server->shown, r, out);
 }
 
 int socketWrite(WebServer* server, lws* wsi, Session* s) {
+    if (s->closeDue) return -1;
     size_t length = 0;
     const int64_t now = nowMs();
+    bool moving = false;
     {
         std::lock_guard<std::mutex> hold(server->lock);
+        s->writeAsked = false;
         const WebRect r = s->dirty;
-        s->dirty = WebRect{0, 0, 0, 0};
-        if (r.w > 0 && r.h > 0 && server->shown != nullptr) {
-            length = codePicture(server, s, r, now);
+        // A film's next picture before its turn waits for the timer.
+        if (r.w > 0 && r.h > 0 && server->shown != nullptr && !held(server->config, s, now)) {
+            s->dirty = WebRect{0, 0, 0, 0};
+            length = codePicture(server, s, r, &moving);
             s->lastPictureMs = now;
+            if (moving) s->holdUntilMs = now + server->config.movingEveryMs;
         }
     }
+    if (moving) tickArm(server, now + server->config.movingEveryMs);
     if (length == 0) {
         if (!s->heartbeatDue) return 0;
         s->out[LWS_PRE] = kWebMsgHeartbeat;
@@ -394,35 +445,51 @@ int socketReceive(WebServer* server, lws* wsi, Session* s, const void* data, siz
     return 0;
 }
 
-int socketTimer(WebServer* server, lws* wsi, Session* s) {
+// The server's timer went off: each browser gets what is due.
+void serverTick(WebServer* server) {
+    uint64_t expirations = 0;
+    if (read(server->tickFd, &expirations, sizeof expirations) < 0) {
+        // Nothing to read: woken for another reason.
+    }
     const int64_t now = nowMs();
-    if (now - s->lastHeardMs > kIdleMs) {
-        pixLog("web panel: %s silent for %d s; closed", s->peer, static_cast<int>(kIdleMs / 1000));
-        return -1;
-    }
-    if (now - s->lastSentMs >= kHeartbeatMs) {
-        s->heartbeatDue = true;
-        lws_callback_on_writable(wsi);
-    }
-    // The film stopped: what was sent lossy comes again exactly.
-    if (s->lossy.w > 0 && now - s->lastPictureMs >= server->config.stillMs) {
-        {
-            std::lock_guard<std::mutex> hold(server->lock);
-            s->dirty = webRectUnion(s->dirty, s->lossy);
-            s->lastLargeMs = 0;
+    server->tickDueMs = 0;
+    int64_t next = now + kHeartbeatMs;
+    std::lock_guard<std::mutex> hold(server->lock);
+    for (Session* s : server->clients) {
+        bool write = false;
+        if (now - s->lastHeardMs > kIdleMs && !s->closeDue) {
+            pixLog("web panel: %s silent for %d s; closed", s->peer,
+                   static_cast<int>(kIdleMs / 1000));
+            s->closeDue = true;
+            write = true;
         }
-        lws_callback_on_writable(wsi);
+        if (now - s->lastSentMs >= kHeartbeatMs) {
+            s->heartbeatDue = true;
+            write = true;
+        }
+        // The film stopped: what was sent lossy comes again exactly.
+        if (s->lossy.w > 0 && s->dirty.w == 0 && now - s->lastPictureMs >= server->config.stillMs) {
+            s->dirty = s->lossy;
+            s->lastLargeMs = 0;
+            s->film = false;
+        }
+        // A picture that waited for its turn, or the exact one.
+        if (s->dirty.w > 0 && !s->writeAsked && !held(server->config, s, now)) {
+            s->writeAsked = true;
+            write = true;
+        }
+        if (write) lws_callback_on_writable(s->wsi);
+        next = std::min(next, sessionDueMs(server->config, s));
     }
-    lws_set_timer_usecs(wsi, kTimerUs);
-    return 0;
+    if (!server->clients.empty()) tickArm(server, next);
 }
 
-// New pixels were published: every browser with something unsent is asked
-// to write when it can.
+// New pixels were published: every browser that webServerPublish found
+// ready for them is asked to write when it can.
 void wakeWriters(WebServer* server) {
     std::lock_guard<std::mutex> hold(server->lock);
     for (Session* s : server->clients) {
-        if (s->dirty.w > 0) lws_callback_on_writable(s->wsi);
+        if (s->writeAsked && s->dirty.w > 0) lws_callback_on_writable(s->wsi);
     }
 }
 
@@ -445,8 +512,9 @@ int callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t
             return s->socket ? socketWrite(server, wsi, s) : 0;
         case LWS_CALLBACK_RECEIVE:
             return s->socket ? socketReceive(server, wsi, s, in, length) : -1;
-        case LWS_CALLBACK_TIMER:
-            return s != nullptr && s->socket ? socketTimer(server, wsi, s) : 0;
+        case LWS_CALLBACK_RAW_RX_FILE:
+            serverTick(server);
+            return 0;
         case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
             if (server != nullptr) wakeWriters(server);
             return 0;
@@ -455,8 +523,14 @@ int callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t
     }
 }
 
+// The browsers' messages are a few bytes (kWebInputMaxBytes); a picture
+// goes to the socket in one send() (lws would otherwise cut it into sends of
+// the receive buffer's size, one wake-up each).
+constexpr size_t kReceiveBytes = 64;
+constexpr size_t kSendBytes = size_t{1} << 20;
+
 const lws_protocols kProtocols[] = {
-    {kProtocolName, callback, sizeof(Session), 64, 0, nullptr, 0},
+    {kProtocolName, callback, sizeof(Session), kReceiveBytes, 0, nullptr, kSendBytes},
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},
 };
 
@@ -512,6 +586,19 @@ WebServer* webServerStart(const WebServerConfig& config) {
     }
     lws_vhost* vhost = lws_get_vhost_by_name(server->context, "default");
     server->port = vhost != nullptr ? lws_get_vhost_listen_port(vhost) : config.port;
+    server->tickFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    lws_sock_file_fd_type tick;
+    tick.filefd = server->tickFd;
+    if (server->tickFd < 0 || vhost == nullptr ||
+        lws_adopt_descriptor_vhost(vhost, LWS_ADOPT_RAW_FILE_DESC, tick, kProtocolName, nullptr) ==
+            nullptr) {
+        pixLog("web panel: cannot make its timer");
+        if (server->tickFd >= 0) close(server->tickFd);
+        lws_context_destroy(server->context);
+        if (server->jpeg != nullptr) tjDestroy(server->jpeg);
+        delete server;
+        return nullptr;
+    }
     server->thread = std::thread([server] {
         pthread_setname_np(pthread_self(), "pix-web");
         while (!server->stopping.load()) lws_service(server->context, 0);
@@ -551,12 +638,24 @@ int webServerClients(WebServer* server) {
 void webServerPublish(WebServer* server, const Frame* frame, int firstRow, int rowCount) {
     if (server == nullptr || frame == nullptr) return;
     if (frame->width != server->config.width || frame->height != server->config.height) return;
+    const WebServerConfig& c = server->config;
+    const int64_t now = nowMs();
+    bool wake = false;
     {
         std::lock_guard<std::mutex> hold(server->lock);
         WebRect changed{0, 0, frame->width, frame->height};
         if (server->shown == nullptr) {
             server->shown = lCloneFrame(frame);
             if (server->shown == nullptr) return;
+        } else if (server->clients.empty()) {
+            // Nobody to tell what changed: the rows are kept for the next
+            // browser, without comparing them.
+            const int first = std::max(0, firstRow);
+            const int last = std::min(frame->height, firstRow + rowCount);
+            for (int y = first; y < last; ++y)
+                std::memcpy(frameRow(server->shown, y), frameRow(frame, y),
+                            static_cast<size_t>(frame->width) * 4);
+            return;
         } else {
             changed = webChangedRect(server->shown, frame, firstRow, rowCount);
             if (changed.w == 0) return;
@@ -565,7 +664,21 @@ void webServerPublish(WebServer* server, const Frame* frame, int firstRow, int r
                 std::memcpy(frameRow(server->shown, y) + changed.x, frameRow(frame, y) + changed.x,
                             bytes);
         }
-        for (Session* s : server->clients) s->dirty = webRectUnion(s->dirty, changed);
+        const bool large = isLarge(c, changed);
+        for (Session* s : server->clients) {
+            s->dirty = webRectUnion(s->dirty, changed);
+            if (large) {
+                s->film = now - s->lastLargeMs < c.movingMs;
+                s->lastLargeMs = now;
+            }
+            // The server's thread is woken only for a browser that can take
+            // the picture now: one already asked writes the newest pixels
+            // anyway, and a film's next picture waits for the timer.
+            if (!s->writeAsked && !held(c, s, now)) {
+                s->writeAsked = true;
+                wake = true;
+            }
+        }
     }
-    lws_cancel_service(server->context);
+    if (wake) lws_cancel_service(server->context);
 }

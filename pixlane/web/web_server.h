@@ -28,9 +28,11 @@ struct WebServerConfig {
     int width, height;  // the panel
     WebServerInput input;
     // Large changes closer together than movingMs are a moving picture, coded
-    // lossy; once nothing has changed for stillMs the lossy part is sent again
-    // exactly.
+    // lossy and sent to each browser at most every movingEveryMs (the newest
+    // then); once nothing has changed for stillMs the lossy part is sent
+    // again exactly.
     int movingMs = 150;
+    int movingEveryMs = 150;
     int stillMs = 200;
 };
 

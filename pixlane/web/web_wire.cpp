@@ -33,32 +33,90 @@ uint32_t getU32(const uint8_t* p) {
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-// The codes of one pixel that is not a repeat of the one before.
-inline uint8_t* putPixel(uint8_t* out, uint32_t px, uint32_t prev, uint32_t* table) {
-    const int slot = slotOf(px);
-    if (table[slot] == px) {
-        *out++ = static_cast<uint8_t>(kOpIndex | slot);
-        return out;
+// A picture is coded in chunks of a row: first, four pixels at a time, which
+// pixels repeat the one before and the codes every other pixel would take
+// without the table; then, pixel by pixel, the table and the runs.
+constexpr int kChunk = 64;
+
+struct ChunkCodes {
+    uint32_t code[kChunk + 8];  // little endian, the first `length` bytes count
+    uint32_t length[kChunk + 8];
+    uint32_t slot[kChunk + 8];
+    uint64_t repeats;  // bit i: pixel i repeats the one before
+};
+
+// Eight pixels' worth of lanes; the compiler makes them AVX2 where the
+// processor has it (chunkCodes is built for both) and SSE2 pairs elsewhere.
+typedef uint32_t Lanes __attribute__((vector_size(32)));
+typedef uint8_t LaneBytes __attribute__((vector_size(32)));
+typedef int32_t LaneMasks __attribute__((vector_size(32)));
+constexpr int kLanes = 8;
+
+// Fills codes for the n pixels (1..kChunk) at row, coming after `before`.
+__attribute__((target_clones("avx2", "default"))) void chunkCodes(const uint32_t* row, int n,
+                                                                  uint32_t before, ChunkCodes* c) {
+    uint64_t repeats = 0;
+    for (int i = 0; i < n; i += kLanes) {
+        // The pixels and the ones before them straight from the row; the
+        // first lanes of the chunk and its last pixels (short of eight)
+        // through a copy, never reading past the row.
+        Lanes px, prev;
+        if (i > 0 && i + kLanes <= n) {
+            std::memcpy(&px, row + i, sizeof px);
+            std::memcpy(&prev, row + i - 1, sizeof prev);
+        } else {
+            uint32_t part[kLanes + 1] = {};
+            part[0] = i > 0 ? row[i - 1] : before;
+            std::memcpy(part + 1, row + i, static_cast<size_t>(std::min(kLanes, n - i)) * 4);
+            std::memcpy(&px, part + 1, sizeof px);
+            std::memcpy(&prev, part, sizeof prev);
+        }
+        px &= 0xFFFFFF;
+        prev &= 0xFFFFFF;
+        const LaneMasks same = px == prev;
+        unsigned bits = 0;
+        for (int k = 0; k < kLanes; ++k) bits |= static_cast<unsigned>(same[k] & 1) << k;
+        repeats |= static_cast<uint64_t>(bits) << i;
+        if (bits == 0xFF) continue;
+        // The differences per byte (blue, green, red), wrapping as the
+        // decoder's do.
+        const Lanes d = (Lanes)((LaneBytes)px - (LaneBytes)prev);
+        const Lanes t = (Lanes)((LaneBytes)d + (LaneBytes)(Lanes{} + 0x020202));
+        const LaneMasks small = (t & 0xFCFCFC) == 0;
+        const Lanes smallCode = kOpDiff | ((t >> 12) & 0x30) | ((t >> 6) & 0x0C) | (t & 0x03);
+        // Red and blue against green: blue - green, green, red - green.
+        const Lanes g = (d >> 8) & 0xFF;
+        const Lanes e =
+            (Lanes)((LaneBytes)d - (LaneBytes)(g | g << 16) + (LaneBytes)(Lanes{} + 0x082008));
+        const LaneMasks luma = (e & 0xF0C0F0) == 0;
+        const Lanes lumaCode = kOpLuma | ((e >> 8) & 0x3F) | (e & 0x0F) << 8 | ((e >> 4) & 0xF000);
+        // kOpRgb, then red, green, blue.
+        const Lanes rgbCode = kOpRgb | px << 24 | ((px << 8) & 0xFF0000) | ((px >> 8) & 0xFF00);
+        const Lanes isSmall = (Lanes)small;
+        const Lanes isLuma = (Lanes)luma & ~isSmall;
+        const Lanes code =
+            (isSmall & smallCode) | (isLuma & lumaCode) | (~(isSmall | isLuma) & rgbCode);
+        const Lanes length = 4 - ((isSmall & 3) | (isLuma & 2));
+        // slotOf: r * 3 + g * 5 + b * 7 + 255 * 11, modulo 64.
+        const Lanes r = px >> 16, gr = (px >> 8) & 0xFF, b = px & 0xFF;
+        const Lanes slot = (r * 3 + gr * 5 + b * 7 + 255 * 11) & 63;
+        std::memcpy(c->code + i, &code, sizeof code);
+        std::memcpy(c->length + i, &length, sizeof length);
+        std::memcpy(c->slot + i, &slot, sizeof slot);
     }
-    table[slot] = px;
-    const int dr = static_cast<int8_t>(((px >> 16) & 0xFF) - ((prev >> 16) & 0xFF));
-    const int dg = static_cast<int8_t>(((px >> 8) & 0xFF) - ((prev >> 8) & 0xFF));
-    const int db = static_cast<int8_t>((px & 0xFF) - (prev & 0xFF));
-    if (dr >= -2 && dr <= 1 && dg >= -2 && dg <= 1 && db >= -2 && db <= 1) {
-        *out++ = static_cast<uint8_t>(kOpDiff | (dr + 2) << 4 | (dg + 2) << 2 | (db + 2));
-        return out;
-    }
-    const int drg = dr - dg, dbg = db - dg;
-    if (dg >= -32 && dg <= 31 && drg >= -8 && drg <= 7 && dbg >= -8 && dbg <= 7) {
-        *out++ = static_cast<uint8_t>(kOpLuma | (dg + 32));
-        *out++ = static_cast<uint8_t>((drg + 8) << 4 | (dbg + 8));
-        return out;
-    }
-    out[0] = kOpRgb;
-    out[1] = static_cast<uint8_t>(px >> 16);
-    out[2] = static_cast<uint8_t>(px >> 8);
-    out[3] = static_cast<uint8_t>(px);
-    return out + 4;
+    c->repeats = n == kChunk ? repeats : repeats & ((uint64_t{1} << n) - 1);
+}
+
+inline void putU32(uint8_t* p, uint32_t v) {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                              static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+    std::memcpy(p, bytes, 4);
+}
+
+inline uint8_t* putRun(uint8_t* p, int run) {
+    for (; run >= kRunMax; run -= kRunMax) *p++ = static_cast<uint8_t>(kOpRun | (kRunMax - 1));
+    if (run > 0) *p++ = static_cast<uint8_t>(kOpRun | (run - 1));
+    return p;
 }
 
 }  // namespace
@@ -103,7 +161,9 @@ bool webInputDecode(const uint8_t* data, size_t length, WebInput* out) {
 }
 
 size_t webPictureBound(int w, int h) {
-    return kWebPictureHeaderBytes + static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    // Four bytes a pixel at most; the coder stores a whole word past the last
+    // code it keeps.
+    return kWebPictureHeaderBytes + static_cast<size_t>(w) * static_cast<size_t>(h) * 4 + 4;
 }
 
 size_t webPictureEncode(const Frame* frame, WebRect r, uint8_t* out) {
@@ -116,28 +176,41 @@ size_t webPictureEncode(const Frame* frame, WebRect r, uint8_t* out) {
     p += 8;
     uint32_t table[64] = {};
     uint32_t prev = 0;
+    // Runs go on across chunks and rows: the rows follow each other in the
+    // stream.
     int run = 0;
+    ChunkCodes c;
     for (int y = r.y; y < r.y + r.h; ++y) {
         const uint32_t* row = frameRow(frame, y) + r.x;
-        for (int x = 0; x < r.w; ++x) {
-            const uint32_t px = row[x] & 0xFFFFFFu;
-            if (px == prev) {
-                if (++run == kRunMax) {
-                    *p++ = static_cast<uint8_t>(kOpRun | (run - 1));
+        for (int x0 = 0; x0 < r.w; x0 += kChunk) {
+            const int n = std::min(kChunk, r.w - x0);
+            chunkCodes(row + x0, n, prev, &c);
+            prev = row[x0 + n - 1] & 0xFFFFFFu;
+            const uint64_t all = n == kChunk ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+            uint64_t coded = ~c.repeats & all;
+            int next = 0;  // the first pixel not yet in the stream
+            while (coded != 0) {
+                const int i = __builtin_ctzll(coded);
+                coded &= coded - 1;
+                run += i - next;
+                next = i + 1;
+                if (run > 0) {
+                    p = putRun(p, run);
                     run = 0;
                 }
-                continue;
+                // A colour in the table goes as its slot; every coded colour
+                // goes into the table. Stored whole, counted by length (the
+                // buffer holds four bytes a pixel).
+                const uint32_t px = row[x0 + i] & 0xFFFFFFu, slot = c.slot[i];
+                const bool seen = table[slot] == px;
+                table[slot] = px;
+                putU32(p, seen ? kOpIndex | slot : c.code[i]);
+                p += seen ? 1 : c.length[i];
             }
-            if (run > 0) {
-                *p++ = static_cast<uint8_t>(kOpRun | (run - 1));
-                run = 0;
-            }
-            p = putPixel(p, px, prev, table);
-            prev = px;
+            run += n - next;
         }
     }
-    if (run > 0) *p++ = static_cast<uint8_t>(kOpRun | (run - 1));
-    return static_cast<size_t>(p - out);
+    return static_cast<size_t>(putRun(p, run) - out);
 }
 
 size_t webMovingEncode(void* jpeg, const Frame* frame, WebRect r, uint8_t* out, size_t room) {
@@ -211,6 +284,9 @@ bool webPictureDecode(const uint8_t* data, size_t length, uint32_t* pixels, int 
 
 namespace {
 bool rowSpan(const uint32_t* a, const uint32_t* b, int w, int* left, int* right) {
+    // Most rows of a picture that changed a little are the same: the
+    // library's compare goes through them many words at a time.
+    if (std::memcmp(a, b, static_cast<size_t>(w) * 4) == 0) return false;
     int l = 0;
     while (l < w && a[l] == b[l]) ++l;
     if (l == w) return false;

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "../console/console_fixture.h"
+#include "core/console_state.h"
 #include "core/pages.h"
 #include "input/hotkey_thread.h"
+#include "input/hotkeys.h"
 
 namespace {
 
@@ -41,6 +43,25 @@ TEST_F(ConsoleKeys, TypedLinesRunAsCommands) {
     EXPECT_EQ(editLine(), "#pl setname Night Drive");
     keyDown(27);  // Escape closes the console and keeps the line
     EXPECT_EQ(editLine(), "#pl setname Night Drive");
+}
+
+// No window system here, so no keyboard hook: the console keeps its own
+// open state, as a browser on a machine without X uses it.
+TEST_F(ConsoleKeys, TheConsoleOpensAndClosesWithoutAKeyboardHook) {
+    ASSERT_FALSE(consoleIsOpen(state));
+    consoleToggle(state);
+    EXPECT_TRUE(consoleIsOpen(state));
+    type("#vol\r");
+    EXPECT_EQ(lastStatus().rfind("volume", 0), 0u) << lastStatus();
+    EXPECT_TRUE(consoleIsOpen(state)) << "open for the next command";
+    keyDown(27);  // Escape
+    EXPECT_FALSE(consoleIsOpen(state));
+    consoleToggle(state);
+    showPage(state, kPageClock);
+    EXPECT_FALSE(consoleIsOpen(state)) << "typing belongs to the page it was opened on";
+    consoleToggle(state);
+    consoleToggle(state);
+    EXPECT_FALSE(consoleIsOpen(state));
 }
 
 TEST_F(ConsoleKeys, TetrisTakesTheCharacters) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <libwebsockets.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -185,6 +186,7 @@ struct WebServerTest : ::testing::Test {
         };
         config.input.user = this;
         config.movingMs = movingMs;
+        config.movingEveryMs = movingEveryMs;
         server = webServerStart(config);
         ASSERT_NE(server, nullptr);
         ASSERT_TRUE(webServerSetToken(server, kToken));
@@ -197,7 +199,8 @@ struct WebServerTest : ::testing::Test {
         lClose(lib);
     }
     std::string own() { return "http://127.0.0.1:" + std::to_string(port); }
-    int movingMs = 150;  // the server's, unless a test needs another
+    int movingMs = 150;     // the server's, unless a test needs another
+    int movingEveryMs = 1;  // a film's pictures as fast as they come
     void fill(uint32_t colour) {
         for (int y = 0; y < 240; ++y)
             for (int x = 0; x < 320; ++x) frameRow(frame, y)[x] = colour;
@@ -310,7 +313,44 @@ TEST_F(WebServerFilmTest, AFilmGoesLossyAndComesAgainExactlyWhenItStops) {
     int moving = 0;
     for (const auto& m : c.messages) moving += !m.empty() && m[0] == kWebMsgMoving ? 1 : 0;
     EXPECT_GE(moving, 1) << "changes that keep coming are coded lossy";
-    EXPECT_EQ(c.messages.back()[0], kWebMsgPicture);
+    // A heartbeat may follow on a slow machine; the last picture is exact.
+    auto last = std::find_if(c.messages.rbegin(), c.messages.rend(),
+                             [](const auto& m) { return !m.empty() && m[0] != kWebMsgHeartbeat; });
+    ASSERT_NE(last, c.messages.rend());
+    EXPECT_EQ((*last)[0], kWebMsgPicture);
+}
+
+// Pictures that keep coming wait for their turn: after a moving picture the
+// next comes only movingEveryMs later, and then the newest.
+struct WebServerPacedFilmTest : WebServerTest {
+    WebServerPacedFilmTest() {
+        movingMs = 60000;
+        movingEveryMs = 60000;
+    }
+};
+
+TEST_F(WebServerPacedFilmTest, AFilmsPicturesWaitForTheirTurn) {
+    fill(0xFF000000u);
+    webServerPublish(server, frame, 0, 240);
+    Client c;
+    ASSERT_TRUE(c.connect(port, kToken, own()));
+    ASSERT_TRUE(c.waitFor([&] { return c.messages.size() >= 1; }));
+    const auto pictures = [&] {
+        std::lock_guard<std::mutex> hold(c.lock);
+        return std::count_if(c.messages.begin(), c.messages.end(),
+                             [](const auto& m) { return !m.empty() && m[0] != kWebMsgHeartbeat; });
+    };
+    for (int k = 1; k <= 5; ++k) {
+        fill(0xFF000000u | static_cast<uint32_t>(k * 40) << 8);
+        webServerPublish(server, frame, 0, 240);
+        if (k == 2) {
+            ASSERT_TRUE(c.waitFor([&] { return c.messages.size() >= 3; }));
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(pictures(), 3) << "the whole panel, the first large change exactly, one moving";
+    std::lock_guard<std::mutex> hold(c.lock);
+    EXPECT_EQ(c.messages[2][0], kWebMsgMoving);
 }
 
 TEST_F(WebServerTest, ABrowserThatReadsNothingHoldsUpNeitherThePresenterNorTheOthers) {

@@ -55,11 +55,12 @@ TEST_F(WebWire, PicturesComeBackExactlyInsideTheirRectangleOnly) {
                 c = random() & 0xFFFFFFu;  // noise
             else
                 c = (x / 8) % 2 ? 0x00FF0000u : 0x000000FFu;  // two colours again and again
-            row[x] = 0xFF000000u | c;
+            // The alpha byte is no part of the picture: it must not break runs.
+            row[x] = (x % 3 != 0 ? 0xFF000000u : 0x7F000000u) | c;
         }
     }
     const WebRect cases[] = {
-        {0, 0, 320, 240}, {10, 30, 100, 100}, {319, 239, 1, 1}, {0, 200, 320, 1}};
+        {0, 0, 320, 240}, {10, 30, 100, 100}, {319, 239, 1, 1}, {0, 200, 320, 1}, {3, 37, 67, 90}};
     for (const WebRect& r : cases) {
         const std::vector<uint32_t> panel = roundTrip(r);
         for (int y = 0; y < 240; ++y)

@@ -122,7 +122,7 @@ TEST(ParticleMaths, BirthsFollowTheClockAndStopWhenEverySlotIsTaken) {
     EXPECT_EQ(particlesActive(&scene), kParticleSlots);
 }
 
-// The fountain moves its slots four at a time; every slot must come out as
+// The fountain moves its slots four or eight at a time; every slot must come out as
 // moving it alone, sub-step by sub-step in slot order with the births
 // between, would leave it, to the bit.
 TEST(ParticleMaths, AdvancingMovesEverySlotAsMovingItAloneWould) {
@@ -418,12 +418,21 @@ TEST(TrackRide, ACarSitsOnItsPointTurnedAsTheTrackThere) {
     EXPECT_NEAR(spoke.position[1] - hub.position[1], 0.6 * std::sin(turn), 1e-5);
 }
 
-TEST(TrackRide, EveryTrainDrawStaysInsideItsVertices) {
+// Every draw stays inside its vertex range, and every vertex a draw takes
+// was moved onto the track (a car moves only the vertices its draws take).
+TEST(TrackRide, EveryTrainDrawStaysInsideItsVerticesAndTakesMovedOnes) {
+    BuiltTrack t;
+    t.lines({"wait 99"});
     static RideTrain train;
     rideTrainBuild(&train);
-    const int layouts[][kTrainCars] = {{128, 128, 128, 128}, {32, 64, 128, 32}, {64, 32, 32, 64}};
+    const float cars[kTrainCars] = {3.5f, 40, 20, 80};
+    // 0: the car is out of view and left out.
+    const int layouts[][kTrainCars] = {
+        {128, 128, 128, 128}, {32, 64, 128, 32}, {64, 8, 16, 64}, {0, 32, 0, 64}, {32, 0, 0, 0}};
     for (const auto& slices : layouts) {
         rideTrainSetSlices(&train, slices);
+        for (RideVertex& v : train.world) v.position[0] = NAN;
+        rideTrainPlace(&train, &t.track, cars);
         int triangles = 0;
         for (int m = 0; m < kTrainMaterials; ++m) {
             for (const auto& [draw, indices] :
@@ -432,29 +441,69 @@ TEST(TrackRide, EveryTrainDrawStaysInsideItsVertices) {
                 for (int i = draw.first; i < draw.first + draw.count; ++i) {
                     ASSERT_GE(indices[i], draw.low) << "material " << m << ", index " << i;
                     ASSERT_LE(indices[i], draw.high) << "material " << m << ", index " << i;
+                    ASSERT_FALSE(std::isnan(train.world[indices[i]].position[0])) << indices[i];
                 }
             }
             triangles += train.triangleDraws[m].count / 3;
         }
-        // Per car two wheels of a ring and a tread and the axle; three
-        // bodies and four platforms.
-        int expected = 3 * 8 + 4 * 2;
-        for (int n : slices) expected += 8 * n + 2 * kTrainAxleSlices;
+        // Per car in view two wheels of a ring and a tread, the axle, the
+        // platform and but for the last car the body.
+        int expected = 0, shown = 0;
+        for (int car = 0; car < kTrainCars; ++car) {
+            if (slices[car] == 0) continue;
+            ++shown;
+            expected += 8 * slices[car] + 2 * kTrainAxleSlices + 2 + (car + 1 < kTrainCars ? 8 : 0);
+        }
         EXPECT_EQ(triangles, expected) << slices[0] << " " << slices[1];
         EXPECT_EQ(train.triangleDraws[kTrainBlue].count,
-                  3 * (8 * slices[0] + 2 * kTrainAxleSlices));
+                  slices[0] == 0 ? 0 : 3 * (8 * slices[0] + 2 * kTrainAxleSlices));
         EXPECT_EQ(train.lineDraws[kTrainBlue].count + train.lineDraws[kTrainRed].count,
-                  kTrainLineIndices);
+                  shown * kTrainLineIndices / kTrainCars);
+    }
+}
+
+// A car left out of view must be out of view whole: every vertex of it lies
+// within kTrainCarRadius of its middle, however the track turns it.
+TEST(TrackRide, EveryPartOfACarLiesInsideItsSphere) {
+    BuiltTrack t;
+    t.lines({"wait 99"});
+    const float angles[][3] = {
+        {0.4f, -0.7f, 1.1f}, {0, 1.5f, 0}, {-2.0f, 0.3f, 0.9f}, {3.0f, 0, -1.2f}};
+    const float cars[kTrainCars] = {10.5f, 30, 50.25f, 70};
+    for (int car = 0; car < kTrainCars; ++car)
+        std::memcpy(t.track.points[static_cast<int>(cars[car])].carAngles, angles[car],
+                    sizeof angles[car]);
+    static RideTrain train;
+    rideTrainBuild(&train);
+    rideTrainPlace(&train, &t.track, cars);
+    for (int car = 0; car < kTrainCars; ++car) {
+        float middle[3];
+        rideTrainCarMiddle(&train, car, middle);
+        const int parts[][2] = {{trainRunningFirst(car), kTrainRunningVertices},
+                                {trainBodyFirst(car), kTrainBodyVertices},
+                                {trainPlatformFirst(car), kTrainPlatformVertices}};
+        for (const auto& part : parts) {
+            for (int v = part[0]; v < part[0] + part[1]; ++v) {
+                float d2 = 0;
+                for (int a = 0; a < 3; ++a) {
+                    const float d = train.world[v].position[a] - middle[a];
+                    d2 += d * d;
+                }
+                ASSERT_LE(std::sqrt(d2), kTrainCarRadius) << "car " << car << ", vertex " << v;
+            }
+        }
     }
 }
 
 TEST(TrackRide, AWheelSmallOnThePanelTakesFewerSlices) {
-    // A rim of 32 slices strays 0.0048 of the radius inside the circle, of
-    // 64 slices 0.0012: a tenth of a pixel at a radius of 20.8 and 83.
+    // A rim of 8 slices strays 0.076 of the radius inside the circle, of 16
+    // slices 0.0192, of 32 0.0048, of 64 0.0012: a quarter of a pixel at a
+    // radius of 3.28, 13.0, 51.9 and 207.5.
     const struct {
         float radius;
         int slices;
-    } cases[] = {{0.5f, 32}, {20.0f, 32}, {21.0f, 64}, {80.0f, 64}, {84.0f, 128}, {1e9f, 128}};
+    } cases[] = {{0.5f, 8},   {3.2f, 8},   {3.3f, 16},   {13.0f, 16},   {13.1f, 32},
+                 {51.9f, 32}, {52.0f, 64}, {207.0f, 64}, {208.0f, 128}, {1e9f, 128}};
     for (const auto& c : cases) EXPECT_EQ(rideTrainWheelSlices(c.radius), c.slices) << c.radius;
 }
 
@@ -488,24 +537,26 @@ TEST(OffscreenCopy, TheConvertedCopyTurnsThePictureUpright) {
 }
 
 TEST(OffscreenCopy, AnRgbaReadBackBecomesOpaqueFramePixelsUprightOrAsRead) {
-    const int w = 3;
-    for (int h : {1, 4, 5}) {
-        for (bool upright : {false, true}) {
-            std::vector<uint32_t> pixels;
-            Frame frame = frameOver(&pixels, w, h);
-            // The bytes R, G, B, A of row y, column x: y, x, 0x80, no alpha.
-            for (int i = 0; i < w * h; ++i)
-                pixels[i] = static_cast<uint32_t>(0x800000 | (i % w) << 8 | i / w);
-            offscreenFinishRgba(&frame, upright);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const int row = upright ? h - 1 - y : y;
-                    EXPECT_EQ(pixels[y * w + x],
-                              0xFF000080u | static_cast<uint32_t>(row << 16 | x << 8))
-                        << x << "," << y << " of " << h << (upright ? " upright" : "");
-                }
+    // Rows of four pixels at a time and of the pixels left over.
+    for (int w : {3, 9})
+        for (int h : {1, 4, 5}) {
+            for (bool upright : {false, true}) {
+                std::vector<uint32_t> pixels;
+                Frame frame = frameOver(&pixels, w, h);
+                // The bytes R, G, B, A of row y, column x: y, x, 0x80, no alpha.
+                for (int i = 0; i < w * h; ++i)
+                    pixels[i] = static_cast<uint32_t>(0x800000 | (i % w) << 8 | i / w);
+                offscreenFinishRgba(&frame, upright);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const int row = upright ? h - 1 - y : y;
+                        EXPECT_EQ(pixels[y * w + x],
+                                  0xFF000080u | static_cast<uint32_t>(row << 16 | x << 8))
+                            << x << "," << y << " of " << w << "x" << h
+                            << (upright ? " upright" : "");
+                    }
+            }
         }
-    }
 }
 
 // The Particles scene draws its squares without the outer sixteenth of each
@@ -568,7 +619,8 @@ TEST(TrackRide, ChunksOutOfViewAreLeftOutAndOnesReachingInAreKept) {
         {{10.5f, 0, -10}, 1, true},  // just past the right edge, reaching in
         {{0, -12, -10}, 1, false},   // below
         {{0, 0, -600}, 10, false},   // beyond the far plane
-        {{0, 0, -555}, 10, true},    // reaching back over it
+        {{0, 0, -101}, 10, false},   // wholly in the fog's white, which hides it
+        {{0, 0, -99}, 10, true},     // reaching back out of it
     };
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (const Case& c : cases)

@@ -52,10 +52,12 @@ function makeHome() {
   return home;
 }
 
+// display null: a machine without X, where the browser is the only panel.
 function startPlayer(home, display) {
   const env = { ...process.env, QUORBEL_HOME: home, QUORBEL_RUNTIME_DIR: path.join(home, 'runtime'),
     QUORBEL_ZOOM: '1', QUORBEL_VLC_ARGS: '--aout=adummy', QUORBEL_WEBPANEL: 'auto', DISPLAY: display,
     ASAN_OPTIONS: 'verify_asan_link_order=0:detect_leaks=0' };
+  if (display === null) delete env.DISPLAY;
   const proc = spawn(binary, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   const player = { proc, output: '' };
   proc.stdout.on('data', (d) => { player.output += d; });
@@ -139,6 +141,59 @@ function foreignSite(panelPort) {
   });
 }
 
+// Waits for a player's address and started line; returns [address, port, token].
+async function playerAddress(player) {
+  const m = await waitFor('the web panel address', () => {
+    const found = player.output.match(/web panel at (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]{32}))/);
+    return found && player.output.includes('quorbel: started') ? found : null;
+  });
+  return m.slice(1);
+}
+
+function stopPlayer(player) {
+  return new Promise((resolve) => {
+    if (player.proc.exitCode !== null) return resolve();
+    player.proc.on('exit', resolve);
+    player.proc.kill('SIGTERM');
+    setTimeout(() => { player.proc.kill('SIGKILL'); resolve(); }, 10000);
+  });
+}
+
+// Without X there is no keyboard hook: the console opens from the browser
+// all the same, takes its keys and runs what they typed.
+async function consoleWithoutX(browser) {
+  const home = makeHome();
+  cleanups.push(() => fs.rmSync(home, { recursive: true, force: true }));
+  const player = startPlayer(home, null);
+  playerShown = player;
+  cleanups.push(() => stopPlayer(player));
+  const [withToken] = await playerAddress(player);
+  const page = await browser.newPage();
+  await page.goto(withToken);
+  await waitFor('the first picture without X', () =>
+    page.evaluate(() => window.quorbelPanel.pictures > 0));
+  await sleep(1000);
+  const closed = await canvasPixels(page);
+  await clickOn(page, '#console');
+  // The console's line goes over the top of the page.
+  const opened = await waitFor('the console drawn', async () =>
+    differingPixels(await canvasPixels(page), closed) > 200, 10000).catch(() => false);
+  check('without X the console opens from the browser', opened, player.output.slice(-2000));
+  const typed = path.join(home, 'typed.png');
+  await page.keyboard.type('#snapshot typed.png');
+  await page.keyboard.press('Enter');
+  await waitFor('the snapshot typed without X', () => fs.existsSync(typed), 10000)
+    .catch(() => false);
+  check('without X a typed console command runs', fs.existsSync(typed), player.output.slice(-2000));
+  if (process.env.QUORBEL_WEB_SHOTS) {
+    // The console stays open after a command for the next one.
+    await page.keyboard.type('#vol');
+    await page.keyboard.press('Enter');
+    await sleep(1000);
+    await page.screenshot({ path: process.env.QUORBEL_WEB_SHOTS.replace(/\.png$/, '') + '-nox.png' });
+  }
+}
+
 let playerShown = null;
 async function main() {
   const x = await startXvfb();
@@ -147,17 +202,8 @@ async function main() {
   cleanups.push(() => fs.rmSync(home, { recursive: true, force: true }));
   const player = startPlayer(home, x.display);
   playerShown = player;
-  cleanups.push(() => new Promise((resolve) => {
-    if (player.proc.exitCode !== null) return resolve();
-    player.proc.on('exit', resolve);
-    player.proc.kill('SIGTERM');
-    setTimeout(() => { player.proc.kill('SIGKILL'); resolve(); }, 10000);
-  }));
-  const address = await waitFor('the web panel address', () => {
-    const m = player.output.match(/web panel at (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]{32}))/);
-    return m && player.output.includes('quorbel: started') ? m : null;
-  });
-  const [, withToken, port, token] = address;
+  cleanups.push(() => stopPlayer(player));
+  const [withToken, port, token] = await playerAddress(player);
   const base = `http://127.0.0.1:${port}`;
   const tokenFile = path.join(home, 'qrbskin', 'data', 'webpanel.token');
   check('the token file is the owner\'s only',
@@ -281,6 +327,8 @@ async function main() {
     differingPixels(onPhone, snapshot, 60) > 20000 && differingPixels(onPhone, onDesk) === 0,
     `${differingPixels(onPhone, snapshot, 60)} from the launcher, ` +
     `${differingPixels(onPhone, onDesk)} between the two`);
+
+  await consoleWithoutX(browser);
 }
 
 try {
