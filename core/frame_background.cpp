@@ -153,10 +153,12 @@ void frameDrawFigures(AppState* state, Frame* frame) {
 bool frameRender(AppState* state, Frame* frame) {
     const PageId page = currentPage(state);
     const PageId overlay = currentOverlay(state);
-    PictureKey before;
-    turnKey(state, frame, page, overlay, &before);
-    // The whole turn: the pages' key, the figures, and the frame drawn into.
-    PictureKey whole = before;
+    // The whole turn: the pages' key, then the figures and the frame drawn
+    // into, in one key (an unchanged turn copies no key).
+    PictureKey whole;
+    turnKey(state, frame, page, overlay, &whole);
+    const int pageWords = whole.count;
+    const bool pagesKnown = whole.known;
     if (whole.known) {
         figuresKey(state, &whole);
         pictureKeyAdd(&whole, reinterpret_cast<uintptr_t>(frame));
@@ -165,6 +167,10 @@ bool frameRender(AppState* state, Frame* frame) {
     // Nothing changed: the frame already holds this picture.
     if (state->display.shownKey != nullptr && pictureKeySame(whole, *state->display.shownKey))
         return false;
+    // The pages' key alone, which the turn's picture is kept under.
+    PictureKey before = whole;
+    before.count = pageWords;
+    before.known = pagesKnown;
     if (before.known && state->display.turnPicture == nullptr)
         state->display.turnPicture = pictureCacheNew();
     bool kept = true;

@@ -69,6 +69,16 @@ bool pageIsOpen(AppState* state, PageId page) {
     return false;
 }
 
+uint32_t pagesOpenMask(AppState* state) {
+    static_assert(kPageCount <= 32, "a bit for each page");
+    uint32_t open = 0;
+    for (const PageRecord& rec : state->pages) {
+        if (rec.inUse && (rec.openFlags & kCbOpened) && rec.id >= 0 && rec.id < kPageCount)
+            open |= 1u << rec.id;
+    }
+    return open;
+}
+
 // Every navigation closes the console first: typing belongs to the page the
 // console was opened on.
 static void closeConsole(AppState* state) {

@@ -22,6 +22,8 @@ void showPage(AppState* state, PageId page);
 /** Whether the page opened at start-up, so that it draws and takes input.
  *  Buttons lead only to such pages: any other could be entered, never left. */
 bool pageIsOpen(AppState* state, PageId page);
+/** Bit `id` set for each open page (pageIsOpen of every page in one pass). */
+uint32_t pagesOpenMask(AppState* state);
 
 /** Returns to the previous history entry. */
 void goBack(AppState* state);

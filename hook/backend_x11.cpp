@@ -401,8 +401,11 @@ void eventThread(X11Hook* hook) {
         }
         deliver(hook, batch);
         batch.clear();
+        // Without a timeout: the server's events, its going away (a hang-up)
+        // and wakeThread, which every other thread's request calls, since a
+        // reply may have queued events, end the wait.
         pollfd fds[2] = {{fd, POLLIN, 0}, {hook->wake[0], POLLIN, 0}};
-        if (poll(fds, 2, 1000) > 0 && (fds[1].revents & POLLIN)) {
+        if (poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN)) {
             char drain[64];
             while (read(hook->wake[0], drain, sizeof drain) > 0) {
             }
@@ -593,7 +596,10 @@ int x11PointerGet(void* state, int* x, int* y) {
     X11Hook* hook = static_cast<X11Hook*>(state);
     std::lock_guard<std::recursive_mutex> hold(hook->lock);
     if (hook->dead.load()) return 0;
-    if (!hook->pointerTaken) notePointer(hook);
+    if (!hook->pointerTaken) {
+        notePointer(hook);
+        wakeThread(hook);  // the query's reply may have queued events
+    }
     *x = hook->heldX;
     *y = hook->heldY;
     return 1;

@@ -16,8 +16,10 @@ static void inputThreadMain(void* arg) {
     AppState* state = static_cast<AppState*>(arg);
     std::unique_ptr<InputSlot[]> copy(new (std::nothrow) InputSlot[kInputQueueSlots]);
     if (!copy) return;
+    // No timeout: an idle player must not wake for nothing, and
+    // inputThreadsStop sets the event to end the wait.
     while (state->loop.running.load()) {
-        if (!eventWait(state->threads.queueEvent, 300)) continue;
+        if (!eventWait(state->threads.queueEvent, -1)) continue;
         if (!state->loop.running.load()) break;
         int n = inputQueueTakeAll(state, copy.get());
         // Slots were copied in slot order; deliver them in push order.

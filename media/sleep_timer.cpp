@@ -21,12 +21,33 @@ struct SleepTimer {
     bool warned = false;     // the one-minute notice was posted
     bool fading = false;     // the fade began: fullVolume holds the volume before it
     int32_t fullVolume = 0;  // -1 when it was muted
-    uint32_t wake = 0;       // periodic timer id
+    bool wakes = false;      // ticks itself (sleepTimerNew's `wake`)
+    uint32_t wake = 0;       // periodic timer id, while set and waking
 };
 
 namespace {
 void onWake(void* user) {
     sleepTimerTick(static_cast<SleepTimer*>(user), sleepTimerNowMs());
+}
+
+// Under the timer's lock: the periodic wake runs only while the timer is
+// set, so that an idle player has no thread waking every second for
+// nothing. Returns a wake to kill once the lock is released (its callback
+// takes the lock), or 0.
+uint32_t matchWake(SleepTimer* timer) {
+    if (!timer->wakes) return 0;
+    if (timer->endMs != 0 && timer->wake == 0) {
+        timer->wake = timerStartPeriodic(kWakePeriodMs, onWake, timer);
+        if (timer->wake == 0)
+            std::fprintf(stderr, "quorbel: the sleep timer cannot start its clock\n");
+        return 0;
+    }
+    if (timer->endMs == 0) {
+        const uint32_t stop = timer->wake;
+        timer->wake = 0;
+        return stop;
+    }
+    return 0;
 }
 
 void postLeft(AppState* state, int64_t ms) {
@@ -49,25 +70,26 @@ SleepTimer* sleepTimerNew(AppState* state, bool wake) {
     SleepTimer* timer = new (std::nothrow) SleepTimer();
     if (timer == nullptr) return nullptr;
     timer->state = state;
-    if (wake) {
-        timer->wake = timerStartPeriodic(kWakePeriodMs, onWake, timer);
-        if (timer->wake == 0) {
-            delete timer;
-            return nullptr;
-        }
-    }
+    timer->wakes = wake;
     return timer;
 }
 
 void sleepTimerFree(SleepTimer* timer) {
     if (timer == nullptr) return;
-    if (timer->wake != 0) timerKill(timer->wake);
+    uint32_t wake = 0;
+    {
+        std::lock_guard<std::mutex> hold(timer->lock);
+        wake = timer->wake;
+        timer->wake = 0;
+    }
+    if (wake != 0) timerKill(wake);
     delete timer;
 }
 
 void sleepTimerSet(SleepTimer* timer, int32_t minutes, uint64_t nowMs) {
     if (timer == nullptr) return;
     int32_t restore = -1;
+    uint32_t stop = 0;
     {
         std::lock_guard<std::mutex> hold(timer->lock);
         if (timer->fading) restore = timer->fullVolume;
@@ -77,7 +99,9 @@ void sleepTimerSet(SleepTimer* timer, int32_t minutes, uint64_t nowMs) {
         timer->warned = static_cast<int64_t>(minutes) * 60000 <= kSleepWarnMs;
         timer->endMs = minutes > 0 ? nowMs + static_cast<uint64_t>(minutes) * 60000u : 0;
         timer->minutes = minutes > 0 ? minutes : 0;
+        stop = matchWake(timer);
     }
+    if (stop != 0) timerKill(stop);
     PlayerSession* player = timer->state->player;
     if (restore > 0 && player != nullptr) playerSetVolume(player, restore);
     if (minutes > 0)
@@ -107,25 +131,29 @@ void sleepTimerTick(SleepTimer* timer, uint64_t nowMs) {
     enum { kNothing, kWarn, kFade, kPause } step = kNothing;
     int64_t left = 0;
     int32_t full = 0;
+    uint32_t stop = 0;
     {
         std::lock_guard<std::mutex> hold(timer->lock);
-        if (timer->endMs == 0) return;
-        left = timer->endMs > nowMs ? static_cast<int64_t>(timer->endMs - nowMs) : 0;
-        if (left == 0) {
-            step = kPause;
-            full = timer->fading ? timer->fullVolume : 0;
-            timer->endMs = 0;
-            timer->fading = false;
-        } else if (left <= kSleepFadeMs) {
-            step = kFade;
-            if (!timer->fading) timer->fullVolume = player->volume.load();
-            timer->fading = true;
-            full = timer->fullVolume;
-        } else if (left <= kSleepWarnMs && !timer->warned) {
-            step = kWarn;
-            timer->warned = true;
+        if (timer->endMs != 0) {
+            left = timer->endMs > nowMs ? static_cast<int64_t>(timer->endMs - nowMs) : 0;
+            if (left == 0) {
+                step = kPause;
+                full = timer->fading ? timer->fullVolume : 0;
+                timer->endMs = 0;
+                timer->fading = false;
+            } else if (left <= kSleepFadeMs) {
+                step = kFade;
+                if (!timer->fading) timer->fullVolume = player->volume.load();
+                timer->fading = true;
+                full = timer->fullVolume;
+            } else if (left <= kSleepWarnMs && !timer->warned) {
+                step = kWarn;
+                timer->warned = true;
+            }
         }
+        stop = matchWake(timer);  // off, or the pause just came
     }
+    if (stop != 0) timerKill(stop);
     switch (step) {
         case kNothing:
             break;

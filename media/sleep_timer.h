@@ -24,9 +24,9 @@ constexpr int32_t kSleepMaxMinutes = 600;
  *  49.7 days of uptime) still ends. */
 uint64_t sleepTimerNowMs();
 
-/** A timer for `state`'s player, off. With `wake` a periodic wake of its own
- *  runs sleepTimerTick every second on the monotonic clock; without, the
- *  caller ticks it. Null when memory or the wake cannot be had. */
+/** A timer for `state`'s player, off. With `wake`, while the timer is set, a
+ *  periodic wake of its own runs sleepTimerTick every second on the
+ *  monotonic clock; without, the caller ticks it. Null when memory is short. */
 SleepTimer* sleepTimerNew(AppState* state, bool wake);
 /** Stops the wake and frees the timer; null is fine. */
 void sleepTimerFree(SleepTimer* timer);

@@ -135,11 +135,15 @@ void placeIcons(AppState* state, ControlList* list, int w, int h) {
     int x0 = 0;
     int y0 = 0;
     launcherGridOrigin(w, h, &x0, &y0);
+    // Every turn places the icons, most often where they already are: the
+    // open pages are found in one pass over the records, and the controls
+    // are written only where something moved.
+    const uint32_t open = pagesOpenMask(state);
     int placed = 0;
     for (const LauncherRow& row : kLauncherRows) {
         if (row.page == kPageVideo) continue;
         Control* c = &list->controls[row.page];
-        const bool shown = row.enabled && c->normal != nullptr && pageIsOpen(state, row.page) &&
+        const bool shown = row.enabled && c->normal != nullptr && (open >> row.page & 1u) != 0 &&
                            hasContent(state, row.page);
         showListControl(list, row.page, shown);
         if (!shown) continue;

@@ -24,6 +24,7 @@ bool enabled(const Control& c) {
 
 void setFlagBits(Control* c, uint16_t mask, uint16_t bits) {
     uint16_t old = c->flags.load();
+    if (static_cast<uint16_t>((old & ~mask) | bits) == old) return;  // as they are: no locked write
     while (!c->flags.compare_exchange_weak(old, static_cast<uint16_t>((old & ~mask) | bits))) {
     }
 }
@@ -360,8 +361,10 @@ void setBackdrop(Control* control, int inset) {
 }
 
 void moveControl(Control* control, int x, int y) {
-    control->x.store(x);
-    control->y.store(y);
+    // Pages place their controls on every turn: one already there is not
+    // written (a sequentially consistent store is a locked exchange).
+    if (control->x.load() != x) control->x.store(x);
+    if (control->y.load() != y) control->y.store(y);
 }
 
 // ---------------------------------------------------------------------------

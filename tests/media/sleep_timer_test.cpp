@@ -2,7 +2,11 @@
 // the test's own: notices, the fade over the last half minute, the pause.
 #include "media/sleep_timer.h"
 
+#include <dirent.h>
+
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "media/player_session.h"
 #include "media_fixture.h"
@@ -103,6 +107,37 @@ TEST_F(SleepTimerTest, TurnedOffDuringTheFadeItGivesTheVolumeBack) {
     sleepTimerTick(timer, end + 15 * 60000);
     EXPECT_EQ(playState(), kPlayPlaying);
     EXPECT_EQ(sleepTimerLeftMs(timer, end + 15 * 60000), 15 * 60000);
+}
+
+// The threads of this process named as the periodic timers name theirs.
+int timerThreads() {
+    int n = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (const dirent* e = readdir(dir)) {
+            std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+            std::string name;
+            n += std::getline(comm, name) && name == "qrb-timer";
+        }
+        closedir(dir);
+    }
+    return n;
+}
+
+// A timer that ticks itself wakes only while it is set: an idle player has
+// no thread waking every second for nothing.
+TEST_F(SleepTimerTest, ItsOwnWakeRunsOnlyWhileItIsSet) {
+    const int before = timerThreads();
+    SleepTimer* waking = sleepTimerNew(state, true);
+    ASSERT_NE(waking, nullptr);
+    EXPECT_EQ(timerThreads(), before);
+    sleepTimerSet(waking, 5, sleepTimerNowMs());
+    EXPECT_TRUE(pumpUntil([&] { return timerThreads() == before + 1; }, 3000));
+    sleepTimerSet(waking, 0, sleepTimerNowMs());
+    EXPECT_TRUE(pumpUntil([&] { return timerThreads() == before; }, 3000));
+    sleepTimerSet(waking, 5, sleepTimerNowMs());
+    EXPECT_EQ(sleepTimerMinutes(waking), 5);
+    sleepTimerFree(waking);  // while set: the wake goes with it
+    EXPECT_TRUE(pumpUntil([&] { return timerThreads() == before; }, 3000));
 }
 
 }  // namespace
