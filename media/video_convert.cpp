@@ -515,6 +515,18 @@ void vertical(VideoScaler* s, const Taps& taps, int j, const uint8_t* plane, int
     const int16_t* w = taps.weights.data() + span.offset;
     for (int k = 0; k < span.count; ++k)
         s->rows[static_cast<size_t>(k)] = plane + static_cast<ptrdiff_t>(span.first + k) * pitch;
+    // The picture was written by libvlc on another thread, so its rows are
+    // rarely in this core's cache, and each row is too short a stream for the
+    // hardware prefetcher: fetch the rows the next target row adds while
+    // this one is worked on.
+    if (static_cast<size_t>(j) + 1 < taps.spans.size()) {
+        const Span& next = taps.spans[static_cast<size_t>(j) + 1];
+        for (int r = std::max(next.first, span.first + span.count); r < next.first + next.count;
+             ++r) {
+            const uint8_t* row = plane + static_cast<ptrdiff_t>(r) * pitch;
+            for (int x = 0; x < width; x += 64) __builtin_prefetch(row + x, 0, 3);
+        }
+    }
 #if defined(QUORBEL_VIDEO_SSE2)
     if (simd && span.count <= 2 * kMaxPairs) {
         verticalVector(s->rows.data(), w, span.count, width, out);
