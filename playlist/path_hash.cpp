@@ -71,6 +71,35 @@ size_t sharedStart(const PathHashRun* run, const unsigned char* path, size_t n) 
     return same;
 }
 
+// One byte of both hashes.
+inline void hashStep(uint32_t* h, uint64_t* c, unsigned char byte) {
+    *h = (*h ^ byte) * kHashPrime;
+    *c = (*c ^ byte) * kCheckPrime;
+}
+
+// Where a run keeps its last path and its states after each byte. Taken out
+// of the vectors once: the byte stores could alias their pointers and make
+// the compiler load them again for every byte.
+struct KeptStates {
+    unsigned char* last;
+    uint32_t* hashes;
+    uint64_t* checks;
+};
+
+KeptStates keptStates(PathHashRun* run) {
+    return {run->last.data(), run->hashes.data(), run->checks.data()};
+}
+
+// One byte of the path the run keeps: its states after byte i are stored
+// for the path after it.
+inline void keptStep(const KeptStates& k, uint32_t* h, uint64_t* c, const unsigned char* bytes,
+                     size_t i) {
+    hashStep(h, c, bytes[i]);
+    k.last[i] = bytes[i];
+    k.hashes[i + 1] = *h;
+    k.checks[i + 1] = *c;
+}
+
 }  // namespace
 
 PathHashes pathHashesNext(PathHashRun* run, const char* path) {
@@ -82,16 +111,8 @@ PathHashes pathHashesNext(PathHashRun* run, const char* path) {
     const size_t same = sharedStart(run, bytes, n);
     uint32_t h = same ? run->hashes[same] : kHashSeed;
     uint64_t c = same ? run->checks[same] : kCheckSeed;
-    unsigned char* last = run->last.data();
-    uint32_t* hashes = run->hashes.data();
-    uint64_t* checks = run->checks.data();
-    for (size_t i = same; i < n; ++i) {
-        h = (h ^ bytes[i]) * kHashPrime;
-        c = (c ^ bytes[i]) * kCheckPrime;
-        last[i] = bytes[i];
-        hashes[i + 1] = h;
-        checks[i + 1] = c;
-    }
+    const KeptStates kept = keptStates(run);
+    for (size_t i = same; i < n; ++i) keptStep(kept, &h, &c, bytes, i);
     run->length = n;
     return {h, foldCheck(c), n};
 }
@@ -115,32 +136,16 @@ void pathHashesNextTwo(PathHashRun* run, const char* first, const char* second, 
     const size_t sa = sharedStart(run, a, na), sb = sharedStart(run, b, nb);
     uint32_t ha = sa ? run->hashes[sa] : kHashSeed, hb = sb ? run->hashes[sb] : kHashSeed;
     uint64_t ca = sa ? run->checks[sa] : kCheckSeed, cb = sb ? run->checks[sb] : kCheckSeed;
-    unsigned char* last = run->last.data();
-    uint32_t* hashes = run->hashes.data();
-    uint64_t* checks = run->checks.data();
+    const KeptStates kept = keptStates(run);
     size_t i = sa, j = sb;
     // Four chains of multiplications side by side: each waits for its own
     // last step only.
     for (; i < na && j < nb; ++i, ++j) {
-        ha = (ha ^ a[i]) * kHashPrime;
-        ca = (ca ^ a[i]) * kCheckPrime;
-        hb = (hb ^ b[j]) * kHashPrime;
-        cb = (cb ^ b[j]) * kCheckPrime;
-        last[j] = b[j];
-        hashes[j + 1] = hb;
-        checks[j + 1] = cb;
+        hashStep(&ha, &ca, a[i]);
+        keptStep(kept, &hb, &cb, b, j);
     }
-    for (; i < na; ++i) {
-        ha = (ha ^ a[i]) * kHashPrime;
-        ca = (ca ^ a[i]) * kCheckPrime;
-    }
-    for (; j < nb; ++j) {
-        hb = (hb ^ b[j]) * kHashPrime;
-        cb = (cb ^ b[j]) * kCheckPrime;
-        last[j] = b[j];
-        hashes[j + 1] = hb;
-        checks[j + 1] = cb;
-    }
+    for (; i < na; ++i) hashStep(&ha, &ca, a[i]);
+    for (; j < nb; ++j) keptStep(kept, &hb, &cb, b, j);
     run->length = nb;
     out[0] = {ha, foldCheck(ca), na};
     out[1] = {hb, foldCheck(cb), nb};
