@@ -45,16 +45,16 @@ struct ChunkCodes {
     uint64_t repeats;  // bit i: pixel i repeats the one before
 };
 
-// Eight pixels' worth of lanes; the compiler makes them AVX2 where the
-// processor has it (chunkCodes is built for both) and SSE2 pairs elsewhere.
+// Eight pixels' worth of lanes; the compiler makes them AVX2 in
+// chunkCodesAvx2 and SSE2 pairs in chunkCodesPlain.
 typedef uint32_t Lanes __attribute__((vector_size(32)));
 typedef uint8_t LaneBytes __attribute__((vector_size(32)));
 typedef int32_t LaneMasks __attribute__((vector_size(32)));
 constexpr int kLanes = 8;
 
 // Fills codes for the n pixels (1..kChunk) at row, coming after `before`.
-__attribute__((target_clones("avx2", "default"))) void chunkCodes(const uint32_t* row, int n,
-                                                                  uint32_t before, ChunkCodes* c) {
+__attribute__((always_inline)) inline void chunkCodesBody(const uint32_t* row, int n,
+                                                          uint32_t before, ChunkCodes* c) {
     uint64_t repeats = 0;
     for (int i = 0; i < n; i += kLanes) {
         // The pixels and the ones before them straight from the row; the
@@ -105,6 +105,25 @@ __attribute__((target_clones("avx2", "default"))) void chunkCodes(const uint32_t
         std::memcpy(c->slot + i, &slot, sizeof slot);
     }
     c->repeats = n == kChunk ? repeats : repeats & ((uint64_t{1} << n) - 1);
+}
+
+// The same body built twice and picked once at run time. Not an ifunc
+// (target_clones): its resolver runs while the program is relocated, before
+// a sanitizer's runtime is set up.
+__attribute__((target("avx2"))) void chunkCodesAvx2(const uint32_t* row, int n, uint32_t before,
+                                                    ChunkCodes* c) {
+    chunkCodesBody(row, n, before, c);
+}
+
+void chunkCodesPlain(const uint32_t* row, int n, uint32_t before, ChunkCodes* c) {
+    chunkCodesBody(row, n, before, c);
+}
+
+using ChunkCodesFn = void (*)(const uint32_t*, int, uint32_t, ChunkCodes*);
+
+ChunkCodesFn chunkCodesFor() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? chunkCodesAvx2 : chunkCodesPlain;
 }
 
 inline void putU32(uint8_t* p, uint32_t v) {
@@ -180,6 +199,7 @@ size_t webPictureEncode(const Frame* frame, WebRect r, uint8_t* out) {
     // stream.
     int run = 0;
     ChunkCodes c;
+    static const ChunkCodesFn chunkCodes = chunkCodesFor();
     for (int y = r.y; y < r.y + r.h; ++y) {
         const uint32_t* row = frameRow(frame, y) + r.x;
         for (int x0 = 0; x0 < r.w; x0 += kChunk) {
