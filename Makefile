@@ -93,7 +93,7 @@ fuzz-smoke:
 # report makes the run fail (TSan's exit code 66).
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORBEL_TSAN=ON -DQUORBEL_BENCH=OFF >/dev/null
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(foreach r,$(TSAN_RUNS),$(firstword $(subst =, ,$(r))))
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target quorbel $(foreach r,$(TSAN_RUNS),$(firstword $(subst =, ,$(r))))
 	@set -f; cd $(TSAN_BUILD)/tests && for run in $(TSAN_RUNS); do \
 	  t=$${run%%=*}; filter=$${run#*=}; echo "== $$t $$filter"; \
 	  TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=0 exitcode=66 $(TSAN_OPTIONS)" \
