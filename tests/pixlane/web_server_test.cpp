@@ -459,6 +459,10 @@ TEST_F(WebServerTest, InputArrivesClippedToThePanelAndAFifthBrowserIsRefused) {
         ASSERT_TRUE(o.connect(port, kToken, own()));
         ASSERT_TRUE(o.waitFor([&] { return o.established; }));
     }
+    // A browser may see its upgrade answered a moment before the server's
+    // thread counts it.
+    for (int i = 0; i < 50 && webServerClients(server) < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(webServerClients(server), 4);
     ASSERT_TRUE(fifth.connect(port, kToken, own()));
     ASSERT_TRUE(fifth.waitFor([&] { return fifth.closed; }));
