@@ -335,22 +335,29 @@ TEST_F(WebServerPacedFilmTest, AFilmsPicturesWaitForTheirTurn) {
     Client c;
     ASSERT_TRUE(c.connect(port, kToken, own()));
     ASSERT_TRUE(c.waitFor([&] { return c.messages.size() >= 1; }));
-    const auto pictures = [&] {
-        std::lock_guard<std::mutex> hold(c.lock);
-        return std::count_if(c.messages.begin(), c.messages.end(),
-                             [](const auto& m) { return !m.empty() && m[0] != kWebMsgHeartbeat; });
+    // The picture messages so far, without the heartbeats a slow machine
+    // may see between them. Called under c.lock.
+    const auto picturesHeld = [&] {
+        std::vector<uint8_t> kinds;
+        for (const auto& m : c.messages)
+            if (!m.empty() && m[0] != kWebMsgHeartbeat) kinds.push_back(m[0]);
+        return kinds;
     };
     for (int k = 1; k <= 5; ++k) {
         fill(0xFF000000u | static_cast<uint32_t>(k * 40) << 8);
         webServerPublish(server, frame, 0, 240);
-        if (k == 2) {
-            ASSERT_TRUE(c.waitFor([&] { return c.messages.size() >= 3; }));
+        // The first two changes each go out before the next comes; the rest
+        // wait for the moving picture's turn.
+        if (k <= 2) {
+            ASSERT_TRUE(
+                c.waitFor([&] { return picturesHeld().size() >= static_cast<size_t>(k) + 1; }));
         }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    EXPECT_EQ(pictures(), 3) << "the whole panel, the first large change exactly, one moving";
     std::lock_guard<std::mutex> hold(c.lock);
-    EXPECT_EQ(c.messages[2][0], kWebMsgMoving);
+    const std::vector<uint8_t> kinds = picturesHeld();
+    ASSERT_EQ(kinds.size(), 3u) << "the whole panel, the first large change exactly, one moving";
+    EXPECT_EQ(kinds[2], kWebMsgMoving);
 }
 
 TEST_F(WebServerTest, ABrowserThatReadsNothingHoldsUpNeitherThePresenterNorTheOthers) {
