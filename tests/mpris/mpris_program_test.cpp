@@ -15,16 +15,6 @@
 
 namespace {
 
-std::string runText(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-    pclose(pipe);
-    return out;
-}
-
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     const uint64_t end = platMonotonicNs() + static_cast<uint64_t>(timeoutMs) * 1000000u;
     while (!done()) {
@@ -44,7 +34,7 @@ protected:
             GTEST_SKIP() << "dbus-daemon, playerctl, dbus-monitor, xdotool or sox missing";
         if (testXDisplay() == nullptr) GTEST_SKIP() << "no X server for the panel";
         const std::string started =
-            runText("dbus-daemon --session --fork --print-address=1 --print-pid=1");
+            testRunCommand("dbus-daemon --session --fork --print-address=1 --print-pid=1");
         const size_t line = started.find('\n');
         ASSERT_NE(line, std::string::npos) << started;
         address = started.substr(0, line);
@@ -95,14 +85,15 @@ protected:
 public:  // the cases' actions call these
     std::string bus() { return "DBUS_SESSION_BUS_ADDRESS='" + address + "' "; }
     std::string playerctl(const std::string& args) {
-        return runText(bus() + "playerctl -p quorbel " + args + " 2>&1");
+        return testRunCommand(bus() + "playerctl -p quorbel " + args + " 2>&1");
     }
     // A Player method call; returns what dbus-send printed (an error says so).
     std::string call(const std::string& method, const std::string& args = "") {
-        return runText(bus() +
-                       "dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.quorbel "
-                       "/org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Player." +
-                       method + " " + args + " 2>&1");
+        return testRunCommand(
+            bus() +
+            "dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.quorbel "
+            "/org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Player." +
+            method + " " + args + " 2>&1");
     }
     std::string status() { return playerctl("status"); }
     double positionS() { return std::atof(playerctl("position").c_str()); }
@@ -141,7 +132,7 @@ public:  // the cases' actions call these
     // A tap on the panel at (x, y) of its 320 x 240 frame.
     void tap(int x, int y) {
         const std::string window =
-            runText("xdotool search --onlyvisible --class quorbel | head -1");
+            testRunCommand("xdotool search --onlyvisible --class quorbel | head -1");
         ASSERT_FALSE(window.empty());
         xdotool("mousemove --window " + window.substr(0, window.size() - 1) + " " +
                 std::to_string(x) + " " + std::to_string(y) + " click 1");

@@ -10,26 +10,18 @@
 #include <string>
 
 #include "../media/media_fixture.h"
+#include "support/process.h"
 
 namespace {
-
-std::string runText(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-    pclose(pipe);
-    return out;
-}
 
 class Mpris : public MediaFixture {
 protected:
     void SetUp() override {
-        if (std::system("command -v dbus-daemon >/dev/null && command -v playerctl >/dev/null") != 0)
+        if (std::system("command -v dbus-daemon >/dev/null && command -v playerctl >/dev/null") !=
+            0)
             GTEST_SKIP() << "dbus-daemon or playerctl missing";
         const std::string started =
-            runText("dbus-daemon --session --fork --print-address=1 --print-pid=1");
+            testRunCommand("dbus-daemon --session --fork --print-address=1 --print-pid=1");
         const size_t line = started.find('\n');
         ASSERT_NE(line, std::string::npos) << started;
         address = started.substr(0, line);
@@ -47,7 +39,7 @@ protected:
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
     std::string playerctl(const std::string& args) {
-        return runText("playerctl -p quorbel " + args + " 2>&1");
+        return testRunCommand("playerctl -p quorbel " + args + " 2>&1");
     }
     MprisService* service = nullptr;
     std::string address;
@@ -82,7 +74,8 @@ TEST(MprisWithoutBus, ThePlayerRunsOnAndSaysDesktopControlIsOff) {
     EXPECT_EQ(mprisStart(nullptr), nullptr);
     const std::string said = testing::internal::GetCapturedStderr();
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    EXPECT_NE(said.find("desktop media control is off (no session bus)"), std::string::npos) << said;
+    EXPECT_NE(said.find("desktop media control is off (no session bus)"), std::string::npos)
+        << said;
 }
 
 }  // namespace

@@ -29,5 +29,8 @@ int testProcessStop(TestProcess* proc, int sig, int timeoutMs);
 /** Everything the process printed so far. */
 std::string testProcessOutput(const TestProcess& proc);
 
+/** Runs a shell command and returns what it wrote to its standard output. */
+std::string testRunCommand(const std::string& command);
+
 /** Polls until `predicate` holds or timeoutMs passes. */
 bool testWaitFor(int timeoutMs, bool (*predicate)(void*), void* arg);
